@@ -1,0 +1,43 @@
+// inkcraft, the maker: record pen animations and replay them from a menu.
+#include <cstdio>
+
+#include "apps/inkcraft/menu.h"
+#include "apps/pen/pen.h"
+#include "gfx/display/machine.h"
+#include "gfx/display/screen.h"
+#include "gfx/display/vesa.h"
+#include "gfx/files/data_files.h"
+#include "gfx/files/sprite_bank.h"
+#include "gfx/input/mouse.h"
+#include "gfx/raster/panels.h"
+#include "gfx/text/entry.h"
+#include "gfx/text/johab.h"
+
+namespace {
+
+// A name that cannot be replayed is said on the screen, then the menu comes back.
+void play_or_explain(const char* name) {
+    if (play_pen_file(name) == 0) return;
+    clear_back(0);
+    text_panel(150, 200, 450, 230, 7, 8, 15, johab("파일을 열 수 없습니다.").data());
+    present();
+    delay_ms(1500);
+}
+
+}  // namespace
+
+int main() {
+    if (gfx_open(0x101) != 0) return 1;
+    mouse_init(1280, 960);
+    mouse_set_pos(640, 480);
+    load_sprite_bank(data_file_path("pen.ani").c_str());
+    for (;;) {
+        int choice = main_menu();
+        if (choice == MENU_QUIT) break;
+        if (choice == MENU_RECORD) record_pen_file(file_name);
+        if (choice == MENU_PLAY) play_or_explain(file_name);
+    }
+    free_sprite_bank();
+    gfx_close();
+    return 0;
+}

@@ -1,0 +1,267 @@
+// The export: boot a headless machine, start up as the player does, replay with a frame
+// grabber on the retrace, write the GIF.
+#include "apps/inkexport/export.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "apps/inkexport/gif_writer.h"
+#include "apps/inkexport/output_file.h"
+#include "apps/inkexport/progress.h"
+#include "apps/pen/pen.h"
+#include "gfx/display/screen.h"
+#include "gfx/files/data_files.h"
+#include "gfx/files/pen_file.h"
+#include "gfx/files/sprite_bank.h"
+#include "gfx/input/mouse.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr size_t HEADER_BYTES = sizeof(PenHeader);
+
+// How many samples a replay of `path` takes, as the loader will find them; -1 with the reason
+// in `error` when the file cannot be read.
+int64_t samples_in(const std::string& path, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    // The replay reads the file again by name, so only a regular file will do (not a pipe).
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        error = "cannot read " + path +
+                (S_ISDIR(st.st_mode) ? ": it is a directory" : ": it is not a regular file");
+        return -1;
+    }
+    uint8_t header[HEADER_BYTES];
+    size_t got = std::fread(header, 1, sizeof header, f);
+    int saved = errno;
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = "cannot read " + path + ": " + std::strerror(saved);
+        return -1;
+    }
+    if (got < HEADER_BYTES || uint64_t(st.st_size) < HEADER_BYTES) {
+        error = path + " is not a pen recording: it is shorter than a recording's header";
+        return -1;
+    }
+    uint32_t promised = uint32_t(header[49]) | uint32_t(header[50]) << 8 |
+                        uint32_t(header[51]) << 16 | uint32_t(header[52]) << 24;
+    uint64_t present = (uint64_t(st.st_size) - HEADER_BYTES) / PEN_RECORD_BYTES;
+    uint64_t n = promised < present ? promised : present;
+    if (n > uint64_t(PEN_RECORD_MAX)) n = PEN_RECORD_MAX;
+    if (n == 0) {
+        error = path + " holds no samples, so a replay shows nothing";
+        return -1;
+    }
+    return int64_t(n);
+}
+
+// The start of the first retrace after `t_ns`, on the machine's schedule.
+uint64_t next_retrace_ns(uint64_t t_ns) {
+    const unsigned hz = EXPORT_RETRACE_HZ;
+    auto start = [&](uint64_t k) { return uint64_t((unsigned __int128){k} * 1000000000u / hz); };
+    uint64_t k = uint64_t((unsigned __int128){t_ns} * hz / 1000000000u);
+    while (start(k) <= t_ns) ++k;
+    return start(k);
+}
+
+// What the frame grabber shares with the export.
+struct Capture {
+    GifWriter* gif = nullptr;
+    ProgressBar* bar = nullptr;
+    int64_t samples = 0;
+    int speed = 1;
+    int frames = 0;
+    uint64_t last_ns = 0;
+    bool stopping = false;  // the replay has been asked to end; frames are no longer wanted
+    bool interrupted = false;
+    std::string error;
+};
+
+// Ends the replay early the way a viewer would: with "q".
+void stop_replay(Capture& c) {
+    c.stopping = true;
+    std::string ignored;
+    pc::add_script("0 key q\n", ignored);
+}
+
+void on_retrace(void* user, uint64_t t_ns) {
+    Capture& c = *static_cast<Capture*>(user);
+    if (c.stopping) return;
+    if (pc::close_requested()) {
+        c.interrupted = true;
+        stop_replay(c);
+        return;
+    }
+    pc::Frame frame = pc::scan_out();
+    if (frame.width != c.gif->width || frame.height != c.gif->height) return;  // not the replay
+    if (!gif_add_frame(*c.gif, frame.pixels.data(), frame.dac, t_ns)) {
+        c.error = c.gif->error;
+        stop_replay(c);
+        return;
+    }
+    ++c.frames;
+    c.last_ns = t_ns;
+    progress_update(*c.bar, double(c.frames) * c.speed / double(c.samples));
+}
+
+// The colours of the pen sprite, most used first: what nearly every frame changes pixels to.
+std::vector<uint8_t> pen_colours() {
+    uint32_t uses[256] = {};
+    const uint8_t* p = sprite_bank.pixels[0];
+    const size_t size = p ? size_t(sprite_bank.width[0]) * size_t(sprite_bank.height[0]) : 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (p[i] != 0) ++uses[p[i]];  // 0 is transparent
+    }
+    std::vector<uint8_t> colours;
+    for (int i = 1; i < 256; ++i) {
+        if (uses[i] > 0) colours.push_back(uint8_t(i));
+    }
+    std::stable_sort(colours.begin(), colours.end(),
+                     [&](uint8_t a, uint8_t b) { return uses[a] > uses[b]; });
+    return colours;
+}
+
+// The final picture at the GIF's scale, as an indexed PNG with the DAC's palette.
+bool write_final_png(const GifWriter& gif, const std::string& path) {
+    pc::Frame f;
+    const int s = gif.settings.scale;
+    f.width = gif.width * s;
+    f.height = gif.height * s;
+    std::memcpy(f.dac, gif.shown_dac, sizeof f.dac);
+    f.pixels.resize(size_t(f.width) * f.height);
+    for (int y = 0; y < f.height; ++y) {
+        const uint8_t* src = gif.shown.data() + size_t(y / s) * gif.width;
+        uint8_t* dst = f.pixels.data() + size_t(y) * f.width;
+        for (int x = 0; x < f.width; ++x) dst[x] = src[x / s];
+    }
+    return pc::write_png(path, f);
+}
+
+}  // namespace
+
+int export_recording(const ExportOptions& options, bool progress, std::string& error,
+                     ExportReport* report) {
+    int64_t samples = samples_in(options.input, error);
+    if (samples < 0) return EXPORT_FAILED;
+
+    OutputFile gif_file, png_file;
+    if (!output_open(gif_file, options.output, error)) return EXPORT_FAILED;
+    if (!options.png.empty()) {
+        if (!output_open(png_file, options.png, error)) {
+            output_discard(gif_file);
+            return EXPORT_FAILED;
+        }
+        output_close(png_file);  // the PNG writer opens it by name
+    }
+    auto give_up = [&](int status) {
+        output_discard(gif_file);
+        output_discard(png_file);
+        return status;
+    };
+
+    // The player's start-up, on a machine of our own.
+    pc::Config config;
+    config.host = pc::HostKind::headless;
+    config.retrace_hz = EXPORT_RETRACE_HZ;
+    config.idle_timeout_ms = 0;
+    pc::boot(config);
+    auto shut_down = [] {
+        pc::set_retrace_observer(nullptr, nullptr);
+        free_sprite_bank();
+        gfx_close();
+        pc::power_off();
+    };
+    if (gfx_open(0x101) != 0) {
+        shut_down();
+        error = "cannot open the display of the virtual PC";
+        return give_up(EXPORT_FAILED);
+    }
+    mouse_init(1280, 960);
+    mouse_set_pos(640, 480);
+    std::string bank = data_file_path("pen.ani");
+    int loaded = load_sprite_bank(bank.c_str());
+    if (loaded != 1) {
+        shut_down();
+        error = loaded < 0 ? "cannot find the pen sprite bank pen.ani"
+                           : bank + " is not a whole sprite bank";
+        return give_up(EXPORT_FAILED);
+    }
+
+    GifSettings settings;
+    settings.scale = options.scale;
+    settings.loop = options.loop;
+    settings.idle_limit_ns = options.idle_limit_ns;
+    settings.min_delay_cs = options.min_delay_cs;
+    settings.hold_ns = options.hold_ns;
+    settings.colour_order = pen_colours();
+    GifWriter gif;
+    if (!gif_begin(gif, gif_file.file, screen.width, screen.height, settings)) {
+        shut_down();
+        error = gif.error;
+        return give_up(EXPORT_FAILED);
+    }
+
+    ProgressBar bar = progress ? progress_for_stderr() : ProgressBar{};
+    Capture capture;
+    capture.gif = &gif;
+    capture.bar = &bar;
+    capture.samples = samples;
+    capture.speed = options.speed;
+    pc::set_retrace_observer(on_retrace, &capture);
+    // The replay starts at speed 1 and takes one key per frame: "]" raises it by one.
+    std::string keys;
+    for (int s = 1; s < options.speed; ++s) keys += "0 key ]\n";
+    if (!keys.empty() && !pc::add_script(keys, error)) {
+        shut_down();
+        return give_up(EXPORT_FAILED);
+    }
+    play_pen_file(options.input.c_str());
+    bool interrupted = capture.interrupted || pc::close_requested();
+    shut_down();
+    progress_clear(bar);
+
+    if (interrupted) {
+        gif_abandon(gif);
+        error = "interrupted; nothing was written";
+        return give_up(EXPORT_INTERRUPTED);
+    }
+    if (!capture.error.empty()) {
+        gif_abandon(gif);
+        error = "cannot write " + options.output + ": " + capture.error;
+        return give_up(EXPORT_FAILED);
+    }
+    if (capture.frames == 0) {
+        gif_abandon(gif);
+        error = options.input + " holds no samples, so a replay shows nothing";
+        return give_up(EXPORT_FAILED);
+    }
+    if (!gif_end(gif, next_retrace_ns(capture.last_ns))) {
+        error = "cannot write " + options.output + ": " + gif.error;
+        return give_up(EXPORT_FAILED);
+    }
+    if (!options.png.empty() && !write_final_png(gif, png_file.temp)) {
+        error = "cannot write " + options.png;
+        return give_up(EXPORT_FAILED);
+    }
+    if (!output_commit(gif_file, error)) return give_up(EXPORT_FAILED);
+    if (!options.png.empty() && !output_commit(png_file, error)) return give_up(EXPORT_FAILED);
+
+    if (report) {
+        report->frames_presented = capture.frames;
+        report->gif_frames = gif.frames_written;
+        report->duration_cs = gif.duration_cs;
+        std::memcpy(report->palette_of, gif.palette_of, sizeof report->palette_of);
+    }
+    return EXPORT_OK;
+}

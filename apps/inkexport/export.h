@@ -1,0 +1,31 @@
+// Exporting a pen recording: the player's own replay on a headless virtual PC, every frame it
+// presents taken at the retrace that shows it and written into an animated GIF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "apps/inkexport/options.h"
+
+// Exit statuses of inkexport.
+constexpr int EXPORT_OK = 0;
+constexpr int EXPORT_FAILED = 1;  // unreadable input, unwritable output
+constexpr int EXPORT_BAD_ARGUMENTS = 2;
+constexpr int EXPORT_INTERRUPTED = 130;  // SIGINT or SIGTERM; nothing was written
+
+// The retrace rate of the machine the replay runs on: one frame per retrace at 60 Hz.
+constexpr int EXPORT_RETRACE_HZ = 60;
+
+struct ExportReport {
+    int frames_presented = 0;      // retraces seen during the replay
+    int gif_frames = 0;            // frames in the GIF
+    uint64_t duration_cs = 0;      // the GIF's total delay
+    uint8_t palette_of[256] = {};  // GIF index -> palette index of the colour table
+};
+
+// Replays options.input and writes options.output (and options.png). Boots the virtual PC
+// afresh and switches it off at the end. Returns EXPORT_OK, or another status with a one-line
+// reason in `error`; on failure neither output file is created or changed. `progress` draws a
+// bar on standard error when it is a terminal.
+int export_recording(const ExportOptions& options, bool progress, std::string& error,
+                     ExportReport* report = nullptr);

@@ -1,0 +1,362 @@
+// Animated GIF writer over giflib: frame differencing, merged runs, drift-free delays.
+#include "apps/inkexport/gif_writer.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t NS_PER_CS = 10000000;
+constexpr uint64_t DELAY_MAX_CS = 65535;  // the GIF's 16-bit delay field
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+uint8_t widen(uint8_t v) {
+    v &= 0x3F;
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+// A giflib colour map of the first `count` GIF indices (a power of two), the DAC's entries
+// widened to 8 bits, GIF index g holding palette entry palette_of[g]; null without memory.
+ColorMapObject* colour_map(const uint8_t* dac, const uint8_t* palette_of, int count) {
+    GifColorType colours[256];
+    for (int g = 0; g < count; ++g) {
+        const uint8_t* c = dac + palette_of[g] * 3;
+        colours[g].Red = widen(c[0]);
+        colours[g].Green = widen(c[1]);
+        colours[g].Blue = widen(c[2]);
+    }
+    return GifMakeMapObject(count, colours);
+}
+
+// Bits of the smallest LZW code size that holds `largest` (GIF allows 2 to 8).
+int code_bits(int largest) {
+    int bits = 2;
+    while ((1 << bits) <= largest) ++bits;
+    return bits;
+}
+
+// The order of the colour table: the caller's colours, then the first frame's by use, then
+// the rest. Returns how many of them the caller and the first frame named.
+int choose_order(GifWriter& w, const uint8_t* first_frame) {
+    bool placed[256] = {};
+    int next = 0;
+    auto place = [&](uint8_t index) {
+        if (placed[index]) return;
+        placed[index] = true;
+        w.palette_of[next++] = index;
+    };
+    for (uint8_t index : w.settings.colour_order) place(index);
+    uint64_t uses[256] = {};
+    const size_t size = size_t(w.width) * w.height;
+    for (size_t i = 0; i < size; ++i) ++uses[first_frame[i]];
+    int by_use[256];
+    for (int i = 0; i < 256; ++i) by_use[i] = i;
+    std::stable_sort(by_use, by_use + 256, [&](int a, int b) { return uses[a] > uses[b]; });
+    for (int i : by_use) {
+        if (uses[i] > 0) place(uint8_t(i));
+    }
+    const int named = next;
+    for (int i = 0; i < 256; ++i) place(uint8_t(i));
+    for (int g = 0; g < 256; ++g) w.gif_index_of[w.palette_of[g]] = uint8_t(g);
+    return named;
+}
+
+// giflib's output function; with no file (an abandoned GIF) the bytes go nowhere.
+int write_to_file(GifFileType* gif, const GifByteType* bytes, int size) {
+    auto* file = static_cast<std::FILE*>(gif->UserData);
+    if (!file) return size;
+    return static_cast<int>(std::fwrite(bytes, 1, size_t(size), file));
+}
+
+bool fail(GifWriter& w, const char* what) {
+    int code = w.gif ? w.gif->Error : 0;
+    const char* reason = code ? GifErrorString(code) : nullptr;
+    w.error = std::string(what) + (reason ? std::string(": ") + reason : std::string());
+    return false;
+}
+
+// The smallest rectangle holding every pixel where `a` and `b` differ; w = 0 when none does.
+Rect changed_rect(const uint8_t* a, const uint8_t* b, int width, int height) {
+    Rect r;
+    const size_t row = size_t(width);
+    int top = 0;
+    while (top < height && std::memcmp(a + top * row, b + top * row, row) == 0) ++top;
+    if (top == height) return r;
+    int bottom = height - 1;
+    while (bottom > top && std::memcmp(a + bottom * row, b + bottom * row, row) == 0) --bottom;
+    int left = width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const uint8_t* pa = a + y * row;
+        const uint8_t* pb = b + y * row;
+        int l = 0;
+        while (l < left && pa[l] == pb[l]) ++l;
+        left = std::min(left, l);
+        int rr = width - 1;
+        while (rr > right && pa[rr] == pb[rr]) --rr;
+        right = std::max(right, rr);
+    }
+    r.x = left;
+    r.y = top;
+    r.w = right - left + 1;
+    r.h = bottom - top + 1;
+    return r;
+}
+
+// The lowest GIF index that no changed pixel of the rectangle takes, or NO_TRANSPARENT_COLOR.
+int spare_index(const GifWriter& w, const uint8_t* now, const uint8_t* before, const Rect& r) {
+    bool used[256] = {};
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const uint8_t* pn = now + size_t(y) * w.width;
+        const uint8_t* pb = before + size_t(y) * w.width;
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            if (pn[x] != pb[x]) used[w.gif_index_of[pn[x]]] = true;
+        }
+    }
+    for (int i = 0; i < 256; ++i) {
+        if (!used[i]) return i;
+    }
+    return NO_TRANSPARENT_COLOR;
+}
+
+bool write_header(GifWriter& w, const uint8_t* dac, const uint8_t* first_frame) {
+    // The global table holds the colours named so far and one index more for transparency.
+    w.global_colours = std::min(256, 1 << code_bits(choose_order(w, first_frame)));
+    EGifSetGifVersion(w.gif, true);
+    ColorMapObject* map = colour_map(dac, w.palette_of, w.global_colours);
+    if (!map) return fail(w, "out of memory");
+    int width = w.width * w.settings.scale, height = w.height * w.settings.scale;
+    bool ok = EGifPutScreenDesc(w.gif, width, height, 8, 0, map) == GIF_OK;
+    GifFreeMapObject(map);
+    if (!ok) return fail(w, "cannot write the GIF header");
+    if (w.settings.loop) {
+        // NETSCAPE2.0 application extension: loop count 0, for ever.
+        const uint8_t loop[3] = {1, 0, 0};
+        if (EGifPutExtensionLeader(w.gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+            EGifPutExtensionBlock(w.gif, 11, "NETSCAPE2.0") != GIF_OK ||
+            EGifPutExtensionBlock(w.gif, 3, loop) != GIF_OK ||
+            EGifPutExtensionTrailer(w.gif) != GIF_OK) {
+            return fail(w, "cannot write the GIF header");
+        }
+    }
+    std::memcpy(w.global_dac, dac, 768);
+    w.header_written = true;
+    return true;
+}
+
+// One GIF frame: the rectangle `r` of `now`, with pixels equal to `before` written as
+// `transparent` (unless it is NO_TRANSPARENT_COLOR), shown for `delay_cs`.
+bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const uint8_t* dac,
+                 const Rect& r, int transparent, uint64_t delay_cs) {
+    GraphicsControlBlock gcb;
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.UserInputFlag = false;
+    gcb.DelayTime = static_cast<int>(delay_cs);
+    gcb.TransparentColor = transparent;
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    if (EGifPutExtension(w.gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_OK) {
+        return fail(w, "cannot write a frame");
+    }
+
+    // The frame's pixels as GIF indices, unchanged ones transparent, row by row.
+    const int s = w.settings.scale;
+    w.rows.resize(size_t(r.w) * r.h);
+    int largest = transparent == NO_TRANSPARENT_COLOR ? 0 : transparent;
+    uint8_t* out = w.rows.data();
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const uint8_t* pn = now + size_t(y) * w.width;
+        const uint8_t* pb = before ? before + size_t(y) * w.width : nullptr;
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            int v = w.gif_index_of[pn[x]];
+            if (transparent != NO_TRANSPARENT_COLOR && pb[x] == pn[x]) v = transparent;
+            largest = std::max(largest, v);
+            *out++ = static_cast<uint8_t>(v);
+        }
+    }
+    // A frame with another palette, or with colours beyond the global table, brings a local
+    // table of all 256.
+    ColorMapObject* local = nullptr;
+    if (std::memcmp(dac, w.global_dac, 768) != 0 || largest >= w.global_colours) {
+        local = colour_map(dac, w.palette_of, 256);
+        if (!local) return fail(w, "out of memory");
+    }
+    // giflib takes the LZW code size from the colour table's bits: the global table is told
+    // the frame's own (its entries are already written), a local one keeps its 8.
+    if (!local) w.gif->SColorMap->BitsPerPixel = code_bits(largest);
+    bool ok = EGifPutImageDesc(w.gif, r.x * s, r.y * s, r.w * s, r.h * s, false, local) == GIF_OK;
+    if (local) GifFreeMapObject(local);
+    if (!ok) return fail(w, "cannot write a frame");
+
+    w.line.resize(size_t(r.w) * s);
+    for (int y = 0; y < r.h; ++y) {
+        uint8_t* row = w.rows.data() + size_t(y) * r.w;
+        uint8_t* line = w.line.data();
+        if (s == 1) {
+            line = row;
+        } else {
+            for (int x = 0; x < r.w; ++x) {
+                for (int i = 0; i < s; ++i) line[x * s + i] = row[x];
+            }
+        }
+        for (int i = 0; i < s; ++i) {
+            if (EGifPutLine(w.gif, line, r.w * s) != GIF_OK) {
+                return fail(w, "cannot write a frame");
+            }
+        }
+    }
+    ++w.frames_written;
+    w.duration_cs += delay_cs;
+    return true;
+}
+
+// Writes the held frame for a stretch of `length_ns` (the last one also gets the hold).
+bool write_pending(GifWriter& w, uint64_t length_ns, bool last) {
+    const GifSettings& s = w.settings;
+    if (s.idle_limit_ns > 0 && length_ns > s.idle_limit_ns) length_ns = s.idle_limit_ns;
+    if (last) length_ns += s.hold_ns;
+    uint64_t delay = gif_delay_cs(w.timeline_ns, length_ns);
+    w.timeline_ns += length_ns;
+
+    if (!w.header_written && !write_header(w, w.pending_dac, w.pending.data())) return false;
+    const uint8_t* now = w.pending.data();
+    const bool whole = !w.has_shown || std::memcmp(w.pending_dac, w.shown_dac, 768) != 0;
+    Rect r = whole ? Rect{0, 0, w.width, w.height}
+                   : changed_rect(now, w.shown.data(), w.width, w.height);
+    int transparent = NO_TRANSPARENT_COLOR;
+    const uint8_t* before = nullptr;
+    if (r.w == 0) {
+        // Nothing changed (a frame given after a continuation): repeat one pixel.
+        r = Rect{0, 0, 1, 1};
+    } else if (!whole) {
+        before = w.shown.data();
+        transparent = spare_index(w, now, before, r);
+    }
+    uint64_t first = std::min(delay, DELAY_MAX_CS);
+    if (!write_image(w, now, before, w.pending_dac, r, transparent, first)) return false;
+    for (uint64_t rest = delay - first; rest > 0;) {
+        uint64_t part = std::min(rest, DELAY_MAX_CS);
+        if (!write_image(w, now, nullptr, w.pending_dac, Rect{0, 0, 1, 1}, NO_TRANSPARENT_COLOR,
+                         part)) {
+            return false;
+        }
+        rest -= part;
+    }
+    w.shown.swap(w.pending);
+    std::memcpy(w.shown_dac, w.pending_dac, 768);
+    w.has_shown = true;
+    w.has_pending = false;
+    return true;
+}
+
+}  // namespace
+
+GifWriter::~GifWriter() {
+    gif_abandon(*this);
+}
+
+uint64_t gif_delay_cs(uint64_t start_ns, uint64_t length_ns) {
+    uint64_t end_ns = start_ns + length_ns;
+    return (end_ns + NS_PER_CS / 2) / NS_PER_CS - (start_ns + NS_PER_CS / 2) / NS_PER_CS;
+}
+
+bool gif_begin(GifWriter& w, std::FILE* file, int width, int height, const GifSettings& settings) {
+    gif_abandon(w);
+    w.error.clear();
+    w.frames_in = w.frames_written = 0;
+    w.duration_cs = 0;
+    w.header_written = w.has_shown = w.has_pending = false;
+    w.pending_since_ns = w.timeline_ns = 0;
+    if (settings.scale < 1 || settings.scale > GIF_SCALE_MAX) {
+        w.error = "the scale must be 1 to " + std::to_string(GIF_SCALE_MAX);
+        return false;
+    }
+    if (width < 1 || height < 1 || width * settings.scale > 65535 ||
+        height * settings.scale > 65535) {
+        w.error = "a GIF cannot hold frames of " + std::to_string(width) + " x " +
+                  std::to_string(height) + " pixels at this scale";
+        return false;
+    }
+    w.settings = settings;
+    w.width = width;
+    w.height = height;
+    w.file = file;
+    int code = 0;
+    w.gif = EGifOpen(file, write_to_file, &code);
+    if (!w.gif) {
+        w.error = std::string("cannot start the GIF: ") + GifErrorString(code);
+        return false;
+    }
+    const size_t size = size_t(width) * height;
+    w.shown.assign(size, 0);
+    w.pending.assign(size, 0);
+    return true;
+}
+
+bool gif_add_frame(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns) {
+    if (!w.gif) {
+        w.error = "the GIF is not open";
+        return false;
+    }
+    ++w.frames_in;
+    const size_t size = w.pending.size();
+    if (w.has_pending) {
+        if (t_ns < w.pending_since_ns) t_ns = w.pending_since_ns;
+        if (std::memcmp(pixels, w.pending.data(), size) == 0 &&
+            std::memcmp(dac, w.pending_dac, 768) == 0) {
+            return true;  // the held frame stays longer
+        }
+        const uint64_t length = t_ns - w.pending_since_ns;
+        if (w.settings.min_delay_cs > 0 &&
+            gif_delay_cs(w.timeline_ns, length) < uint64_t(w.settings.min_delay_cs)) {
+            // Too short to show: the new picture replaces it and starts when it did.
+            std::memcpy(w.pending.data(), pixels, size);
+            for (int i = 0; i < 768; ++i) w.pending_dac[i] = dac[i] & 0x3F;
+            return true;
+        }
+        if (!write_pending(w, length, false)) return false;
+    }
+    std::memcpy(w.pending.data(), pixels, size);
+    for (int i = 0; i < 768; ++i) w.pending_dac[i] = dac[i] & 0x3F;
+    w.has_pending = true;
+    w.pending_since_ns = t_ns;
+    return true;
+}
+
+bool gif_end(GifWriter& w, uint64_t end_ns) {
+    if (!w.gif) {
+        w.error = "the GIF is not open";
+        return false;
+    }
+    if (!w.has_pending) {
+        w.error = "there is no frame to write";
+        return false;
+    }
+    if (end_ns < w.pending_since_ns) end_ns = w.pending_since_ns;
+    if (!write_pending(w, end_ns - w.pending_since_ns, true)) return false;
+    int code = 0;
+    int done = EGifCloseFile(w.gif, &code);
+    w.gif = nullptr;
+    if (done != GIF_OK) {
+        w.error = std::string("cannot finish the GIF: ") + GifErrorString(code);
+        return false;
+    }
+    if (std::fflush(w.file) != 0 || std::ferror(w.file)) {
+        w.error = "cannot write the GIF";
+        return false;
+    }
+    return true;
+}
+
+void gif_abandon(GifWriter& w) {
+    if (!w.gif) return;
+    // Closing would write the trailer; the file may be gone already, so nothing is written.
+    w.gif->UserData = nullptr;
+    int code = 0;
+    EGifCloseFile(w.gif, &code);
+    w.gif = nullptr;
+}

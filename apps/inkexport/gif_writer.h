@@ -1,0 +1,104 @@
+// Animated GIF from timed 8-bit frames and their 6-bit palettes: pixel-exact, no quantization.
+//
+// Frames come in as the display presented them, each with the time it appeared. The writer
+// holds one frame back, so that a run of identical frames (a pen-up pause, the end of a replay)
+// becomes one GIF frame whose delay covers the whole run. Every frame after the first stores
+// only the rectangle that changed since the picture before it, and is left in place under the
+// next one.
+//
+// Colours: every colour is the palette's own, each 6-bit level v widened to 8 bits as
+// v << 2 | v >> 4, so it comes out exactly; nothing is quantized. The palette's entries are put
+// in an order that gives the smallest GIF indices to the colours frames are likely to change
+// to: first those the caller names (settings.colour_order), then those of the first frame, most
+// used first, then all others in palette order. Each frame's LZW codes are only as wide as its
+// largest GIF index needs (a pen stamp in a few colours takes 5-bit codes, not 9-bit ones), and
+// the global colour table holds just the named colours, rounded up to a power of two with room
+// for the transparent index. A frame that uses a colour beyond it carries all 256, in the same
+// order, as a local table. So does a frame with another palette, which is also stored whole,
+// because pixels kept from the frame before would still show the old colours.
+//
+// Transparency: inside the changed rectangle, pixels that did not change are written as the
+// transparent index, which lets the compressor treat them as one long run. That index is the
+// lowest GIF index that none of the changed pixels takes. When the changed pixels take all 256
+// indices there is none to spare: that frame has no transparent index and its unchanged pixels
+// are written with their own values, which shows the same picture.
+//
+// Time: GIF delays count hundredths of a second. The writer keeps the time line in nanoseconds
+// and gives each frame its rounded end minus its rounded start, so rounding never adds up: at
+// 60 Hz single frames get 2, 1, 2, 2, 1, 2, ... hundredths, and every stretch of frames lasts
+// its true length to within half a hundredth. A run longer than the idle limit is shortened to
+// it; the last run is shortened the same way and then held for the hold time. A delay beyond the
+// 655.35 s one GIF frame can carry continues in 1 × 1 frames that repeat the top-left pixel.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct GifFileType;
+
+constexpr int GIF_SCALE_MAX = 16;
+
+struct GifSettings {
+    int scale = 1;               // every pixel becomes scale × scale pixels
+    bool loop = true;            // play over and over; false plays once and stops on the last frame
+    uint64_t idle_limit_ns = 0;  // runs longer than this are shortened to it; 0 keeps them
+    uint64_t hold_ns = 3000000000;  // how much longer the last frame stays
+    // A frame that would be shown for fewer hundredths than this is not written; the next
+    // picture takes its time (browsers slow down frames under 2/100 s). 0 writes every frame.
+    int min_delay_cs = 0;
+    std::vector<uint8_t> colour_order;  // palette indices to give the smallest GIF indices
+};
+
+struct GifWriter {
+    GifSettings settings;
+    int width = 0, height = 0;  // of the frames given, before scaling
+    std::string error;          // why the last call failed
+
+    // Counts, for reports and tests.
+    int frames_in = 0;             // frames given to gif_add_frame
+    int frames_written = 0;        // GIF frames written, continuation frames included
+    uint64_t duration_cs = 0;      // sum of the delays written
+    uint8_t palette_of[256] = {};  // GIF index -> palette index, once the first frame is written
+
+    // The rest is the writer's own.
+    GifFileType* gif = nullptr;
+    std::FILE* file = nullptr;
+    bool header_written = false;
+    uint8_t global_dac[768] = {};
+    uint8_t gif_index_of[256] = {};  // palette index -> GIF index
+    int global_colours = 256;        // entries in the global table, a power of two
+    std::vector<uint8_t> shown;      // the picture after the frames written so far
+    uint8_t shown_dac[768] = {};
+    bool has_shown = false;
+    std::vector<uint8_t> pending;  // the frame held back, not written yet
+    uint8_t pending_dac[768] = {};
+    bool has_pending = false;
+    uint64_t pending_since_ns = 0;  // when the held frame appeared
+    uint64_t timeline_ns = 0;       // length of the frames written so far
+    std::vector<uint8_t> rows;      // the rectangle being written, as GIF indices
+    std::vector<uint8_t> line;      // one scaled row being written
+
+    GifWriter() = default;
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+    ~GifWriter();
+};
+
+// Starts a GIF of width × height frames on `file` (open for writing; the caller closes it after
+// gif_end). False, with the reason in w.error, for a size or scale a GIF cannot hold.
+bool gif_begin(GifWriter& w, std::FILE* file, int width, int height, const GifSettings& settings);
+// Adds a frame of width × height palette indices with its 768 six-bit DAC values, which
+// appeared at t_ns (times never go back; an earlier time counts as the same one). False when
+// writing failed.
+bool gif_add_frame(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns);
+// Writes the held frame, shown until end_ns and then held, and the trailer. False when there
+// was no frame at all or writing failed.
+bool gif_end(GifWriter& w, uint64_t end_ns);
+// Releases a writer that will not be finished (after a failure); writes nothing more.
+void gif_abandon(GifWriter& w);
+
+// Delay in hundredths for a stretch of `length_ns` that starts `start_ns` into the time line:
+// the rounded end minus the rounded start.
+uint64_t gif_delay_cs(uint64_t start_ns, uint64_t length_ns);

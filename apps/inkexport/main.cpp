@@ -1,0 +1,29 @@
+// inkexport: turns a pen recording into an animated GIF.
+//
+// usage: inkexport [options] FILE.pen OUT.gif   (inkexport --help for the options)
+#include <cstdio>
+#include <string>
+
+#include "apps/inkexport/export.h"
+#include "apps/inkexport/options.h"
+
+int main(int argc, char** argv) {
+    ExportOptions options;
+    std::string error;
+    switch (parse_options(argc, argv, options, error)) {
+        case OptionsResult::help:
+            std::fputs(usage_text(), stdout);
+            return EXPORT_OK;
+        case OptionsResult::version:
+            std::printf("inkexport %s\n", INK_VERSION);
+            return EXPORT_OK;
+        case OptionsResult::error:
+            std::fprintf(stderr, "inkexport: %s (see inkexport --help)\n", error.c_str());
+            return EXPORT_BAD_ARGUMENTS;
+        case OptionsResult::run:
+            break;
+    }
+    int status = export_recording(options, true, error);
+    if (status != EXPORT_OK) std::fprintf(stderr, "inkexport: %s\n", error.c_str());
+    return status;
+}

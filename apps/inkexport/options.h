@@ -1,0 +1,31 @@
+// The command line of inkexport: inkexport [options] FILE.pen OUT.gif
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ExportOptions {
+    std::string input;   // the pen recording
+    std::string output;  // the GIF
+    std::string png;     // also the final picture as a PNG; "" for none
+    int speed = 1;       // samples per frame, as the replay's bracket keys set it
+    int scale = 1;
+    bool loop = true;
+    uint64_t idle_limit_ns = 0;  // 0: pauses keep their length
+    uint64_t hold_ns = 3000000000;
+    int min_delay_cs = 0;  // 0: every presented frame; else frames are merged up to this
+};
+
+enum class OptionsResult { run, help, version, error };
+
+// Reads argv[1 ..]. Options may come before, between or after the two names, as "--name VALUE"
+// or "--name=VALUE"; "--" ends the options. On `error`, a one-line reason is in `error`.
+OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& options,
+                            std::string& error);
+
+// The --help text.
+const char* usage_text();
+
+// Reads a number of seconds ("3", "0.5", "2.25"): digits with at most one decimal point, no
+// sign and no exponent, at most `max_s`, to the nearest nanosecond. False when it is not one.
+bool parse_seconds(const std::string& text, double max_s, uint64_t& ns);

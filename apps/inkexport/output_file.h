@@ -1,0 +1,23 @@
+// A file written under a temporary name beside its target and renamed over the target only when
+// it is complete, so that a failed or interrupted export leaves nothing half-written.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct OutputFile {
+    std::string target;
+    std::string temp;           // the name it is written under until output_commit
+    std::FILE* file = nullptr;  // open for writing until output_commit or output_close
+};
+
+// Creates the temporary file in the target's directory. False, with a one-line reason in
+// `error`, when it cannot be created or the target exists and is not a regular file.
+bool output_open(OutputFile& out, const std::string& target, std::string& error);
+// Closes the stream (for writers that reopen the temporary file by name).
+void output_close(OutputFile& out);
+// Flushes the file to disk and renames it over the target. False, with the reason, on failure;
+// the temporary file is then removed.
+bool output_commit(OutputFile& out, std::string& error);
+// Closes and removes the temporary file; the target is left as it was.
+void output_discard(OutputFile& out);

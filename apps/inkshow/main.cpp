@@ -1,0 +1,29 @@
+// inkshow, the player: replays the pen recording file named on the command line.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "apps/pen/pen.h"
+#include "gfx/display/screen.h"
+#include "gfx/files/data_files.h"
+#include "gfx/files/sprite_bank.h"
+#include "gfx/input/mouse.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;  // nothing printed, the display left alone
+    const char* name = argv[1];
+    // The display is opened only for a file that can be read.
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) {
+        std::fprintf(stderr, "inkshow: cannot open %s: %s\n", name, std::strerror(errno));
+        return 1;
+    }
+    std::fclose(f);
+    if (gfx_open(0x101) != 0) return 1;
+    mouse_init(1280, 960);
+    mouse_set_pos(640, 480);
+    load_sprite_bank(data_file_path("pen.ani").c_str());
+    play_pen_file(name);
+    gfx_close();
+    return 0;
+}

@@ -1,0 +1,20 @@
+// Recording and replaying pen animations, shared by the maker and the player.
+#pragma once
+
+#include <cstdint>
+
+// The recorder's drawing, 640 × 480 in the layout of the back buffer.
+extern uint8_t pen_canvas[640 * 480];
+// The 16 × 16 arrow pointer of the menu and the countdown.
+extern const uint8_t cursor_sprite[256];
+
+// Replays pen recording file `name`: pen-down samples stamp sprite 0 of the sprite bank,
+// `]`/`}` and `[`/`{` change the samples per frame (0-3), `q`/`Q` stops.
+// 0 when the file was read, -1 when it could not be opened (nothing is then played).
+int play_pen_file(const char* name);
+
+// Records a pen animation after a five-second countdown and saves it as `name` (the 13-byte
+// file-name buffer). When the save fails the user is told and asked for another name, which
+// replaces `name`; an empty answer discards the recording.
+// 0 when saved, -1 when the recording was discarded or could not be saved.
+int record_pen_file(char* name);

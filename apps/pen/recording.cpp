@@ -1,0 +1,151 @@
+// Recording a pen animation with the mouse: a countdown, then one sample per presented frame.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "apps/pen/pen.h"
+#include "gfx/display/machine.h"
+#include "gfx/display/screen.h"
+#include "gfx/display/vesa.h"
+#include "gfx/files/pen_file.h"
+#include "gfx/files/sprite_bank.h"
+#include "gfx/input/mouse.h"
+#include "gfx/raster/panels.h"
+#include "gfx/raster/sprites.h"
+#include "gfx/text/entry.h"
+#include "gfx/text/johab.h"
+
+uint8_t pen_canvas[640 * 480];
+
+namespace {
+
+// Where a recording goes when the program is asked to end and its own name cannot be written.
+constexpr char RECOVERY_NAME[] = "RECOVER.PEN";
+
+void store(int32_t x, int32_t y, uint8_t flag) {
+    pen_records[pen_count] = PenRecord{x, y, flag};
+}
+
+void show_pen(int32_t x, int32_t y) {
+    blit_sprite(x, y, sprite_bank.width[0], sprite_bank.height[0], sprite_bank.pixels[0]);
+}
+
+void show_message(const char* text) {
+    text_panel(150, 130, 450, 160, 7, 8, 15, text);
+}
+
+// The samples are saved under `name`; when that fails the user is told and may give another
+// name. Only an empty name discards the recording.
+int save_or_ask(char* name) {
+    if (save_pen_file(name) == 0) return 0;
+    for (;;) {
+        if (quit_requested()) {
+            // Nobody is left to answer: keep the drawing under a fixed name.
+            std::memset(pen_header.name, 0, sizeof pen_header.name);
+            std::memcpy(pen_header.name, RECOVERY_NAME, sizeof RECOVERY_NAME);
+            if (save_pen_file(RECOVERY_NAME) == 0) {
+                std::fprintf(stderr, "%s: could not save %s; the recording is in %s\n",
+                             program_invocation_short_name, name, RECOVERY_NAME);
+                return 0;
+            }
+            std::fprintf(stderr, "%s: could not save the recording as %s or %s\n",
+                         program_invocation_short_name, name, RECOVERY_NAME);
+            return -1;
+        }
+        clear_back(0);
+        show_message(johab("파일을 저장하지 못했습니다.").data());
+        ask_file_name(johab("다른 이름을 써주세요.").data());
+        if (file_name[0] == '\0') {
+            clear_back(0);
+            show_message(johab("녹화한 것을 버렸습니다.").data());
+            present();
+            delay_ms(1500);
+            return -1;
+        }
+        if (name != file_name) std::memcpy(name, file_name, sizeof file_name);
+        std::memcpy(pen_header.name, name, sizeof pen_header.name);
+        if (save_pen_file(name) == 0) return 0;
+    }
+}
+
+}  // namespace
+
+int record_pen_file(char* name) {
+    bool running = true;
+    int countdown = 5;
+    int last_second = time_of_day_seconds();
+    pen_header_init();
+    pen_count = 0;
+    std::memset(pen_canvas, 0, sizeof pen_canvas);
+    clear_back(0);
+
+    char text[64];
+    // Five seconds to move the pen to where the drawing starts. Keys wait meanwhile.
+    while (countdown >= 0 && !quit_requested()) {
+        int seconds = time_of_day_seconds();
+        if (seconds != last_second) {
+            last_second = seconds;
+            --countdown;
+        }
+        clear_back(0);
+        text_panel(150, 200, 450, 230, 7, 8, 15, johab("5초 동안 포지션으로 이동하세요.").data());
+        std::snprintf(text, sizeof text, johab("카운트:%d").data(), countdown);
+        text_panel(200, 250, 400, 270, 15, 7, 8, text);
+        mouse_read();
+        blit_sprite(mouse.x >> 1, mouse.y >> 1, 16, 16, cursor_sprite);
+        present();
+        delay_ms(10);
+    }
+
+    last_second = time_of_day_seconds();
+    int rate = 0, passes = 0, elapsed = 0;
+    std::memcpy(pen_header.name, name, sizeof pen_header.name);
+    const size_t frame =
+        screen.size < int32_t(sizeof pen_canvas) ? size_t(screen.size) : sizeof pen_canvas;
+    while (running) {
+        mouse_read();
+        const int32_t x = mouse.x >> 1, y = mouse.y >> 1;
+        const int buttons = mouse.buttons;
+        if (buttons == 0) {
+            store(x, y, PEN_FLAG_UP);
+        } else if (buttons == 1) {
+            blit_sprite_to(x, y, sprite_bank.width[0], sprite_bank.height[0], sprite_bank.pixels[0],
+                           pen_canvas);
+            store(x, y, PEN_FLAG_DOWN);
+        } else {
+            // A clear of the canvas is stored as a pen-down sample at the top-left corner.
+            store(0, 0, PEN_FLAG_DOWN);
+            std::memset(pen_canvas, 0, sizeof pen_canvas);
+        }
+        if (key_waiting()) {
+            int key = read_key();
+            if (key == 'q' || key == 'Q') running = false;
+        }
+        if (quit_requested()) running = false;  // closed window or signal: save as on "q"
+        if (screen.back) std::memcpy(screen.back, pen_canvas, frame);
+        show_pen(x, y);
+        int seconds = time_of_day_seconds();
+        ++passes;
+        if (seconds != last_second) {
+            last_second = seconds;
+            rate = passes;
+            passes = 0;
+            ++elapsed;
+        }
+        std::snprintf(text, sizeof text, "sec:%d frame:%d Q end ", elapsed, rate);
+        text_panel(0, 460, 639, 479, 7, 8, 15, text);
+        present();
+        ++pen_count;
+        if (pen_count >= PEN_RECORD_MAX) running = false;  // full: end and save as on "q"
+        if (buttons == 2) {
+            // One right click clears once, however long the button is held. The wait lets
+            // time pass so that the release can arrive.
+            do {
+                delay_ms(1);
+                mouse_read();
+            } while (mouse.buttons == 2 && !quit_requested());
+            last_second = time_of_day_seconds();
+        }
+    }
+    return save_or_ask(name);
+}

@@ -1,0 +1,66 @@
+// Palette upload through the DAC, palette files, 8-bit palettes and the darken table.
+#include "gfx/display/palette.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/pc.h"
+
+Palette current_palette = {};
+uint8_t darken_table[256] = {};
+
+void set_palette(const uint8_t* p) {
+    pc::outp(0x3C6, 0xFF);  // all eight index bits take effect
+    for (int i = 0; i < 256; ++i) {
+        pc::outp(0x3C8, static_cast<uint8_t>(i));
+        pc::outp(0x3C9, p[3 * i]);
+        pc::outp(0x3C9, p[3 * i + 1]);
+        pc::outp(0x3C9, p[3 * i + 2]);
+    }
+}
+
+void upload_default_palette() {
+    set_palette(default_palette);
+}
+
+void load_palette_file(const char* name) {
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) return;
+    uint8_t p[768];
+    size_t got = std::fread(p, 1, sizeof p, f);
+    std::fclose(f);
+    if (got != sizeof p) return;  // a short file changes nothing
+    std::memcpy(current_palette, p, sizeof p);
+    set_palette(current_palette);
+}
+
+void set_palette_8bit(uint8_t* p) {
+    for (int i = 0; i < 768; ++i) p[i] = static_cast<uint8_t>(p[i] >> 2);
+    set_palette(p);
+}
+
+int colour_distance(int a, int b, const uint8_t* p) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) {
+        // The doubled value is formed in 8 bits, as the table was always built.
+        auto doubled = static_cast<uint8_t>(2 * p[3 * (a & 0xFF) + c]);
+        d += std::abs(int{doubled} - int{p[3 * (b & 0xFF) + c]});
+    }
+    return d;
+}
+
+void build_darken_table() {
+    // The best candidate carries over from one entry to the next on purpose: of several
+    // nearest colours, the one chosen for the previous entry is kept.
+    int best = 0;
+    for (int i = 0; i < 256; ++i) {
+        for (int j = 0; j < 256; ++j) {
+            if (colour_distance(j, i, default_palette) <
+                colour_distance(best, i, default_palette)) {
+                best = j;
+            }
+        }
+        darken_table[i] = static_cast<uint8_t>(best);
+    }
+}

@@ -1,0 +1,21 @@
+// VESA BIOS Extension: detection, mode set-up and banked presentation.
+#pragma once
+
+#include <cstdint>
+
+// Allocates the 512-byte real-mode transfer buffer (DPMI 0100h).
+void vbe_buffer_alloc();
+// One VBE function through DPMI 0300h; 1 on success (EAX = 004Fh), 0 on failure.
+int vbe_call(uint32_t eax, uint32_t ebx, uint32_t ecx, uint32_t edx);
+// 1 when a VBE BIOS answers 4F00h with the "VESA" signature.
+int vbe_detect();
+// Sets a VBE mode and fills the Screen geometry; 1 on success.
+int vbe_set_mode(int mode);
+// Makes 64 KB bank `bank` of the frame visible in the window (cached).
+void vbe_set_bank(int bank);
+// 0 on success, -1 on failure (prints "VESA BIOS Not Found !!!!" when there is no VBE).
+int vesa_init(int mode);
+// Copies the back buffer to video memory, then waits for the vertical retrace.
+void present();
+// Fills the back buffer with the low 8 bits of `colour`.
+void clear_back(int colour);

@@ -1,0 +1,371 @@
+// The resource archive: build, list, extract, delete and append members.
+#include "gfx/files/archive.h"
+
+#include <unistd.h>  // fsync
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+const char RES_SIGNATURE[30] = "FILE RES PROGRAM VER 1.0 FILE";
+
+ResEntry res_entries[RES_LIST_MAX];
+int32_t res_count = 0;
+
+namespace {
+
+const char TEMP_NAME[] = "tmp.tmp";
+
+// Member data is copied through this block, not byte by byte.
+uint8_t copy_buffer[64 * 1024];
+
+uint32_t get32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void put32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+void encode_entry(const ResEntry& e, uint8_t* out) {
+    std::memcpy(out, e.name, 12);
+    put32(out + 12, static_cast<uint32_t>(e.size));
+}
+
+void decode_entry(const uint8_t* in, ResEntry& e) {
+    std::memcpy(e.name, in, 12);
+    e.size = static_cast<int32_t>(get32(in + 12));
+}
+
+// Zero-pads `name` into a 12-byte name field; false when it is longer than 12 characters.
+bool name_field(const char* name, char* field) {
+    if (name == nullptr) return false;
+    size_t n = strnlen(name, RES_NAME_MAX + 1);
+    if (n > RES_NAME_MAX) return false;
+    std::memset(field, 0, 12);
+    std::memcpy(field, name, n);
+    return true;
+}
+
+// A name that can only mean a file in the working directory.
+bool plain_name(const char* name) {
+    if (name == nullptr) return false;
+    size_t n = strnlen(name, RES_NAME_MAX + 1);
+    if (n == 0 || n > RES_NAME_MAX) return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    return std::strpbrk(name, "/\\:") == nullptr;
+}
+
+// The 12-byte field as a zero-terminated name.
+void field_to_name(const char* field, char* name) {
+    std::memcpy(name, field, 12);
+    name[12] = '\0';
+}
+
+// True when both names lead to one existing file: writing one would destroy the other.
+bool same_file(const char* a, const char* b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// Opens an existing regular file; directories and devices are not members or archives.
+std::FILE* open_regular(const char* name, const char* mode) {
+    std::error_code ec;
+    if (name == nullptr || !std::filesystem::is_regular_file(name, ec)) return nullptr;
+    return std::fopen(name, mode);
+}
+
+// Length of an open file; the position is left at the start. -1 when it cannot be told.
+int64_t file_length(std::FILE* f) {
+    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+    long length = std::ftell(f);
+    if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) return -1;
+    return length;
+}
+
+// Opens a file that is to become a member and measures it.
+int open_member(const char* name, std::FILE*& f, int32_t& size) {
+    f = open_regular(name, "rb");
+    if (f == nullptr) return RES_CANNOT_OPEN;
+    int64_t length = file_length(f);
+    if (length < 0 || length > INT32_MAX) {
+        std::fclose(f);
+        f = nullptr;
+        return length < 0 ? RES_CANNOT_OPEN : RES_TOO_BIG;
+    }
+    size = static_cast<int32_t>(length);
+    return RES_OK;
+}
+
+// Copies exactly n bytes from `in` to `out`.
+int copy_bytes(std::FILE* in, std::FILE* out, int64_t n) {
+    while (n > 0) {
+        size_t chunk =
+            n < int64_t{sizeof copy_buffer} ? static_cast<size_t>(n) : sizeof copy_buffer;
+        if (std::fread(copy_buffer, 1, chunk, in) != chunk) return RES_READ_ERROR;
+        if (std::fwrite(copy_buffer, 1, chunk, out) != chunk) return RES_CANNOT_WRITE;
+        n -= static_cast<int64_t>(chunk);
+    }
+    return RES_OK;
+}
+
+bool write_header(std::FILE* f, int32_t count) {
+    uint8_t header[RES_HEADER_SIZE];
+    std::memcpy(header, RES_SIGNATURE, 30);
+    put32(header + 30, static_cast<uint32_t>(count));
+    return std::fwrite(header, 1, sizeof header, f) == sizeof header;
+}
+
+// An archive open for reading, walked member by member. Every entry is checked against the
+// file's length before it is believed.
+struct ArchiveIn {
+    std::FILE* f = nullptr;
+    int64_t length = 0;  // bytes in the file
+    int64_t next = 0;    // offset of the next entry
+    int32_t count = 0;   // members the header claims
+
+    ~ArchiveIn() {
+        if (f != nullptr) std::fclose(f);
+    }
+};
+
+// Opens an archive and reads its count into res_count.
+int open_archive(const char* name, ArchiveIn& a, const char* mode = "rb") {
+    a.f = open_regular(name, mode);
+    if (a.f == nullptr) return RES_CANNOT_OPEN;
+    a.length = file_length(a.f);
+    if (a.length < 0) return RES_CANNOT_OPEN;
+    uint8_t header[RES_HEADER_SIZE];
+    if (a.length < RES_HEADER_SIZE || std::fread(header, 1, sizeof header, a.f) != sizeof header)
+        return RES_BAD_ARCHIVE;
+    a.count = static_cast<int32_t>(get32(header + 30));
+    res_count = a.count;
+    a.next = RES_HEADER_SIZE;
+    return a.count < 0 ? RES_BAD_ARCHIVE : RES_OK;
+}
+
+// Reads the next entry and leaves the file at the member's data.
+int read_entry(ArchiveIn& a, ResEntry& e) {
+    uint8_t raw[RES_ENTRY_SIZE];
+    if (a.length - a.next < RES_ENTRY_SIZE || std::fseek(a.f, a.next, SEEK_SET) != 0 ||
+        std::fread(raw, 1, sizeof raw, a.f) != sizeof raw)
+        return RES_BAD_ARCHIVE;
+    decode_entry(raw, e);
+    int64_t data = a.next + RES_ENTRY_SIZE;
+    if (e.size < 0 || e.size > a.length - data) return RES_BAD_ARCHIVE;
+    a.next = data + e.size;
+    return RES_OK;
+}
+
+}  // namespace
+
+int res_file_size(const char* name) {
+    std::FILE* f = nullptr;
+    int32_t size = 0;
+    int result = open_member(name, f, size);
+    if (result != RES_OK) return result;
+    std::fclose(f);
+    return size;
+}
+
+void res_list_clear() {
+    std::memset(res_entries, 0, sizeof res_entries);
+    res_count = 0;
+}
+
+int res_list_add(const char* name) {
+    if (!plain_name(name)) return RES_BAD_NAME;
+    if (res_count < 0 || res_count >= RES_LIST_MAX) return RES_FULL;
+    int size = res_file_size(name);
+    if (size < 0) return size;
+    ResEntry& e = res_entries[res_count];
+    name_field(name, e.name);
+    e.size = size;
+    ++res_count;
+    return RES_OK;
+}
+
+int res_build(const char* archive) {
+    int32_t n = res_count < 0 ? 0 : (res_count > RES_LIST_MAX ? RES_LIST_MAX : res_count);
+    std::FILE* members[RES_LIST_MAX] = {};
+    int32_t sizes[RES_LIST_MAX] = {};
+    auto close_all = [&] {
+        for (int32_t i = 0; i < n; ++i)
+            if (members[i] != nullptr) std::fclose(members[i]);
+    };
+
+    int result = RES_OK;
+    for (int32_t i = 0; i < n && result == RES_OK; ++i) {
+        char name[13];
+        field_to_name(res_entries[i].name, name);
+        if (!plain_name(name) || same_file(name, archive))
+            result = RES_BAD_NAME;
+        else
+            result = open_member(name, members[i], sizes[i]);
+    }
+    std::FILE* out = result == RES_OK ? std::fopen(archive, "wb") : nullptr;
+    if (result == RES_OK && out == nullptr) result = RES_CANNOT_WRITE;
+    if (result != RES_OK) {
+        close_all();
+        return result;
+    }
+
+    if (!write_header(out, n)) result = RES_CANNOT_WRITE;
+    for (int32_t i = 0; i < n && result == RES_OK; ++i) {
+        res_entries[i].size = sizes[i];
+        uint8_t raw[RES_ENTRY_SIZE];
+        encode_entry(res_entries[i], raw);
+        if (std::fwrite(raw, 1, sizeof raw, out) != sizeof raw)
+            result = RES_CANNOT_WRITE;
+        else
+            result = copy_bytes(members[i], out, sizes[i]);
+    }
+    close_all();
+    if (std::fclose(out) != 0 && result == RES_OK) result = RES_CANNOT_WRITE;
+    return result;
+}
+
+int res_extract(const char* archive, const char* member) {
+    char field[12];
+    if (!plain_name(member) || !name_field(member, field)) return RES_BAD_NAME;
+    ArchiveIn a;
+    int result = open_archive(archive, a);
+    if (result != RES_OK) return result;
+
+    for (int32_t i = 0; i < a.count; ++i) {
+        ResEntry e;
+        result = read_entry(a, e);
+        if (result != RES_OK) return result;
+        if (std::memcmp(e.name, field, 12) != 0) continue;
+
+        // The file is named by the entry's own 12 bytes, never by the caller's string.
+        char name[13];
+        field_to_name(e.name, name);
+        if (same_file(name, archive)) return RES_BAD_NAME;
+        std::FILE* out = std::fopen(name, "wb");
+        if (out == nullptr) return RES_CANNOT_WRITE;
+        result = copy_bytes(a.f, out, e.size);
+        if (std::fclose(out) != 0 && result == RES_OK) result = RES_CANNOT_WRITE;
+        return result;
+    }
+    return RES_NOT_FOUND;
+}
+
+int res_delete(const char* archive, const char* member) {
+    char field[12];
+    if (!name_field(member, field)) return RES_BAD_NAME;
+    ArchiveIn a;
+    int result = open_archive(archive, a);
+    if (result != RES_OK) return result;
+    if (same_file(TEMP_NAME, archive)) return RES_BAD_NAME;
+
+    // Walk the archive once before writing anything: a broken archive or a name it does not
+    // hold leaves everything as it was.
+    int32_t matches = 0;
+    for (int32_t i = 0; i < a.count; ++i) {
+        ResEntry e;
+        result = read_entry(a, e);
+        if (result != RES_OK) return result;
+        if (std::memcmp(e.name, field, 12) == 0) ++matches;
+    }
+    if (matches == 0) return RES_NOT_FOUND;
+
+    std::FILE* out = std::fopen(TEMP_NAME, "wb");
+    if (out == nullptr) return RES_CANNOT_WRITE;
+    int32_t kept = 0;
+    if (!write_header(out, 0)) result = RES_CANNOT_WRITE;
+    a.next = RES_HEADER_SIZE;
+    for (int32_t i = 0; i < a.count && result == RES_OK; ++i) {
+        ResEntry e;
+        result = read_entry(a, e);
+        if (result != RES_OK || std::memcmp(e.name, field, 12) == 0) continue;
+        uint8_t raw[RES_ENTRY_SIZE];
+        encode_entry(e, raw);
+        if (std::fwrite(raw, 1, sizeof raw, out) != sizeof raw)
+            result = RES_CANNOT_WRITE;
+        else
+            result = copy_bytes(a.f, out, e.size);
+        ++kept;
+    }
+    // The count written is the members actually kept.
+    if (result == RES_OK) {
+        uint8_t count[4];
+        put32(count, static_cast<uint32_t>(kept));
+        if (std::fseek(out, 30, SEEK_SET) != 0 || std::fwrite(count, 1, 4, out) != 4 ||
+            std::fflush(out) != 0 || fsync(fileno(out)) != 0)
+            result = RES_CANNOT_WRITE;
+    }
+    if (std::fclose(out) != 0 && result == RES_OK) result = RES_CANNOT_WRITE;
+    std::fclose(a.f);
+    a.f = nullptr;
+    // One rename over the old archive: it is either wholly old or wholly new.
+    if (result == RES_OK && std::rename(TEMP_NAME, archive) != 0) result = RES_CANNOT_WRITE;
+    if (result != RES_OK) std::remove(TEMP_NAME);
+    return result;
+}
+
+int res_append(const char* archive, const char* name) {
+    ResEntry e;
+    if (!plain_name(name) || !name_field(name, e.name)) return RES_BAD_NAME;
+    std::FILE* in = nullptr;
+    int result = open_member(name, in, e.size);
+    if (result != RES_OK) return result;
+
+    ArchiveIn a;
+    result = open_archive(archive, a, "r+b");
+    for (int32_t i = 0; i < a.count && result == RES_OK; ++i) {
+        ResEntry old;
+        result = read_entry(a, old);
+    }
+    if (result == RES_OK && a.count == INT32_MAX) result = RES_BAD_ARCHIVE;
+    if (result != RES_OK) {
+        std::fclose(in);
+        return result;
+    }
+
+    // The new member goes right after the last one, and only then is it counted, so a failure
+    // part way leaves bytes that no entry reaches.
+    uint8_t raw[RES_ENTRY_SIZE];
+    encode_entry(e, raw);
+    if (std::fseek(a.f, a.next, SEEK_SET) != 0 ||
+        std::fwrite(raw, 1, sizeof raw, a.f) != sizeof raw)
+        result = RES_CANNOT_WRITE;
+    else
+        result = copy_bytes(in, a.f, e.size);
+    std::fclose(in);
+    if (result == RES_OK) {
+        uint8_t count[4];
+        put32(count, static_cast<uint32_t>(a.count + 1));
+        if (std::fflush(a.f) != 0 || std::fseek(a.f, 30, SEEK_SET) != 0 ||
+            std::fwrite(count, 1, 4, a.f) != 4 || std::fflush(a.f) != 0)
+            result = RES_CANNOT_WRITE;
+    }
+    if (std::fclose(a.f) != 0 && result == RES_OK) result = RES_CANNOT_WRITE;
+    a.f = nullptr;
+    if (result == RES_OK) res_count = a.count + 1;
+    return result;
+}
+
+int res_list(const char* archive, char (*names)[13], int capacity, int32_t* count) {
+    int32_t filled = 0;
+    if (names == nullptr || capacity < 0) capacity = 0;
+    ArchiveIn a;
+    int result = open_archive(archive, a);
+    for (int32_t i = 0; i < a.count && result == RES_OK; ++i) {
+        ResEntry e;
+        result = read_entry(a, e);
+        if (result != RES_OK) break;
+        if (filled == capacity) {
+            result = RES_FULL;
+            break;
+        }
+        field_to_name(e.name, names[filled++]);
+    }
+    if (count != nullptr) *count = filled;
+    return result;
+}

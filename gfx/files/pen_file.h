@@ -1,0 +1,50 @@
+// The pen recording: a 53-byte header and the samples, in memory and in its file.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint8_t PEN_FLAG_UP = 0;    // pen lifted
+constexpr uint8_t PEN_FLAG_DOWN = 1;  // pen down: the pen sprite is stamped at (x, y)
+constexpr int32_t PEN_RECORD_MAX = 800000;
+
+// One sample. In the file it is 9 bytes: x and y as signed 32-bit little-endian, then flag.
+struct PenRecord {
+    int32_t x;
+    int32_t y;
+    uint8_t flag;
+};
+constexpr int PEN_RECORD_BYTES = 9;
+
+// The header, exactly as its 53 bytes lie in the file.
+struct PenHeader {
+    uint8_t title[20];         // "PEN SIMULATION DATA" and a zero byte
+    uint8_t sprite_label[11];  // "SPRITE FILE", no terminator
+    uint8_t name[13];          // the recording's file name, zero-terminated
+    uint8_t data_label[5];     // "DATA:", no terminator
+    uint8_t count[4];          // number of samples, 32-bit little-endian
+};
+static_assert(sizeof(PenHeader) == 53);
+
+// The in-memory recording.
+extern PenHeader pen_header;
+extern PenRecord pen_records[PEN_RECORD_MAX];
+extern int32_t pen_count;  // samples stored by the recorder; save_pen_file writes this many
+
+// Writes the constant labels of pen_header (title, sprite label, data label).
+void pen_header_init();
+// The sample count held in pen_header (after a load, the samples actually loaded).
+uint32_t pen_header_count();
+
+// Writes pen_header and pen_records[0 .. pen_count - 1] to `name`, storing the count in the
+// header first (pen_count is taken as 0 below 0 and as PEN_RECORD_MAX above it). The file is
+// written beside the target under a temporary name, flushed to disk and then renamed over
+// `name`, so an earlier file of that name survives any failed save.
+// 0 when saved, -1 when not (the earlier file, if any, is unchanged).
+int save_pen_file(const char* name);
+
+// Reads `name` into pen_header and pen_records. A file that promises more samples than it
+// holds, or more than PEN_RECORD_MAX, gives the whole samples it holds up to PEN_RECORD_MAX,
+// and the header's count is set to the number loaded. pen_count is not changed.
+// 0 when loaded; -1 when the file cannot be opened or is shorter than a header: pen_header is
+// then all zero (an empty recording).
+int load_pen_file(const char* name);

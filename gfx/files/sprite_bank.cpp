@@ -1,0 +1,106 @@
+// Sprite bank file: 28-byte signature, sprite count, then per sprite width, height and pixels.
+#include "gfx/files/sprite_bank.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+SpriteBank sprite_bank{};
+
+namespace {
+
+// The 27 signature characters and the zero byte after them.
+constexpr char SIGNATURE[28] = "Vardelonix ANI FILE VER 2.0";
+
+// Reads from an open file; any read the file cannot satisfy in full marks the reader failed,
+// and every later read then fails too. `left` is what the file still holds when its size is
+// known, so a hostile size is refused before anything is allocated for it.
+struct BoundedReader {
+    std::FILE* file;
+    long left;
+    bool failed;
+
+    bool has(long bytes) const { return !failed && (left < 0 || bytes <= left); }
+
+    bool read(void* dst, long bytes) {
+        if (!has(bytes)) {
+            failed = true;
+            return false;
+        }
+        if (bytes > 0 &&
+            std::fread(dst, 1, static_cast<size_t>(bytes), file) != static_cast<size_t>(bytes)) {
+            failed = true;
+            return false;
+        }
+        if (left >= 0) left -= bytes;
+        return true;
+    }
+
+    bool read_i32(int32_t& value) {
+        uint8_t b[4];
+        if (!read(b, 4)) return false;
+        value = static_cast<int32_t>(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
+                                     uint32_t{b[3]} << 24);
+        return true;
+    }
+};
+
+// Bytes in the file from the current position on, or -1 when the file cannot tell.
+long bytes_left(std::FILE* f) {
+    long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+    long end = std::ftell(f);
+    if (std::fseek(f, here, SEEK_SET) != 0) return -1;
+    return end >= here ? end - here : -1;
+}
+
+// Reads one sprite record into the next slot; the slot is filled only when the whole record
+// was read.
+bool load_sprite(BoundedReader& in) {
+    int32_t w = 0, h = 0;
+    if (!in.read_i32(w) || !in.read_i32(h)) return false;
+    if (w < 0 || h < 0 || w > SPRITE_SIDE_MAX || h > SPRITE_SIDE_MAX) return false;
+    long size = static_cast<long>(w) * h;
+    if (!in.has(size)) return false;
+    // new[] of zero bytes still gives a block of its own, so an empty sprite has one too.
+    uint8_t* block = new (std::nothrow) uint8_t[static_cast<size_t>(size)];
+    if (!block) return false;
+    if (!in.read(block, size)) {
+        delete[] block;
+        return false;
+    }
+    int i = sprite_bank.count;
+    sprite_bank.width[i] = w;
+    sprite_bank.height[i] = h;
+    sprite_bank.pixels[i] = block;
+    sprite_bank.count = i + 1;
+    return true;
+}
+
+}  // namespace
+
+int load_sprite_bank(const char* name) {
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) return -1;
+    BoundedReader in{f, bytes_left(f), false};
+
+    char signature[sizeof SIGNATURE];
+    if (!in.read(signature, sizeof signature) ||
+        std::memcmp(signature, SIGNATURE, sizeof SIGNATURE) != 0) {
+        std::fclose(f);
+        return 0;
+    }
+    int32_t n = 0;
+    bool whole = in.read_i32(n) && n >= 0;
+    for (int32_t k = 0; whole && k < n; ++k) {
+        whole = sprite_bank.count < SPRITE_BANK_MAX && load_sprite(in);
+    }
+    std::fclose(f);
+    return whole ? 1 : 0;
+}
+
+void free_sprite_bank() {
+    for (int i = 0; i < sprite_bank.count && i < SPRITE_BANK_MAX; ++i)
+        delete[] sprite_bank.pixels[i];
+    sprite_bank = SpriteBank{};
+}

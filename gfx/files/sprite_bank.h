@@ -1,0 +1,30 @@
+// The sprite bank: numbered 8-bit sprites loaded from a sprite bank file.
+#pragma once
+
+#include <cstdint>
+
+constexpr int SPRITE_BANK_MAX = 100;
+// Largest width or height a sprite bank file may give a sprite.
+constexpr int32_t SPRITE_SIDE_MAX = 4096;
+
+// Sprite i is width[i] × height[i] pixels, row-major, colour 0 transparent. Slots from `count`
+// on are zero. The bank owns the pixel blocks.
+struct SpriteBank {
+    int32_t width[SPRITE_BANK_MAX];
+    int32_t height[SPRITE_BANK_MAX];
+    int32_t count;
+    uint8_t* pixels[SPRITE_BANK_MAX];
+};
+
+// The one bank of the library; sprite 0 is the pen.
+extern SpriteBank sprite_bank;
+
+// Reads sprite bank file `name`, appending its sprites to the bank from slot `count` on.
+//  1  every sprite of the file was loaded;
+//  0  not a sprite bank (wrong signature), or the load stopped at a sprite that is broken
+//     (size below 0 or above SPRITE_SIDE_MAX, file ended early, no memory) or that would go
+//     past the last slot; the whole sprites before it stay, the failing slot stays empty;
+// -1  the file cannot be opened; the bank is unchanged.
+int load_sprite_bank(const char* name);
+// Releases every loaded pixel block and empties the bank.
+void free_sprite_bank();

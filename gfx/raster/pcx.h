@@ -1,0 +1,44 @@
+// 256-colour PCX images: the loaded image record, its loaders and drawing it.
+//
+// A file is a 128-byte header, run-length coded 8-bit lines (a byte with both top bits set
+// repeats the next byte (byte & 3Fh) times, any other byte is one pixel) and a 768-byte 8-bit
+// palette at the very end. Of the header only the image window (Xmin, Ymin, Xmax, Ymax at
+// offset 4, signed 16-bit) and the stored line length (bytes per line at offset 66) are used.
+// A file that ends early reads as 255 bytes from there on, so the rest of the image becomes
+// colour 255. All of these need an open display; none of them presents.
+#pragma once
+
+#include <cstdint>
+
+struct PcxImage {
+    uint8_t* pixels = nullptr;  // width × height bytes, row-major; owned here
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t off_x = 0;  // back-buffer column of the image's left column (set by centring)
+    int32_t off_y = 0;  // back-buffer row of the image's top row
+};
+
+// The one loaded image.
+extern PcxImage pcx_image;
+
+constexpr int PCX_LOADED = 0;
+constexpr int PCX_CANNOT_OPEN = 1;  // the file cannot be opened
+constexpr int PCX_BAD_WINDOW = 2;   // width or height below 1 or above PCX_MAX_SIDE
+constexpr int PCX_NO_MEMORY = 3;    // the image block cannot be allocated
+constexpr int PCX_NO_DISPLAY = 4;   // no backdrop of at least 320 × 200 to load into
+constexpr int PCX_MAX_SIDE = 16384;
+
+// Decodes the file into pcx_image, replacing the previous image. With with_palette == 1 the
+// file's palette goes to the DAC and, as 6-bit values, into the current palette. Any result
+// but PCX_LOADED leaves the image, the DAC and the current palette unchanged; so does the
+// palette part of a file too short to hold a palette.
+int load_pcx_image(const char* name, int with_palette);
+// Decodes a 320 × 200 image into the top-left corner of the backdrop, whatever the header says;
+// with with_palette == 1 the palette goes to the DAC only, not into the current palette.
+int load_pcx_backdrop(const char* name, int with_palette);
+// Centres pcx_image on the screen (sets off_x, off_y) and draws it.
+void show_image_centred();
+// Copies pcx_image opaquely into the back buffer at (off_x, off_y), cut at the screen's edges.
+void draw_image();
+// Releases the image's pixels; the record is empty again (gfx_close calls this).
+void pcx_release();

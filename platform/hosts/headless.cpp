@@ -1,0 +1,158 @@
+// The headless host: a virtual clock, input from a script, PNG frames on request.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/machine.h"
+#include "platform/script.h"
+
+namespace pc {
+namespace {
+
+constexpr uint64_t MS = 1000000;
+
+class HeadlessHost final : public Host {
+public:
+    explicit HeadlessHost(const Config& config) : config_(config) {
+        std::string text = config.script_text;
+        std::string name = config.script.empty() ? "(script)" : config.script;
+        if (text.empty() && !config.script.empty()) {
+            std::ifstream in(config.script, std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "%s: cannot read the input script %s\n",
+                             program_invocation_short_name, config.script.c_str());
+                std::exit(2);
+            }
+            std::ostringstream all;
+            all << in.rdbuf();
+            text = all.str();
+        }
+        std::string error;
+        if (!parse_script(text, events_, error)) {
+            std::fprintf(stderr, "%s: input script %s, %s\n", program_invocation_short_name,
+                         name.c_str(), error.c_str());
+            std::exit(2);
+        }
+        last_event_ns_ = events_.empty() ? 0 : events_.back().time_ns;
+    }
+
+    uint64_t now_ns() override { return now_; }
+
+    void wait_until(uint64_t t) override {
+        // Stop at every retrace start on the way when a frame grabber watches.
+        while (observer_ && config_.retrace_hz > 0) {
+            uint64_t r = next_retrace_after(now_);
+            if (r > t) break;
+            deliver(r);
+            now_ = r;
+            observer_(observer_user_, r);
+        }
+        deliver(t);
+        if (t > now_) now_ = t;
+        watch_idle();
+    }
+
+    void set_retrace_observer(RetraceObserver observer, void* user) override {
+        observer_ = observer;
+        observer_user_ = user;
+    }
+
+    void poll() override { deliver(now_); }
+
+    bool add_script(const std::string& text, std::string& error) override {
+        std::vector<ScriptEvent> more;
+        if (!parse_script(text, more, error)) return false;
+        for (ScriptEvent& e : more) e.time_ns += now_;
+        events_.erase(events_.begin(), events_.begin() + long(next_));
+        next_ = 0;
+        events_.insert(events_.end(), more.begin(), more.end());
+        std::stable_sort(
+            events_.begin(), events_.end(),
+            [](const ScriptEvent& l, const ScriptEvent& r) { return l.time_ns < r.time_ns; });
+        if (!events_.empty()) last_event_ns_ = events_.back().time_ns;
+        asked_ = false;
+        return true;
+    }
+
+private:
+    void deliver(uint64_t until) {
+        while (next_ < events_.size() && events_[next_].time_ns <= until) {
+            const ScriptEvent& e = events_[next_++];
+            if (e.time_ns > now_) now_ = e.time_ns;
+            apply(e);
+        }
+    }
+
+    void apply(const ScriptEvent& e) {
+        switch (e.kind) {
+            case ScriptEvent::Kind::move:
+                mouse_motion(e.x, e.y);
+                break;
+            case ScriptEvent::Kind::button:
+                mouse_button(e.button, e.down);
+                break;
+            case ScriptEvent::Kind::key:
+                key_event(e.key, e.down);
+                break;
+            case ScriptEvent::Kind::close:
+                request_close();
+                break;
+            case ScriptEvent::Kind::capture: {
+                std::string dir = config_.capture_dir.empty() ? "." : config_.capture_dir;
+                std::string path = dir + "/" + e.file;
+                if (!write_png(path, scan_out())) {
+                    std::fprintf(stderr, "%s: cannot write the capture %s\n",
+                                 program_invocation_short_name, path.c_str());
+                }
+                break;
+            }
+        }
+    }
+
+    uint64_t retrace_start(uint64_t k) const {
+        return uint64_t((unsigned __int128){k} * 1000000000u / unsigned(config_.retrace_hz));
+    }
+
+    uint64_t next_retrace_after(uint64_t t) const {
+        uint64_t k = uint64_t((unsigned __int128){t} * unsigned(config_.retrace_hz) / 1000000000u);
+        while (retrace_start(k) <= t) ++k;
+        return retrace_start(k);
+    }
+
+    // A program left running after its script has ended is asked to end, and stopped if it
+    // does not, so that an unattended run always finishes.
+    void watch_idle() {
+        if (next_ < events_.size() || config_.idle_timeout_ms <= 0) return;
+        uint64_t limit = uint64_t(config_.idle_timeout_ms) * MS;
+        if (!asked_ && now_ > last_event_ns_ + limit) {
+            asked_ = true;
+            asked_at_ = now_;
+            request_close();
+        } else if (asked_ && now_ > asked_at_ + limit) {
+            std::fprintf(stderr, "%s: the program did not end after its script ended\n",
+                         program_invocation_short_name);
+            std::_Exit(3);
+        }
+    }
+
+    Config config_;
+    std::vector<ScriptEvent> events_;
+    size_t next_ = 0;
+    uint64_t now_ = 0;
+    uint64_t last_event_ns_ = 0;
+    RetraceObserver observer_ = nullptr;
+    void* observer_user_ = nullptr;
+    bool asked_ = false;
+    uint64_t asked_at_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_headless_host(const Config& config) {
+    return std::make_unique<HeadlessHost>(config);
+}
+
+}  // namespace pc

@@ -1,0 +1,377 @@
+// The window host: the picture in a real SDL2 window, real mouse, keyboard and time.
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr int PICTURE_W = 640, PICTURE_H = 480;
+constexpr uint64_t PUMP_NS = 4000000;    // input is looked at every 4 ms at least
+constexpr uint64_t FRAME_NS = 16666667;  // the window is refreshed at most 60 times a second
+
+uint64_t monotonic_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
+}
+
+void sleep_until_monotonic(uint64_t t) {
+    timespec ts{};
+    ts.tv_sec = time_t(t / 1000000000ull);
+    ts.tv_nsec = long(t % 1000000000ull);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        if (close_requested()) return;
+    }
+}
+
+// SDL scan codes of the keys without a character, as set-1 keys.
+bool special_key(SDL_Scancode sc, Key& key) {
+    const char* name = nullptr;
+    switch (sc) {
+        case SDL_SCANCODE_ESCAPE:
+            name = "Esc";
+            break;
+        case SDL_SCANCODE_BACKSPACE:
+            name = "Backspace";
+            break;
+        case SDL_SCANCODE_TAB:
+            name = "Tab";
+            break;
+        case SDL_SCANCODE_RETURN:
+            name = "Enter";
+            break;
+        case SDL_SCANCODE_KP_ENTER:
+            name = "KpEnter";
+            break;
+        case SDL_SCANCODE_LCTRL:
+            name = "Ctrl";
+            break;
+        case SDL_SCANCODE_RCTRL:
+            name = "RCtrl";
+            break;
+        case SDL_SCANCODE_LALT:
+            name = "Alt";
+            break;
+        case SDL_SCANCODE_RALT:
+            name = "RAlt";
+            break;
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT:
+            name = "Shift";
+            break;
+        case SDL_SCANCODE_UP:
+            name = "Up";
+            break;
+        case SDL_SCANCODE_DOWN:
+            name = "Down";
+            break;
+        case SDL_SCANCODE_LEFT:
+            name = "Left";
+            break;
+        case SDL_SCANCODE_RIGHT:
+            name = "Right";
+            break;
+        case SDL_SCANCODE_HOME:
+            name = "Home";
+            break;
+        case SDL_SCANCODE_END:
+            name = "End";
+            break;
+        case SDL_SCANCODE_PAGEUP:
+            name = "PgUp";
+            break;
+        case SDL_SCANCODE_PAGEDOWN:
+            name = "PgDn";
+            break;
+        case SDL_SCANCODE_INSERT:
+            name = "Ins";
+            break;
+        case SDL_SCANCODE_DELETE:
+            name = "Del";
+            break;
+        case SDL_SCANCODE_KP_8:
+            name = "Kp8";
+            break;
+        case SDL_SCANCODE_KP_4:
+            name = "Kp4";
+            break;
+        case SDL_SCANCODE_KP_6:
+            name = "Kp6";
+            break;
+        case SDL_SCANCODE_KP_2:
+            name = "Kp2";
+            break;
+        default:
+            if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) {
+                static const char* const f[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                                "F7", "F8", "F9", "F10", "F11", "F12"};
+                name = f[sc - SDL_SCANCODE_F1];
+            }
+            break;
+    }
+    return name && key_by_name(name, key);
+}
+
+class WindowHost final : public Host {
+public:
+    bool open(const Config& config) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name,
+                         SDL_GetError());
+            return false;
+        }
+        // Where no display answers, SDL falls back to drivers that show nothing; a window
+        // nobody can see is no window, unless such a driver was asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (!asked || !*asked) &&
+            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            std::fprintf(stderr, "%s: no display to open a window on\n",
+                         program_invocation_short_name);
+            SDL_Quit();
+            return false;
+        }
+        int scale = config.scale;
+        if (scale <= 0) {
+            SDL_Rect usable{};
+            scale = 1;
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+                // Leave room for the window's frame.
+                scale =
+                    std::max(1, std::min((usable.w - 16) / PICTURE_W, (usable.h - 48) / PICTURE_H));
+            }
+        }
+        const char* title = program_invocation_short_name;
+        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   PICTURE_W * scale, PICTURE_H * scale, SDL_WINDOW_RESIZABLE);
+        if (!window_) {
+            std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name,
+                         SDL_GetError());
+            SDL_Quit();
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            std::fprintf(stderr, "%s: cannot draw in the window: %s\n",
+                         program_invocation_short_name, SDL_GetError());
+            SDL_DestroyWindow(window_);
+            SDL_Quit();
+            return false;
+        }
+        SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointer
+        start_ = monotonic_ns();
+        render(true);
+        return true;
+    }
+
+    ~WindowHost() override { shutdown(); }
+
+    uint64_t now_ns() override { return monotonic_ns() - start_; }
+
+    void wait_until(uint64_t t) override {
+        for (;;) {
+            poll();
+            uint64_t now = now_ns();
+            if (now >= t || close_requested()) return;
+            uint64_t next = std::min({t, last_pump_ + PUMP_NS, last_frame_ + FRAME_NS});
+            if (next > now) sleep_until_monotonic(start_ + next);
+        }
+    }
+
+    void poll() override {
+        if (!window_) return;
+        uint64_t now = now_ns();
+        if (now - last_pump_ >= PUMP_NS) {
+            last_pump_ = now;
+            pump();
+        }
+        if (now - last_frame_ >= FRAME_NS) {
+            last_frame_ = now;
+            render(false);
+        }
+    }
+
+    void warp_pointer(int x, int y) override {
+        if (!window_) return;
+        SDL_Rect dst = destination();
+        const Video& v = machine().video;
+        int pw = v.width > 0 ? v.width : PICTURE_W, ph = v.height > 0 ? v.height : PICTURE_H;
+        SDL_WarpMouseInWindow(window_, dst.x + (2 * x + 1) * dst.w / (2 * pw),
+                              dst.y + (2 * y + 1) * dst.h / (2 * ph));
+    }
+
+    void mode_changed() override { render(true); }
+
+    void shutdown() override {
+        if (!window_) return;
+        SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+    }
+
+private:
+    // The picture at the largest integer scale that fits the window, centred.
+    SDL_Rect destination() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        int scale = std::max(1, std::min(w / PICTURE_W, h / PICTURE_H));
+        return {(w - PICTURE_W * scale) / 2, (h - PICTURE_H * scale) / 2, PICTURE_W * scale,
+                PICTURE_H * scale};
+    }
+
+    void pointer_moved(int wx, int wy) {
+        SDL_Rect dst = destination();
+        const Video& v = machine().video;
+        int pw = v.width > 0 ? v.width : PICTURE_W, ph = v.height > 0 ? v.height : PICTURE_H;
+        int x = int(int64_t(wx - dst.x) * pw / dst.w), y = int(int64_t(wy - dst.y) * ph / dst.h);
+        mouse_motion(std::clamp(x, 0, pw - 1), std::clamp(y, 0, ph - 1));
+    }
+
+    void keyboard(const SDL_KeyboardEvent& e, bool down) {
+        SDL_Keymod mods = SDL_GetModState();
+        if (down && (e.keysym.sym == SDLK_RETURN || e.keysym.sym == SDLK_KP_ENTER) &&
+            (mods & KMOD_ALT)) {
+            // Alt+Enter belongs to the host: full screen on and off.
+            bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        Key key;
+        SDL_Keycode sym = e.keysym.sym;
+        if (sym >= 32 && sym < 127) {
+            if (!key_from_us_layout(char(sym), mods & KMOD_SHIFT, mods & KMOD_CAPS, key)) return;
+            if ((mods & KMOD_CTRL) && key.ascii >= 'A' && (key.ascii | 0x20) <= 'z') {
+                key.ascii &= 0x1F;  // Ctrl+letter types a control character
+            }
+        } else if (!special_key(e.keysym.scancode, key)) {
+            return;
+        }
+        bool keypad =
+            e.keysym.scancode >= SDL_SCANCODE_KP_1 && e.keysym.scancode <= SDL_SCANCODE_KP_0;
+        if (keypad && !(mods & KMOD_NUM)) key.ascii = 0;  // Num Lock off: the keypad moves
+        key_event(key, down);
+    }
+
+    void pump() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    request_close();
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) request_close();
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        render(true);
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    pointer_moved(e.motion.x, e.motion.y);
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP: {
+                    pointer_moved(e.button.x, e.button.y);
+                    int bit = e.button.button == SDL_BUTTON_LEFT     ? 0
+                              : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                              : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                     : -1;
+                    if (bit >= 0) mouse_button(bit, e.type == SDL_MOUSEBUTTONDOWN);
+                    break;
+                }
+                case SDL_KEYDOWN:
+                    keyboard(e.key, true);
+                    break;
+                case SDL_KEYUP:
+                    keyboard(e.key, false);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    // Shows the picture when it changed since the window last showed it (or when asked to).
+    void render(bool force) {
+        Machine& m = machine();
+        const Video& v = m.video;
+        size_t bytes = size_t(v.width) * v.height;
+        bool same = !force && v.width == shown_w_ && v.height == shown_h_ &&
+                    std::memcmp(shown_dac_, v.dac, sizeof shown_dac_) == 0 &&
+                    shown_mask_ == v.dac_mask &&
+                    (bytes == 0 || std::memcmp(shown_.data(), vram(), bytes) == 0);
+        if (same) return;
+        if (v.width != shown_w_ || v.height != shown_h_ || !texture_) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+            if (bytes > 0) {
+                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, v.width, v.height);
+            }
+        }
+        shown_w_ = v.width;
+        shown_h_ = v.height;
+        std::memcpy(shown_dac_, v.dac, sizeof shown_dac_);
+        shown_mask_ = v.dac_mask;
+        shown_.assign(vram(), vram() + bytes);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (texture_) {
+            uint32_t colour[256];
+            for (int i = 0; i < 256; ++i) {
+                int c = i & v.dac_mask;
+                colour[i] = 0xFF000000u | uint32_t(dac_to_8bit(v.dac[3 * c])) << 16 |
+                            uint32_t(dac_to_8bit(v.dac[3 * c + 1])) << 8 |
+                            dac_to_8bit(v.dac[3 * c + 2]);
+            }
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+                for (int y = 0; y < v.height; ++y) {
+                    auto* row =
+                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+                    const uint8_t* src = shown_.data() + size_t(y) * v.width;
+                    for (int x = 0; x < v.width; ++x) row[x] = colour[src[x]];
+                }
+                SDL_UnlockTexture(texture_);
+            }
+            SDL_Rect dst = destination();
+            SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    uint64_t start_ = 0;
+    uint64_t last_pump_ = 0;
+    uint64_t last_frame_ = 0;
+    std::vector<uint8_t> shown_;
+    int shown_w_ = -1, shown_h_ = -1;
+    uint8_t shown_dac_[768] = {};
+    uint8_t shown_mask_ = 0xFF;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_window_host(const Config& config) {
+    auto host = std::make_unique<WindowHost>();
+    if (!host->open(config)) return nullptr;
+    return host;
+}
+
+}  // namespace pc

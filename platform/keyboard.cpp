@@ -1,0 +1,143 @@
+// The keyboard: controller port 60h, IRQ 1 on vector 9, the BIOS key buffer.
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace pc {
+namespace {
+
+struct NamedKey {
+    const char* name;
+    uint8_t scan;
+    uint8_t ascii;
+    bool extended;
+};
+
+// The keypad's 8, 4, 6 and 2 come with Num Lock on: the grey arrows' make codes without E0h.
+const NamedKey NAMED_KEYS[] = {
+    {"Esc", 0x01, 0x1B, false},   {"Backspace", 0x0E, 0x08, false}, {"Tab", 0x0F, 0x09, false},
+    {"Enter", 0x1C, 0x0D, false}, {"Ctrl", 0x1D, 0, false},         {"Shift", 0x2A, 0, false},
+    {"Alt", 0x38, 0, false},      {"Space", 0x39, 0x20, false},     {"F1", 0x3B, 0, false},
+    {"F2", 0x3C, 0, false},       {"F3", 0x3D, 0, false},           {"F4", 0x3E, 0, false},
+    {"F5", 0x3F, 0, false},       {"F6", 0x40, 0, false},           {"F7", 0x41, 0, false},
+    {"F8", 0x42, 0, false},       {"F9", 0x43, 0, false},           {"F10", 0x44, 0, false},
+    {"F11", 0x57, 0, false},      {"F12", 0x58, 0, false},          {"Home", 0x47, 0, true},
+    {"Up", 0x48, 0, true},        {"PgUp", 0x49, 0, true},          {"Left", 0x4B, 0, true},
+    {"Right", 0x4D, 0, true},     {"End", 0x4F, 0, true},           {"Down", 0x50, 0, true},
+    {"PgDn", 0x51, 0, true},      {"Ins", 0x52, 0, true},           {"Del", 0x53, 0, true},
+    {"RCtrl", 0x1D, 0, true},     {"RAlt", 0x38, 0, true},          {"KpEnter", 0x1C, 0x0D, true},
+    {"Kp8", 0x48, '8', false},    {"Kp4", 0x4B, '4', false},        {"Kp6", 0x4D, '6', false},
+    {"Kp2", 0x50, '2', false},
+};
+
+// Set-1 make codes of the printable keys of a US keyboard, unshifted and shifted.
+struct CharKey {
+    char plain, shifted;
+    uint8_t scan;
+};
+const CharKey CHAR_KEYS[] = {
+    {'1', '!', 0x02}, {'2', '@', 0x03},  {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
+    {'6', '^', 0x07}, {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
+    {'-', '_', 0x0C}, {'=', '+', 0x0D},  {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12},
+    {'r', 'R', 0x13}, {'t', 'T', 0x14},  {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
+    {'o', 'O', 0x18}, {'p', 'P', 0x19},  {'[', '{', 0x1A}, {']', '}', 0x1B}, {'a', 'A', 0x1E},
+    {'s', 'S', 0x1F}, {'d', 'D', 0x20},  {'f', 'F', 0x21}, {'g', 'G', 0x22}, {'h', 'H', 0x23},
+    {'j', 'J', 0x24}, {'k', 'K', 0x25},  {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28},
+    {'`', '~', 0x29}, {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
+    {'v', 'V', 0x2F}, {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
+    {'.', '>', 0x34}, {'/', '?', 0x35},  {' ', ' ', 0x39},
+};
+
+// What the BIOS's own INT 9 does with a byte: make codes of keys that type go to the buffer.
+void bios_key(Machine& m, const Key& key, bool down) {
+    if (!down) return;
+    bool modifier = key.ascii == 0 && (key.scan == 0x1D || key.scan == 0x2A || key.scan == 0x36 ||
+                                       key.scan == 0x38 || key.scan == 0x3A);
+    if (modifier) return;
+    Keyboard& kb = m.keyboard;
+    if (kb.bios_buffer.size() >= Keyboard::BIOS_CAPACITY) return;  // full: the BIOS beeps
+    kb.bios_buffer.push_back(static_cast<uint16_t>((key.scan << 8) | key.ascii));
+}
+
+}  // namespace
+
+bool key_by_name(const std::string& name, Key& key) {
+    for (const NamedKey& k : NAMED_KEYS) {
+        if (name == k.name) {
+            key = {k.scan, k.ascii, k.extended};
+            return true;
+        }
+    }
+    if (name.size() == 1) {
+        char c = name[0];
+        for (const CharKey& k : CHAR_KEYS) {
+            if (c == k.plain || c == k.shifted) {
+                key = {k.scan, static_cast<uint8_t>(c), false};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool key_from_us_layout(char plain, bool shift, bool caps, Key& key) {
+    for (const CharKey& k : CHAR_KEYS) {
+        if (k.plain != plain) continue;
+        bool letter = plain >= 'a' && plain <= 'z';
+        bool upper = letter ? (shift != caps) : shift;
+        key = {k.scan, static_cast<uint8_t>(upper ? k.shifted : k.plain), false};
+        return true;
+    }
+    return false;
+}
+
+void key_event(const Key& key, bool down) {
+    Machine& m = machine();
+    Keyboard& kb = m.keyboard;
+    if (kb.vector9) {
+        // A handler that holds its interrupt unacknowledged stops taking bytes; the keyboard's
+        // own buffer then overflows and drops them, as a real one does.
+        if (kb.controller.size() + (key.extended ? 2 : 1) > Keyboard::CONTROLLER_CAPACITY) return;
+        if (key.extended) kb.controller.push_back(0xE0);
+        kb.controller.push_back(static_cast<uint8_t>((key.scan & 0x7F) | (down ? 0 : 0x80)));
+        // Hosts report keys while the program is inside the machine, so IRQ 1 is raised at
+        // once: the handler sees every key at its own time, not a burst at the next entry.
+        keyboard_deliver_irqs(m);
+        return;
+    }
+    bios_key(m, key, down);
+}
+
+void keyboard_deliver_irqs(Machine& m) {
+    Keyboard& kb = m.keyboard;
+    if (kb.in_irq || kb.controller.empty()) return;
+    if (!kb.vector9) {
+        kb.controller.clear();
+        return;
+    }
+    kb.in_irq = true;
+    // The interrupt controller raises IRQ 1 again only after the handler's end of interrupt.
+    while (!kb.controller.empty() && kb.vector9 && !kb.eoi_pending) {
+        kb.port60 = kb.controller.front();
+        kb.controller.pop_front();
+        kb.eoi_pending = true;
+        kb.vector9();
+    }
+    kb.in_irq = false;
+}
+
+bool keyboard_port_read(Machine& m, uint16_t port, uint8_t& value) {
+    if (port != 0x60) return false;
+    value = m.keyboard.port60;
+    return true;
+}
+
+bool keyboard_port_write(Machine& m, uint16_t port, uint8_t value) {
+    if (port != 0x20) return false;
+    if (value == 0x20) m.keyboard.eoi_pending = false;  // end of interrupt
+    return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,153 @@
+// Inside the virtual PC: the state its devices share and the host boundary. Not for gfx/.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace pc {
+
+// What a host is: time, input and showing the picture. Everything below this boundary is the
+// same on both hosts.
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual uint64_t now_ns() = 0;
+    // Passes time until `t` (sleeping, or jumping the virtual clock), handling input on the way.
+    virtual void wait_until(uint64_t t) = 0;
+    // A chance to handle input and show the picture; called on every interrupt and retrace read.
+    virtual void poll() = 0;
+    // The program moved the mouse (INT 33h 04h) to picture pixel (x, y).
+    virtual void warp_pointer(int /*x*/, int /*y*/) {}
+    // The video mode changed; the picture size may have changed.
+    virtual void mode_changed() {}
+    // Headless host: more script events, their times counted from now.
+    virtual bool add_script(const std::string& /*text*/, std::string& error) {
+        error = "only the headless host reads scripts";
+        return false;
+    }
+    // Headless host: the frame grabber called at every retrace start.
+    virtual void set_retrace_observer(RetraceObserver /*observer*/, void* /*user*/) {}
+    // The machine is switching off.
+    virtual void shutdown() {}
+};
+
+std::unique_ptr<Host> make_headless_host(const Config& config);
+// Null when no window can be opened (the reason has been printed on standard error).
+std::unique_ptr<Host> make_window_host(const Config& config);
+
+struct Video {
+    int mode = 3;
+    int width = 0, height = 0;  // of the current graphics mode, 0 in text mode
+    bool vbe_mode = false;
+    uint8_t* vram = nullptr;     // the whole of video memory
+    uint32_t window_offset = 0;  // VRAM offset that the A0000h window shows
+    uint8_t dac[768] = {};
+    uint8_t dac_mask = 0xFF;
+    int dac_write_index = 0, dac_write_step = 0;
+    int dac_read_index = 0, dac_read_step = 0;
+    uint64_t retrace_period_ns = 0;  // 0: no pacing
+    uint64_t retrace_length_ns = 0;
+    bool unpaced_bit = false;
+    int retrace_last = -1;  // the retrace bit as last read
+};
+
+struct Mouse {
+    bool driver = true;
+    int xmin = 0, xmax = 639, ymin = 0, ymax = 199;
+    int x = 0, y = 0;  // mouse units
+    int buttons = 0;
+    int unseen_press = 0;  // buttons pressed since the last read of the state
+    int held_release = 0;  // releases kept back until that read, so no click goes unseen
+};
+
+struct Keyboard {
+    std::deque<uint16_t> bios_buffer;  // scan << 8 | ascii
+    int pending_scan = -1;             // DOS 08h: the scan code after a 0 byte
+    uint8_t port60 = 0;
+    std::deque<uint8_t> controller;      // bytes waiting for IRQ 1
+    InterruptHandler vector9 = nullptr;  // null: the BIOS's own handler
+    bool in_irq = false;
+    bool eoi_pending = false;  // IRQ 1 delivered, its end of interrupt not yet sent
+    static constexpr size_t BIOS_CAPACITY = 15;
+    static constexpr size_t CONTROLLER_CAPACITY = 16;
+};
+
+// One entry a directory search found, as the search record reports it.
+struct FoundEntry {
+    uint8_t attribute = 0;
+    uint16_t time = 0, date = 0;  // DOS packed forms
+    uint32_t size = 0;
+    char name[13] = {};  // the DOS name, zero-terminated
+};
+
+// A find-first search that find next continues; its number is kept in the search record.
+struct DirectorySearch {
+    uint32_t number = 0;
+    std::vector<FoundEntry> entries;
+    size_t next = 0;
+};
+
+struct Dos {
+    uint8_t* dta = nullptr;  // INT 21h 1Ah; null until set: the default one at PSP:0080h
+    std::deque<DirectorySearch> searches;  // live searches, oldest first
+    uint32_t next_search = 1;
+    // Searches never finished are forgotten, oldest first, beyond this many.
+    static constexpr size_t MAX_SEARCHES = 32;
+};
+
+struct Machine {
+    Config config;
+    std::unique_ptr<Host> host;
+    uint8_t* memory = nullptr;
+    uint32_t dos_next_segment = 0x1000;  // DPMI 0100h allocator
+    Video video;
+    Mouse mouse;
+    Keyboard keyboard;
+    Dos dos;
+    Counters counters;
+    bool close_requested = false;
+};
+
+// The running machine, booted on first use.
+Machine& machine();
+
+// Devices, one file each.
+void video_boot(Machine& m);
+void video_shutdown(Machine& m);
+void video_int10(Machine& m, Regs& r);
+bool video_port_read(Machine& m, uint16_t port, uint8_t& value);
+bool video_port_write(Machine& m, uint16_t port, uint8_t value);
+void mouse_int33(Machine& m, Regs& r);
+bool keyboard_port_read(Machine& m, uint16_t port, uint8_t& value);
+bool keyboard_port_write(Machine& m, uint16_t port, uint8_t value);
+// Delivers IRQ 1 for bytes waiting at the controller when vector 9 is hooked.
+void keyboard_deliver_irqs(Machine& m);
+// The key of a US keyboard that types `plain` unshifted, with the character Shift and Caps Lock
+// make of it.
+bool key_from_us_layout(char plain, bool shift, bool caps, Key& key);
+void dos_int21(Machine& m, Regs& r);
+// INT 21h 1Ah set DTA, 2Fh get DTA, 4Eh find first, 4Fh find next (platform/dos_find.cpp).
+void dos_set_dta(Machine& m, Regs& r);
+void dos_get_dta(Machine& m, Regs& r);
+void dos_find_first(Machine& m, Regs& r);
+void dos_find_next(Machine& m, Regs& r);
+void dpmi_int31(Machine& m, Regs& r);
+void bios_int15(Machine& m, Regs& r);
+// The services reached from both modes: video BIOS, BIOS wait, DOS, mouse driver. False for a
+// vector nobody answers.
+bool bios_interrupt(Machine& m, int vector, Regs& r);
+// Real-mode interrupt simulated for DPMI 0300h.
+void real_mode_interrupt(Machine& m, int vector, RealModeCall& call);
+
+// Converts a 6-bit DAC level to 8 bits, spreading it over the full range.
+inline uint8_t dac_to_8bit(uint8_t v) {
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+}  // namespace pc

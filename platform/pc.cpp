@@ -1,0 +1,238 @@
+// The machine: power-on, memory, interrupt and port dispatch, settings, clock.
+#include "platform/pc.h"
+
+#include <sys/mman.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine.h"
+
+namespace pc {
+namespace {
+
+Machine* current = nullptr;
+volatile std::sig_atomic_t signal_close = 0;
+
+void on_signal(int) {
+    signal_close = 1;
+}
+
+void install_signal_handlers() {
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void at_exit() {
+    power_off();
+}
+
+// Parses a whole non-negative decimal setting; false when it is not one.
+bool parse_int(const char* text, int& value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (*end != '\0' || v < 0 || v > 1000000000L) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+[[noreturn]] void bad_setting(const char* name, const char* value, const char* expected) {
+    std::fprintf(stderr, "%s: setting %s=%s is not valid (%s)\n", program_invocation_short_name,
+                 name, value, expected);
+    std::exit(2);
+}
+
+}  // namespace
+
+Config config_from_env() {
+    Config c;
+    const char* host = std::getenv("INK_HOST");
+    if (host && *host) {
+        if (std::strcmp(host, "window") == 0) {
+            c.host = HostKind::window;
+        } else if (std::strcmp(host, "headless") == 0) {
+            c.host = HostKind::headless;
+        } else {
+            bad_setting("INK_HOST", host, "window or headless");
+        }
+    } else {
+        c.host = HostKind::window;
+    }
+    struct IntSetting {
+        const char* name;
+        int* target;
+        const char* expected;
+    };
+    const IntSetting ints[] = {
+        {"INK_SCALE", &c.scale, "a whole number, 0 for the largest that fits"},
+        {"INK_RETRACE_HZ", &c.retrace_hz, "a whole number of retraces per second, 0 for none"},
+        {"INK_IDLE_TIMEOUT_MS", &c.idle_timeout_ms, "milliseconds"},
+    };
+    for (const IntSetting& s : ints) {
+        const char* v = std::getenv(s.name);
+        if (v && *v && !parse_int(v, *s.target)) bad_setting(s.name, v, s.expected);
+    }
+    if (const char* v = std::getenv("INK_SCRIPT")) c.script = v;
+    if (const char* v = std::getenv("INK_CAPTURE_DIR")) c.capture_dir = v;
+    if (const char* v = std::getenv("INK_LAST_FRAME")) c.last_frame = v;
+    if (const char* v = std::getenv("INK_VBE"); v && *v) {
+        if (std::strcmp(v, "off") == 0) {
+            c.card.vbe = false;
+        } else if (std::strcmp(v, "on") != 0) {
+            bad_setting("INK_VBE", v, "on or off");
+        }
+    }
+    if (const char* v = std::getenv("INK_MOUSE"); v && *v) {
+        if (std::strcmp(v, "off") == 0) {
+            c.mouse_driver = false;
+        } else if (std::strcmp(v, "on") != 0) {
+            bad_setting("INK_MOUSE", v, "on or off");
+        }
+    }
+    return c;
+}
+
+void boot(const Config& config) {
+    power_off();
+    auto* m = new Machine;
+    m->config = config;
+    void* mem =
+        mmap(nullptr, MEMORY_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mem == MAP_FAILED) {
+        std::perror("inkcraft: cannot allocate the machine's memory");
+        std::exit(1);
+    }
+    m->memory = static_cast<uint8_t*>(mem);
+    m->mouse.driver = config.mouse_driver;
+    current = m;
+    signal_close = 0;
+    video_boot(*m);
+    if (config.host == HostKind::window) {
+        m->host = make_window_host(config);
+        if (!m->host) {
+            std::fprintf(stderr,
+                         "%s: no window can be opened; set INK_HOST=headless to run "
+                         "without one\n",
+                         program_invocation_short_name);
+            std::exit(1);
+        }
+    } else {
+        m->host = make_headless_host(config);
+    }
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(at_exit);
+        install_signal_handlers();
+    }
+}
+
+void power_off() {
+    Machine* m = current;
+    if (!m) return;
+    if (m->host) m->host->shutdown();
+    m->host.reset();
+    video_shutdown(*m);
+    munmap(m->memory, MEMORY_BYTES);
+    current = nullptr;
+    delete m;
+}
+
+bool running() {
+    return current != nullptr;
+}
+
+Machine& machine() {
+    if (!current) boot(config_from_env());
+    return *current;
+}
+
+uint8_t* flat(uint32_t linear) {
+    Machine& m = machine();
+    if (linear >= MEMORY_BYTES) return nullptr;
+    return m.memory + linear;
+}
+
+bool bios_interrupt(Machine& m, int vector, Regs& r) {
+    switch (vector) {
+        case 0x10:
+            video_int10(m, r);
+            return true;
+        case 0x15:
+            bios_int15(m, r);
+            return true;
+        case 0x21:
+            dos_int21(m, r);
+            return true;
+        case 0x33:
+            mouse_int33(m, r);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void int386(int vector, Regs& r) {
+    Machine& m = machine();
+    m.host->poll();
+    keyboard_deliver_irqs(m);
+    if (vector == 0x31) {
+        dpmi_int31(m, r);
+    } else if (!bios_interrupt(m, vector, r)) {
+        r.cflag = 1;  // nothing answers on other vectors
+    }
+    keyboard_deliver_irqs(m);
+}
+
+uint8_t inp(uint16_t port) {
+    Machine& m = machine();
+    uint8_t value = 0xFF;  // an unconnected port reads all ones
+    if (!video_port_read(m, port, value)) keyboard_port_read(m, port, value);
+    keyboard_deliver_irqs(m);
+    return value;
+}
+
+void outp(uint16_t port, uint8_t value) {
+    Machine& m = machine();
+    if (!video_port_write(m, port, value)) keyboard_port_write(m, port, value);
+    keyboard_deliver_irqs(m);
+}
+
+Counters& counters() {
+    return machine().counters;
+}
+
+uint64_t now_ns() {
+    return machine().host->now_ns();
+}
+
+bool add_script(const std::string& text, std::string& error) {
+    return machine().host->add_script(text, error);
+}
+
+void set_retrace_observer(RetraceObserver observer, void* user) {
+    machine().host->set_retrace_observer(observer, user);
+}
+
+void wait_until_ns(uint64_t t) {
+    machine().host->wait_until(t);
+}
+
+bool close_requested() {
+    Machine& m = machine();
+    if (signal_close) m.close_requested = true;
+    return m.close_requested;
+}
+
+void request_close() {
+    machine().close_requested = true;
+}
+
+}  // namespace pc

@@ -1,0 +1,38 @@
+// The headless host's input script: timed keyboard and mouse events, one per line.
+//
+//   # a comment; blank lines are ignored
+//   <time> <event> [arguments]
+//
+// <time> is milliseconds since power-on, or +N for N milliseconds after the previous line.
+// Events: move X Y (pointer over picture pixel X, Y), press B / release B / click B (B is left,
+// right or middle; click releases 100 ms later), key NAME (press and release; a single
+// character or Enter, Backspace, Esc, Space, Tab, Up, Down, Left, Right, Home, End, PgUp, PgDn,
+// Ins, Del, F1-F12, Ctrl, Alt, Shift, RCtrl, RAlt, KpEnter, Kp8, Kp4, Kp6, Kp2), keydown NAME,
+// keyup NAME, type TEXT (one key per character of the rest of the line), capture FILE (a PNG of
+// the picture, written into INK_CAPTURE_DIR or the working directory), close (asks the program to
+// end, as closing the window does).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace pc {
+
+struct ScriptEvent {
+    enum class Kind { move, button, key, capture, close };
+    uint64_t time_ns = 0;
+    Kind kind = Kind::move;
+    int x = 0, y = 0;   // move
+    int button = 0;     // button: bit number
+    bool down = false;  // button, key
+    Key key;            // key
+    std::string file;   // capture
+};
+
+// Parses a script. On an error returns false with "line N: what is wrong" in `error`.
+bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
+
+}  // namespace pc

@@ -1,0 +1,371 @@
+// inkexport end to end: a recording replayed on the headless host and exported, then decoded
+// again with giflib, gives frame by frame exactly what the replay presented, for exactly as
+// long; and the program's refusals of bad input.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/gif_decode.h"
+#include "apps/inkexport/export.h"
+#include "apps/pen/pen.h"
+#include "gfx/display/screen.h"
+#include "gfx/files/data_files.h"
+#include "gfx/files/pen_file.h"
+#include "gfx/files/sprite_bank.h"
+#include "gfx/input/mouse.h"
+#include "platform/pc.h"
+#include "support/display_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t SECOND = 1000000000;
+
+// Retrace k starts at k / 60 s, to the nanosecond below.
+uint64_t retrace_ns(uint64_t k) {
+    return k * SECOND / EXPORT_RETRACE_HZ;
+}
+
+using Dac = std::array<uint8_t, 768>;
+
+// A drawing with what a replay meets: a pen-up start, strokes, a pause, a stroke through the
+// status line and past the left edge, the canvas-clear sample at (0, 0), the pen resting on
+// one spot, and a pen-up end.
+std::vector<PenRecord> drawing() {
+    std::vector<PenRecord> s;
+    auto up = [&](int n, int x, int y) {
+        for (int i = 0; i < n; ++i) s.push_back({x, y, PEN_FLAG_UP});
+    };
+    up(20, 320, 240);
+    for (int i = 0; i < 40; ++i) s.push_back({100 + i * 4, 80 + i * 3, PEN_FLAG_DOWN});
+    up(45, 260, 200);
+    for (int i = 0; i < 20; ++i) s.push_back({-3 + i * 5, 450 + i, PEN_FLAG_DOWN});
+    s.push_back({0, 0, PEN_FLAG_DOWN});
+    for (int i = 0; i < 30; ++i) s.push_back({400, 300, PEN_FLAG_DOWN});
+    for (int i = 0; i < 25; ++i) s.push_back({400 + i * 3, 300 - i * 4, uint8_t(i % 2)});
+    up(10, 0, 0);
+    return s;
+}
+
+void save_recording(const std::string& name, const std::vector<PenRecord>& samples) {
+    pen_header_init();
+    std::memset(pen_header.name, 0, sizeof pen_header.name);
+    std::strncpy(reinterpret_cast<char*>(pen_header.name), name.c_str(), 12);
+    for (size_t i = 0; i < samples.size(); ++i) pen_records[i] = samples[i];
+    pen_count = int32_t(samples.size());
+    ASSERT_EQ(save_pen_file(name.c_str()), 0);
+}
+
+// One picture the replay presented, and for how many retraces in a row.
+struct Presented {
+    std::vector<uint8_t> pixels;
+    Dac dac;
+    uint64_t t_ns;       // the first retrace that showed it
+    uint64_t last_t_ns;  // the last one
+    int retraces;
+};
+
+void grab(void* user, uint64_t t_ns) {
+    auto& frames = *static_cast<std::vector<Presented>*>(user);
+    pc::Frame f = pc::scan_out();
+    Dac dac;
+    std::memcpy(dac.data(), f.dac, dac.size());
+    if (!frames.empty() && frames.back().pixels == f.pixels && frames.back().dac == dac) {
+        ++frames.back().retraces;
+        frames.back().last_t_ns = t_ns;
+        return;
+    }
+    frames.push_back({std::move(f.pixels), dac, t_ns, t_ns, 1});
+}
+
+// The replay as the headless host presents it, after the player's start-up, taken by a frame
+// grabber at every retrace: runs of identical pictures, with the time each run began.
+std::vector<Presented> replay(const std::string& pen, int speed) {
+    pc::Config config;
+    config.host = pc::HostKind::headless;
+    config.retrace_hz = EXPORT_RETRACE_HZ;
+    config.idle_timeout_ms = 0;
+    pc::boot(config);
+    std::vector<Presented> frames;
+    EXPECT_EQ(gfx_open(0x101), 0);
+    mouse_init(1280, 960);
+    mouse_set_pos(640, 480);
+    EXPECT_EQ(load_sprite_bank(data_file_path("pen.ani").c_str()), 1);
+    pc::set_retrace_observer(grab, &frames);
+    std::string error;
+    for (int s = 1; s < speed; ++s) EXPECT_TRUE(pc::add_script("0 key ]", error)) << error;
+    play_pen_file(pen.c_str());
+    pc::set_retrace_observer(nullptr, nullptr);
+    free_sprite_bank();
+    gfx_close();
+    pc::power_off();
+    return frames;
+}
+
+uint8_t widen(uint8_t v) {
+    return uint8_t((v << 2) | (v >> 4));
+}
+
+struct ExportCase {
+    const char* name;
+    int speed;
+    int scale;
+    bool loop;
+    uint64_t idle_limit_ns;
+    uint64_t hold_ns;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExportRoundTrip : public ::testing::TestWithParam<ExportCase> {};
+
+TEST_P(ExportRoundTrip, GifHoldsExactlyThePresentedFrames) {
+    const ExportCase& c = GetParam();
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::vector<PenRecord> samples = drawing();
+    save_recording("hello.pen", samples);
+    std::vector<Presented> presented = replay("hello.pen", c.speed);
+    ASSERT_FALSE(presented.empty());
+    int retraces = 0;
+    for (const Presented& p : presented) retraces += p.retraces;
+
+    ExportOptions options;
+    options.input = "hello.pen";
+    options.output = "hello.gif";
+    options.png = "last.png";
+    options.speed = c.speed;
+    options.scale = c.scale;
+    options.loop = c.loop;
+    options.idle_limit_ns = c.idle_limit_ns;
+    options.hold_ns = c.hold_ns;
+    std::string error;
+    ExportReport report;
+    ASSERT_EQ(export_recording(options, false, error, &report), EXPORT_OK) << error;
+    EXPECT_EQ(report.frames_presented, retraces);
+    if (c.speed == 1) {
+        EXPECT_EQ(retraces, int(samples.size()));  // one sample per frame
+    }
+
+    // Each run lasts until the next begins, the last one retrace; pauses are cut to the idle
+    // limit and the last run is held.
+    std::vector<uint64_t> lengths;
+    uint64_t total_ns = 0;
+    bool any_cut = false;
+    for (size_t i = 0; i < presented.size(); ++i) {
+        uint64_t end = 0;
+        if (i + 1 < presented.size()) {
+            end = presented[i + 1].t_ns;
+        } else {
+            uint64_t k = (presented[i].last_t_ns * EXPORT_RETRACE_HZ + SECOND / 2) / SECOND;
+            ASSERT_EQ(retrace_ns(k), presented[i].last_t_ns);
+            end = retrace_ns(k + 1);
+        }
+        uint64_t length = end - presented[i].t_ns;
+        EXPECT_NEAR(double(length), presented[i].retraces * double(SECOND) / EXPORT_RETRACE_HZ,
+                    1.0);
+        if (c.idle_limit_ns && length > c.idle_limit_ns) {
+            length = c.idle_limit_ns;
+            any_cut = true;
+        }
+        if (i + 1 == presented.size()) length += c.hold_ns;
+        lengths.push_back(length);
+        total_ns += length;
+    }
+    if (c.idle_limit_ns) {
+        EXPECT_TRUE(any_cut) << "the drawing has no pause to cut";
+    }
+
+    const int s = c.scale;
+    uint64_t timeline = 0, delays = 0;
+    GifSummary gif =
+        decode_gif("hello.gif", [&](size_t n, const GifImageInfo& info, const GifPicture& picture) {
+            ASSERT_LT(n, presented.size());
+            const Presented& want = presented[n];
+            EXPECT_FALSE(info.local_map);  // the replay's colours all fit the global table
+            for (int y = 0; y < picture.height; ++y) {
+                for (int x = 0; x < picture.width; ++x) {
+                    const size_t at = size_t(y) * picture.width + x;
+                    const uint8_t v = want.pixels[size_t(y / s) * 640 + x / s];
+                    ASSERT_EQ(report.palette_of[picture.indices[at]], v)
+                        << "frame " << n << " pixel " << x << "," << y;
+                    for (int k = 0; k < 3; ++k) {
+                        ASSERT_EQ(picture.rgb[at * 3 + k], widen(want.dac[v * 3 + k]))
+                            << "frame " << n << " pixel " << x << "," << y;
+                    }
+                }
+            }
+            timeline += lengths[n];
+            delays += uint64_t(info.delay_cs);
+            EXPECT_EQ(delays, (timeline + 5000000) / 10000000) << "after frame " << n;
+        });
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.images.size(), presented.size());
+    EXPECT_EQ(gif.width, 640 * s);
+    EXPECT_EQ(gif.height, 480 * s);
+    EXPECT_EQ(gif.loops, c.loop);
+    // The colour table: the DAC's entries, exactly widened, in the writer's order.
+    const size_t colours = gif.global_rgb.size() / 3;
+    ASSERT_GE(colours, 4u);
+    EXPECT_EQ(colours & (colours - 1), 0u);
+    for (size_t g = 0; g < colours; ++g) {
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(gif.global_rgb[g * 3 + k],
+                      widen(presented[0].dac[report.palette_of[g] * 3 + k]))
+                << "entry " << g;
+        }
+    }
+    EXPECT_EQ(report.gif_frames, int(presented.size()));
+    EXPECT_EQ(report.duration_cs, delays);
+    EXPECT_EQ(delays, (total_ns + 5000000) / 10000000);
+    if (c.speed == 1 && !c.idle_limit_ns) {
+        // N frames of 1/60 s, then the hold.
+        EXPECT_EQ(delays, (samples.size() * 100 + 30) / 60 + c.hold_ns / 10000000);
+    }
+    EXPECT_GE(uint64_t(gif.images.back().delay_cs) * 10000000 + 5000000, c.hold_ns);
+
+    // The PNG is the last picture at the same scale.
+    pc::Frame last;
+    ASSERT_TRUE(pc::read_png("last.png", last));
+    ASSERT_EQ(last.width, 640 * s);
+    ASSERT_EQ(last.height, 480 * s);
+    for (int y = 0; y < last.height; y += 7) {
+        for (int x = 0; x < last.width; ++x) {
+            ASSERT_EQ(last.pixels[size_t(y) * last.width + x],
+                      presented.back().pixels[size_t(y / s) * 640 + x / s]);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportRoundTrip,
+                         ::testing::Values(ExportCase{"speed1_defaults", 1, 1, true, 0, 3 * SECOND},
+                                           ExportCase{"speed2_idle_limit_once", 2, 1, false,
+                                                      SECOND / 4, SECOND},
+                                           ExportCase{"speed3_scaled_no_hold", 3, 2, true, 0, 0},
+                                           ExportCase{"speed1_idle_limit_long_hold", 1, 1, true,
+                                                      SECOND / 10, 10 * SECOND}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The program's refusals -----------------------------------------------------------------
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ProgramRun run_inkexport(const std::string& args) {
+    std::string command =
+        std::string(INK_BIN_DIR) + "/inkexport " + args + " >out.txt 2>err.txt </dev/null";
+    int raw = std::system(command.c_str());
+    ProgramRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = read_file("out.txt");
+    r.err = read_file("err.txt");
+    fs::remove("out.txt");
+    fs::remove("err.txt");
+    return r;
+}
+
+// Names in the scratch directory other than the ones given.
+std::vector<std::string> strays(const std::vector<std::string>& expected) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(".")) {
+        std::string name = e.path().filename().string();
+        bool known = false;
+        for (const std::string& x : expected) known = known || x == name;
+        if (!known) found.push_back(name);
+    }
+    return found;
+}
+
+struct Refusal {
+    const char* name;
+    std::string args;
+    int status;
+    const char* says;  // part of the one-line message
+};
+
+TEST(ExportProgram, RefusesBadInputWithOneLineAndLeavesNothing) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::vector<PenRecord> few = {{10, 10, PEN_FLAG_DOWN}, {12, 12, PEN_FLAG_DOWN}};
+    save_recording("good.pen", few);
+    save_recording("empty.pen", {});
+    ASSERT_TRUE(write_file("short.pen", "PEN SIMULATION DATA"));
+    std::string header_only = read_file("good.pen").substr(0, 53);  // promises 2, holds none
+    ASSERT_TRUE(write_file("hollow.pen", header_only));
+    ASSERT_TRUE(write_file("old.gif", "an earlier export"));
+    fs::create_directory("folder");
+    const std::vector<std::string> files = {"good.pen",   "empty.pen", "short.pen",
+                                            "hollow.pen", "old.gif",   "folder"};
+
+    const Refusal cases[] = {
+        {"no_arguments", "", 2, "expected"},
+        {"one_name", "good.pen", 2, "expected"},
+        {"unknown_option", "--fast good.pen out.gif", 2, "unknown option --fast"},
+        {"bad_speed", "--speed 9 good.pen out.gif", 2, "--speed"},
+        {"bad_hold", "--hold -1 good.pen out.gif", 2, "--hold"},
+        {"missing_input", "nothing.pen out.gif", 1, "cannot read nothing.pen"},
+        {"input_is_folder", "folder out.gif", 1, "cannot read folder: it is a directory"},
+        {"input_is_a_pipe", "/dev/stdin out.gif", 1, "not a regular file"},
+        {"shorter_than_header", "short.pen out.gif", 1, "not a pen recording"},
+        {"no_samples", "empty.pen out.gif", 1, "no samples"},
+        {"samples_missing", "hollow.pen out.gif", 1, "no samples"},
+        {"output_folder_missing", "good.pen nowhere/out.gif", 1, "cannot write nowhere/out.gif"},
+        {"output_is_folder", "good.pen folder", 1, "directory"},
+        {"png_folder_missing", "--png nowhere/a.png good.pen out.gif", 1, "nowhere/a.png"},
+        {"earlier_file_kept", "empty.pen old.gif", 1, "no samples"},
+    };
+    for (const Refusal& c : cases) {
+        ProgramRun r = run_inkexport(c.args);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("inkexport: ", 0), 0u) << c.name << ": " << r.err;
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.name;
+        EXPECT_EQ(strays(files), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(read_file("old.gif"), "an earlier export") << c.name;
+    }
+}
+
+TEST(ExportProgram, WritesQuietlyAndAnswersHelpAndVersion) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    save_recording("good.pen", {{10, 10, PEN_FLAG_DOWN}, {12, 12, PEN_FLAG_DOWN}});
+    ASSERT_TRUE(write_file("out.gif", "an earlier export"));
+    ProgramRun r = run_inkexport("--hold 0.5 good.pen out.gif");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");  // not a terminal: no progress bar
+    EXPECT_EQ(r.out, "");
+    GifSummary gif = decode_gif("out.gif");
+    ASSERT_TRUE(gif.ok) << gif.error;
+    EXPECT_EQ(gif.images.size(), 2u);
+    EXPECT_EQ(strays({"good.pen", "out.gif"}), std::vector<std::string>{});
+    struct stat st {};
+    ASSERT_EQ(::stat("out.gif", &st), 0);
+    EXPECT_NE(st.st_mode & 0044, 0u) << "readable like any new file, not private to its maker";
+
+    ProgramRun help = run_inkexport("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: inkexport [options] FILE.pen OUT.gif"), std::string::npos);
+    for (const char* option : {"--speed", "--idle-limit", "--hold", "--loop", "--once", "--scale",
+                               "--png", "--version"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    ProgramRun version = run_inkexport("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("inkexport ", 0), 0u) << version.out;
+}
+
+}  // namespace

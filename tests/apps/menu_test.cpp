@@ -1,0 +1,68 @@
+// The maker's menu: which clicks choose which button.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "apps/inkcraft/menu.h"
+#include "apps/support/pen_fixture.h"
+#include "gfx/display/machine.h"
+#include "gfx/input/mouse.h"
+#include "gfx/text/entry.h"
+
+namespace {
+
+class MenuTest : public PenTest {
+protected:
+    void SetUp() override {
+        PenTest::SetUp();
+        mouse_init(1280, 960);
+        mouse_set_pos(640, 480);
+    }
+};
+
+struct Click {
+    int x, y;
+    int choice;  // the menu's answer; -1: nothing, a click on the second button follows
+};
+
+TEST_F(MenuTest, ButtonEdgesBelongToTheButtons) {
+    const Click cases[] = {
+        {200, 150, MENU_RECORD}, {400, 180, MENU_RECORD}, {300, 165, MENU_RECORD},
+        {200, 190, MENU_PLAY},   {400, 220, MENU_PLAY},   {200, 260, MENU_QUIT},
+        {400, 230, MENU_QUIT},   {200, 185, -1},          {199, 150, -1},
+        {401, 180, -1},          {300, 149, -1},          {300, 261, -1}};
+    for (const Click& c : cases) {
+        std::string s =
+            "10 move " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n+10 click left\n";
+        if (c.choice == -1) s += "+200 move 300 205\n+10 click left\n";
+        s += "+300 type a.pen\n+50 key Enter\n";
+        script(s);
+        int want = c.choice == -1 ? MENU_PLAY : c.choice;
+        EXPECT_EQ(main_menu(), want) << c.x << "," << c.y;
+        if (want != MENU_QUIT) {
+            EXPECT_STREQ(file_name, "a.pen");
+        }
+        delay_ms(1000);  // let the rest of this case's script pass
+        while (key_waiting()) read_key();
+    }
+}
+
+TEST_F(MenuTest, OnlyTheLeftButtonAloneClicks) {
+    script(
+        "10 move 300 165\n+10 click right\n+200 click middle\n+200 press left\n+0 press right\n"
+        "+200 release right\n+0 release left\n+200 move 300 245\n+10 click left\n");
+    EXPECT_EQ(main_menu(), MENU_QUIT);
+    EXPECT_GE(pc::now_ns(), 830000000ull);  // not before the click on the third button
+}
+
+TEST_F(MenuTest, ClickBeforeTheMouseMovesEnds) {
+    script("10 click left\n");
+    EXPECT_EQ(main_menu(), MENU_QUIT);
+}
+
+TEST_F(MenuTest, CloseRequestQuits) {
+    script("10 move 300 165\n+10 click left\n+200 type abc\n+100 close\n");
+    EXPECT_EQ(main_menu(), MENU_QUIT);
+}
+
+}  // namespace

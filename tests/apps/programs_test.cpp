@@ -1,0 +1,267 @@
+// The programs as users run them, under the headless host with input scripts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "apps/support/pen_fixture.h"
+#include "platform/script.h"
+#include "support/golden.h"
+
+namespace {
+
+constexpr uint64_t MS = 1000000;
+
+// Retrace k of the default 60 Hz display.
+uint64_t retrace(uint64_t k) {
+    return k * 1000000000ull / 60;
+}
+// The first retrace strictly after t.
+uint64_t next_retrace(uint64_t t) {
+    uint64_t k = t * 60 / 1000000000ull;
+    while (retrace(k) <= t) ++k;
+    return k;
+}
+
+// The mouse and keys as the script sets them, followed through time.
+struct ScriptModel {
+    std::vector<pc::ScriptEvent> events;
+    size_t next = 0;
+    int x = 320, y = 240, buttons = 0;
+    std::vector<std::pair<uint64_t, char>> keys;
+
+    explicit ScriptModel(const std::string& text) {
+        std::string error;
+        EXPECT_TRUE(pc::parse_script(text, events, error)) << error;
+        for (const auto& e : events) {
+            if (e.kind == pc::ScriptEvent::Kind::key && e.down)
+                keys.emplace_back(e.time_ns, char(e.key.ascii));
+        }
+    }
+    void advance(uint64_t t) {
+        for (; next < events.size() && events[next].time_ns <= t; ++next) {
+            const auto& e = events[next];
+            if (e.kind == pc::ScriptEvent::Kind::move) {
+                x = e.x;
+                y = e.y;
+            } else if (e.kind == pc::ScriptEvent::Kind::button) {
+                buttons = e.down ? buttons | (1 << e.button) : buttons & ~(1 << e.button);
+            }
+        }
+    }
+};
+
+// The samples the recorder takes when its first sampling pass is at `start`: one pass per
+// frame, the pass after a right click when the button is seen released, ending with the pass
+// that reads `q`.
+std::vector<PenRecord> expected_samples(const std::string& script, uint64_t start,
+                                        uint64_t q_time) {
+    ScriptModel m(script);
+    std::vector<PenRecord> out;
+    uint64_t t = start;
+    for (;;) {
+        m.advance(t);
+        if (m.buttons == 0) {
+            out.push_back({m.x, m.y, PEN_FLAG_UP});
+        } else if (m.buttons == 1) {
+            out.push_back({m.x, m.y, PEN_FLAG_DOWN});
+        } else {
+            out.push_back({0, 0, PEN_FLAG_DOWN});
+        }
+        if (t >= q_time || out.size() > 100000) return out;
+        int buttons = m.buttons;
+        uint64_t presented = retrace(next_retrace(t));
+        if (buttons == 2) {
+            uint64_t w = presented;
+            do {
+                w += MS;
+                m.advance(w);
+            } while (m.buttons == 2);
+            t = w;
+        } else {
+            t = presented;
+        }
+    }
+}
+
+bool same(const PenRecord& a, const PenRecord& b) {
+    return a.x == b.x && a.y == b.y && a.flag == b.flag;
+}
+
+std::string stroke(int x0, int y0, int dx, int dy, int steps) {
+    std::string s;
+    for (int i = 1; i <= steps; ++i) {
+        s += "+17 move " + std::to_string(x0 + dx * i) + " " + std::to_string(y0 + dy * i) + "\n";
+    }
+    return s;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ScratchDir dir_;
+};
+
+TEST_F(ProgramTest, RecordThenReplayThenQuit) {
+    std::string recording =
+        "# first button, a name, the countdown\n"
+        "300 move 300 165\n+100 press left\n+50 release left\n"
+        "+300 type test.pen\n+50 key Enter\n"
+        "+6500 move 100 100\n"
+        "# two strokes, a clear with the right button, one more stroke, q\n"
+        "+100 press left\n" +
+        stroke(100, 100, 3, 1, 40) + "+10 release left\n" + "+200 move 100 300\n+100 press left\n" +
+        stroke(100, 300, 2, -2, 40) +
+        "+10 release left\n+300 press right\n+500 release right\n+200 move 300 300\n"
+        "+100 press left\n" +
+        stroke(300, 300, -1, 3, 30) + "+10 release left\n+1000 key q\n";
+    // The replay: second button, the same name; then the third button, held.
+    std::string replay =
+        "+1000 move 300 205\n+100 press left\n+50 release left\n+300 type test.pen\n"
+        "+50 key Enter\n";
+    ScriptModel probe(recording);
+    const uint64_t q_time = probe.keys.back().first;
+    std::string script = recording + replay;
+    // Generous room for the replay of the samples (well under 20 s of frames); the capture lands
+    // during the second of pen-up samples that ends the recording, when the picture is final.
+    std::string text = script;
+    int status = 0;
+    {
+        // First pass: find how many samples were taken to place the capture and the quit.
+        std::string first = script + "+30000 move 300 245\n+100 press left\n";
+        status = run_program("inkcraft", {}, first);
+        ASSERT_EQ(status, 0) << read_file("stderr.txt");
+    }
+    ASSERT_EQ(load_pen_file("test.pen"), 0);
+    const uint32_t n = pen_header_count();
+    std::vector<PenRecord> saved(pen_records, pen_records + n);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(pen_header.name)), "test.pen");
+    EXPECT_EQ(read_file("test.pen").size(), 53 + 9 * size_t(n));
+
+    // The samples are the script's mouse, one per frame, from some frame after the countdown.
+    std::optional<uint64_t> start;
+    for (uint64_t k = next_retrace(5000 * MS); retrace(k) < 9000 * MS && !start; ++k) {
+        uint64_t t0 = retrace(k) + 10 * MS;  // the countdown's last pass waits 10 ms
+        std::vector<PenRecord> want = expected_samples(recording, t0, q_time);
+        if (want.size() == saved.size() &&
+            std::equal(want.begin(), want.end(), saved.begin(), same)) {
+            start = t0;
+        }
+    }
+    ASSERT_TRUE(start.has_value()) << "the " << n << " saved samples match no run of the script";
+    int clears = 0;
+    for (const PenRecord& r : saved) clears += same(r, {0, 0, PEN_FLAG_DOWN});
+    EXPECT_EQ(clears, 1);
+
+    // Second run: the same, with the replay's last frame captured. The replay starts within
+    // 200 ms of its Enter and runs n frames; its last 60 frames are all the same picture.
+    ScriptModel full(script);
+    const uint64_t enter = full.keys.back().first;
+    const uint64_t end = enter + uint64_t(n) * 1000000000ull / 60;
+    std::string second = script;
+    second += std::to_string((end - 400 * MS) / MS) + " capture replay.png\n";
+    second += std::to_string((end + 2000 * MS) / MS) + " move 300 245\n+100 press left\n";
+    ASSERT_EQ(run_program("inkcraft", {}, second), 0) << read_file("stderr.txt");
+    pc::Frame shot;
+    ASSERT_TRUE(pc::read_png("replay.png", shot));
+    EXPECT_TRUE(frame_matches_golden(shot, "inkcraft_replay"));
+}
+
+TEST_F(ProgramTest, ClickAtStartUpEndsTheMaker) {
+    EXPECT_EQ(run_program("inkcraft", {}, "100 click left\n"), 0);
+}
+
+TEST_F(ProgramTest, MakerOnlyTakesTheLeftButton) {
+    // Right and middle clicks on the first button do nothing; the close request ends the menu.
+    EXPECT_EQ(run_program("inkcraft", {},
+                          "50 move 300 165\n+50 click right\n+200 click middle\n"
+                          "+200 press left\n+0 press right\n+200 close\n",
+                          {"INK_LAST_FRAME=last.png"}),
+              0);
+    pc::Frame f;
+    ASSERT_TRUE(pc::read_png("last.png", f));
+    // Still the menu: left of the buttons is black, where the file-name prompt would be grey.
+    EXPECT_EQ(f.pixels[185 * 640 + 160], 0);
+    EXPECT_EQ(f.pixels[165 * 640 + 205], 8);  // inside the first button
+}
+
+TEST_F(ProgramTest, MakerWithoutVesaFailsWithTheMessage) {
+    EXPECT_NE(run_program("inkcraft", {}, "", {"INK_VBE=off"}), 0);
+}
+
+TEST_F(ProgramTest, WithoutADisplayTheMakerSaysSoAndEnds) {
+    std::string err;
+    EXPECT_EQ(run_program("inkcraft", {}, "", {"INK_HOST=", "DISPLAY=", "WAYLAND_DISPLAY="}, &err),
+              1);
+    EXPECT_NE(err.find("INK_HOST=headless"), std::string::npos) << err;
+}
+
+TEST_F(ProgramTest, PlayerArguments) {
+    write_recording("one.pen", {{5, 5, PEN_FLAG_DOWN}});
+    std::string err;
+    EXPECT_EQ(run_program("inkshow", {}, "", {}, &err), 2);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(run_program("inkshow", {"one.pen", "two.pen"}, "", {}, &err), 2);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(run_program("inkshow", {"missing.pen"}, "", {"INK_LAST_FRAME=never.png"}, &err), 1);
+    EXPECT_NE(err.find("missing.pen"), std::string::npos);
+    EXPECT_EQ(read_file("never.png"), "");  // the display was never opened
+    EXPECT_EQ(run_program("inkshow", {"one.pen"}, "", {"INK_LAST_FRAME=last.png"}), 0);
+    pc::Frame f;
+    ASSERT_TRUE(pc::read_png("last.png", f));
+    EXPECT_NE(f.pixels[8 * 640 + 8], 0);  // the pen stamped where the sample says
+}
+
+TEST_F(ProgramTest, PlayerFindsItsDataFromAnyDirectory) {
+    // The scratch directory holds no data files: pen.ani and the fonts come from the build.
+    write_recording("one.pen", {{5, 5, PEN_FLAG_DOWN}});
+    std::string err;
+    EXPECT_EQ(run_program("inkshow", {"one.pen"}, "", {}, &err), 0);
+    EXPECT_EQ(err.find("cannot open"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// Into a recording that would run for ten virtual minutes.
+const char* LONG_RECORDING =
+    "300 move 300 165\n+100 click left\n+300 type long.pen\n+50 key Enter\n"
+    "+6500 press left\n+600000 key q\n";
+
+TEST_F(ProgramTest, ClosingTheWindowSavesTheRecording) {
+    std::string script =
+        "300 move 300 165\n+100 click left\n+300 type shut.pen\n+50 key Enter\n"
+        "+6500 press left\n+1000 close\n";
+    EXPECT_EQ(run_program("inkcraft", {}, script), 0);
+    ASSERT_EQ(load_pen_file("shut.pen"), 0);
+    EXPECT_GE(pen_header_count(), 55u);
+}
+
+TEST_F(ProgramTest, SigtermSavesTheRecording) {
+    write_file("script.txt", LONG_RECORDING);
+    std::string path = std::string(INK_BIN_DIR) + "/inkcraft";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("INK_HOST", "headless", 1);
+        setenv("INK_SCRIPT", "script.txt", 1);
+        execl(path.c_str(), path.c_str(), nullptr);
+        _exit(127);
+    }
+    // Wait until the recording is under way, then ask the program to end.
+    usleep(300000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(load_pen_file("long.pen"), 0);
+    EXPECT_GT(pen_header_count(), 0u);
+    EXPECT_LT(pen_header_count(), 36000u);  // ended early, not by its script
+}
+
+}  // namespace

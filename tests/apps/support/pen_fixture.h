@@ -1,0 +1,37 @@
+// Helpers for the tests of playback, recording and the programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/files/pen_file.h"
+#include "platform/pc.h"
+#include "support/display_fixture.h"
+
+inline bool operator==(const PenRecord& a, const PenRecord& b) {
+    return a.x == b.x && a.y == b.y && a.flag == b.flag;
+}
+
+// DisplayTest with a one-pixel pen of colour 15 in the sprite bank and a scratch directory as
+// the working directory.
+class PenTest : public DisplayTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Adds script events, their times counted from now.
+    void script(const std::string& text);
+    // Frames presented so far (each present in mode 101h selects five banks).
+    int presents() const;
+    // Reads a capture written into the scratch directory.
+    pc::Frame capture(const std::string& name);
+    ScratchDir* dir_ = nullptr;
+};
+
+// Writes a recording of the given samples to `name`.
+void write_recording(const std::string& name, const std::vector<PenRecord>& samples);
+// Runs a program of the build with the headless host and the given script; returns its exit
+// status. `env` adds or replaces settings (NAME=value), INK_HOST included.
+int run_program(const std::string& program, const std::vector<std::string>& args,
+                const std::string& script, const std::vector<std::string>& env = {},
+                std::string* err = nullptr);

@@ -1,0 +1,231 @@
+// Opening the display, VESA modes, banked presentation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+
+#include "gfx/display/palette.h"
+#include "gfx/display/screen.h"
+#include "gfx/display/vesa.h"
+#include "support/display_fixture.h"
+
+namespace {
+
+class OpenTest : public MachineTest {
+protected:
+    void TearDown() override {
+        gfx_close();
+        MachineTest::TearDown();
+    }
+};
+
+TEST_F(OpenTest, Mode13hGeometry) {
+    ASSERT_EQ(gfx_open(0x13), 0);
+    EXPECT_EQ(pc::video_mode(), 0x13);
+    EXPECT_EQ(screen.width, 320);
+    EXPECT_EQ(screen.height, 200);
+    EXPECT_EQ(screen.size, 64000);
+    EXPECT_EQ(screen.bank_count, 0);
+    EXPECT_EQ(screen.bank_tail, 64000);
+    EXPECT_EQ(screen.rows[199], 63680);
+}
+
+TEST_F(OpenTest, Mode101hGeometry) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    EXPECT_EQ(pc::video_mode(), 0x101);
+    EXPECT_EQ(screen.width, 640);
+    EXPECT_EQ(screen.height, 480);
+    EXPECT_EQ(screen.size, 307200);
+    EXPECT_EQ(screen.bank_count, 4);
+    EXPECT_EQ(screen.bank_tail, 45056);
+    EXPECT_EQ(screen.rows[479], 306560);
+    EXPECT_EQ(screen.window, pc::flat(0xA0000));
+}
+
+TEST_F(OpenTest, CloseReturnsToTextModeAndDrawsNothingAfterwards) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    gfx_close();
+    EXPECT_EQ(pc::video_mode(), 3);
+    EXPECT_EQ(screen.back, nullptr);
+    EXPECT_EQ(screen.width, 0);
+    clear_back(5);
+    present();  // no crash, nothing written
+}
+
+struct BankCase {
+    int granularity_kb;
+    int shift;
+    std::vector<uint32_t> positions;
+};
+
+class BankTest : public MachineTest, public ::testing::WithParamInterface<BankCase> {};
+
+TEST_P(BankTest, ShiftAndWindowPositions) {
+    pc::Config c = config_;
+    c.card.granularity_kb = GetParam().granularity_kb;
+    reboot(c);
+    ASSERT_EQ(gfx_open(0x101), 0);
+    EXPECT_EQ(screen.bank_shift, GetParam().shift);
+    pc::counters().window_positions.clear();
+    present();
+    EXPECT_EQ(pc::counters().window_positions, GetParam().positions);
+    gfx_close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Granularities, BankTest,
+                         ::testing::Values(BankCase{64, 0, {0, 1, 2, 3, 4}},
+                                           BankCase{16, 2, {0, 4, 8, 12, 16}},
+                                           BankCase{4, 4, {0, 16, 32, 48, 64}},
+                                           BankCase{1, 6, {0, 64, 128, 192, 256}}));
+
+TEST_F(OpenTest, InvalidGranularityRefusesTheMode) {
+    for (int gran : {0, 3, 48, 128}) {
+        pc::Config c = config_;
+        c.card.granularity_kb = gran;
+        reboot(c);
+        EXPECT_EQ(vesa_init(0x101), -1) << gran;
+        EXPECT_EQ(gfx_open(0x101), -1) << gran;
+        EXPECT_EQ(screen.width, 0);
+        EXPECT_EQ(screen.back, nullptr);
+    }
+}
+
+TEST_F(OpenTest, SameBankTwiceReachesTheBiosOnce) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    int before = pc::counters().vbe_set_window;
+    vbe_set_bank(2);
+    vbe_set_bank(2);
+    EXPECT_EQ(pc::counters().vbe_set_window, before + 1);
+    EXPECT_EQ(screen.current_bank, 2);
+}
+
+TEST_F(OpenTest, PresentSelectsFiveBanksIn101hAndNoneIn13h) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        int before = pc::counters().vbe_set_window;
+        present();
+        EXPECT_EQ(pc::counters().vbe_set_window - before, 5);
+    }
+    ASSERT_EQ(gfx_open(0x13), 0);
+    int int10 = pc::counters().int10;
+    present();
+    present();
+    EXPECT_EQ(pc::counters().int10, int10);
+}
+
+TEST_F(OpenTest, FrameReachesVideoMemoryExactly) {
+    for (int mode : {0x101, 0x13, 0x103}) {
+        ASSERT_EQ(gfx_open(mode), 0);
+        for (int i = 0; i < screen.size; ++i)
+            screen.back[i] = static_cast<uint8_t>(i * 7 + i / 640);
+        present();
+        EXPECT_EQ(std::memcmp(pc::vram(), screen.back, size_t(screen.size)), 0) << mode;
+        pc::Frame f = pc::scan_out();
+        ASSERT_EQ(f.width, screen.width);
+        ASSERT_EQ(f.height, screen.height);
+        EXPECT_EQ(std::memcmp(f.pixels.data(), screen.back, size_t(screen.size)), 0);
+    }
+}
+
+TEST_F(OpenTest, ClearBackUsesTheLowByte) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    clear_back(256 + 7);
+    for (int i = 0; i < screen.size; ++i) ASSERT_EQ(screen.back[i], 7) << i;
+}
+
+struct NoVbeCase {
+    const char* name;
+    pc::CardConfig card;
+};
+
+class NoVbeTest : public MachineTest, public ::testing::WithParamInterface<NoVbeCase> {};
+
+TEST_P(NoVbeTest, PrintsTheMessageAndNeverWritesVideoMemory) {
+    pc::Config c = config_;
+    c.card = GetParam().card;
+    reboot(c);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(gfx_open(0x101), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "VESA BIOS Not Found !!!!\n");
+    EXPECT_EQ(pc::video_mode(), 3);
+    EXPECT_EQ(screen.width, 0);
+    EXPECT_EQ(screen.height, 0);
+    clear_back(9);
+    present();
+    const uint8_t* v = pc::vram();
+    EXPECT_TRUE(std::all_of(v, v + 0x10000, [](uint8_t b) { return b == 0; }));
+}
+
+pc::CardConfig card_without_vbe() {
+    pc::CardConfig c;
+    c.vbe = false;
+    return c;
+}
+pc::CardConfig card_answering(pc::VbeInfoAnswer a) {
+    pc::CardConfig c;
+    c.info_answer = a;
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, NoVbeTest,
+    ::testing::Values(NoVbeCase{"none", card_without_vbe()},
+                      NoVbeCase{"fails", card_answering(pc::VbeInfoAnswer::fails)},
+                      NoVbeCase{"signature", card_answering(pc::VbeInfoAnswer::wrong_signature)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenTest, UnsupportedModeIsLeftSetButRefused) {
+    pc::Config c = config_;
+    c.card.modes = {{0x101, 640, 480, false}};
+    reboot(c);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(vesa_init(0x101), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // no message for this one
+    EXPECT_EQ(pc::video_mode(), 0x101);
+}
+
+TEST_F(OpenTest, MissingModeIsRefusedWithoutMessage) {
+    pc::Config c = config_;
+    c.card.modes = {{0x100, 640, 400, true}};
+    reboot(c);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(gfx_open(0x101), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(pc::video_mode(), 3);
+}
+
+TEST_F(OpenTest, FailedModeSetKeepsEarlierGeometry) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    EXPECT_EQ(vbe_set_mode(0x777), 0);
+    EXPECT_EQ(screen.width, 640);
+    EXPECT_EQ(screen.height, 480);
+}
+
+TEST_F(OpenTest, DacHoldsTheDefaultPaletteAfterOpen) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    EXPECT_EQ(std::memcmp(pc::scan_out().dac, default_palette, 768), 0);
+    // The DAC read back through its own ports.
+    pc::outp(0x3C7, 0);
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(pc::inp(0x3C9), default_palette[i]) << i;
+}
+
+TEST_F(OpenTest, SecondOpenRestoresTheDefaultPalette) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    uint8_t other[768];
+    for (int i = 0; i < 768; ++i) other[i] = static_cast<uint8_t>(i % 64);
+    std::memcpy(current_palette, other, 768);
+    set_palette(current_palette);
+    ASSERT_NE(std::memcmp(pc::scan_out().dac, default_palette, 768), 0);
+    ASSERT_EQ(gfx_open(0x101), 0);
+    EXPECT_EQ(std::memcmp(current_palette, default_palette, 768), 0);
+    EXPECT_EQ(std::memcmp(pc::scan_out().dac, default_palette, 768), 0);
+}
+
+TEST_F(OpenTest, InitKeepsTheCurrentPalette) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    current_palette[3] = 0x11;
+    ASSERT_EQ(gfx_init(0x101), 0);
+    EXPECT_EQ(pc::scan_out().dac[3], 0x11);
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// The virtual PC's services as the library meets them: console, delays, retrace, clock,
+// DPMI memory, the input script and PNG frames.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "gfx/display/machine.h"
+#include "gfx/display/screen.h"
+#include "gfx/display/vesa.h"
+#include "platform/script.h"
+#include "support/display_fixture.h"
+
+namespace {
+
+constexpr uint64_t MS = 1000000;
+
+void script(const std::string& text) {
+    std::string error;
+    ASSERT_TRUE(pc::add_script(text, error)) << error;
+}
+
+// Reads every key byte that is waiting.
+std::vector<int> drain_keys() {
+    std::vector<int> bytes;
+    while (key_waiting()) bytes.push_back(read_key());
+    return bytes;
+}
+
+class ConsoleTest : public MachineTest {};
+
+TEST_F(ConsoleTest, KeysArriveAsConsoleBytes) {
+    EXPECT_EQ(key_waiting(), 0);
+    script(
+        "0 type qQ] [\n0 key Enter\n0 key Backspace\n0 key Esc\n0 key Space\n0 key Up\n0 key F1\n");
+    delay_ms(1);
+    EXPECT_EQ(drain_keys(), (std::vector<int>{'q', 'Q', ']', ' ', '[', 0x0D, 0x08, 0x1B, 0x20, 0,
+                                              0x48, 0, 0x3B}));
+    EXPECT_EQ(key_waiting(), 0);
+}
+
+TEST_F(ConsoleTest, KeyWaitingTakesNothing) {
+    script("0 key a\n");
+    delay_ms(1);
+    EXPECT_NE(key_waiting(), 0);
+    EXPECT_NE(key_waiting(), 0);
+    EXPECT_EQ(read_key(), 'a');
+    EXPECT_EQ(key_waiting(), 0);
+}
+
+TEST_F(ConsoleTest, KeysComeAtTheirTime) {
+    script("100 key a\n+50 key b\n");
+    delay_ms(99);
+    EXPECT_EQ(key_waiting(), 0);
+    delay_ms(1);
+    EXPECT_EQ(drain_keys(), std::vector<int>{'a'});
+    delay_ms(49);
+    EXPECT_EQ(key_waiting(), 0);
+    delay_ms(1);
+    EXPECT_EQ(drain_keys(), std::vector<int>{'b'});
+}
+
+TEST_F(ConsoleTest, DelayAdvancesTheVirtualClockExactly) {
+    uint64_t t0 = pc::now_ns();
+    delay_ms(0);
+    EXPECT_EQ(pc::now_ns(), t0);
+    delay_ms(50);
+    EXPECT_EQ(pc::now_ns(), t0 + 50 * MS);
+    delay_ms(70000);  // longer than one BIOS wait can express
+    EXPECT_EQ(pc::now_ns(), t0 + 70050 * MS);
+}
+
+TEST_F(ConsoleTest, CloseEventIsAQuitRequest) {
+    script("20 close\n");
+    EXPECT_FALSE(quit_requested());
+    delay_ms(20);
+    EXPECT_TRUE(quit_requested());
+}
+
+TEST_F(ConsoleTest, TimeOfDaySecondsChangeOncePerSecond) {
+    auto seconds = [] {
+        pc::Regs r;
+        r.eax = 0x2C00;
+        pc::int386(0x21, r);
+        return pc::hi8(r.edx);
+    };
+    int changes = 0, last = seconds();
+    for (int i = 0; i < 1000; ++i) {
+        delay_ms(10);
+        int s = seconds();
+        if (s != last) ++changes;
+        last = s;
+    }
+    EXPECT_EQ(changes, 10);
+}
+
+TEST_F(ConsoleTest, DosMemoryBlocksAreDistinctUntilExhausted) {
+    auto allocate = [](uint16_t paragraphs, uint16_t& segment) {
+        pc::Regs r;
+        r.eax = 0x0100;
+        r.ebx = paragraphs;
+        pc::int386(0x31, r);
+        segment = pc::lo16(r.eax);
+        return r.cflag == 0;
+    };
+    uint16_t a = 0, b = 0, c = 0;
+    ASSERT_TRUE(allocate(0x20, a));
+    ASSERT_TRUE(allocate(0x20, b));
+    EXPECT_EQ(b, a + 0x20);
+    EXPECT_FALSE(allocate(0xFFFF, c));
+}
+
+// The card's counters go on past 2^31 calls, as a machine running for hours reaches them.
+TEST_F(ConsoleTest, CountersGoPastTwoToTheThirtyOne) {
+    struct Counted {
+        int64_t pc::Counters::*field;
+        void (*call)();
+    };
+    const Counted cases[] = {
+        {&pc::Counters::dac_index_writes, [] { pc::outp(0x3C8, 0); }},
+        {&pc::Counters::dac_data_writes, [] { pc::outp(0x3C9, 0); }},
+        {&pc::Counters::retrace_reads, [] { pc::inp(0x3DA); }},
+        {&pc::Counters::int10,
+         [] {
+             pc::Regs r;
+             r.eax = 0x0F00;  // get video mode
+             pc::int386(0x10, r);
+         }},
+    };
+    for (const Counted& c : cases) {
+        pc::counters().*c.field = INT32_MAX;
+        c.call();
+        EXPECT_EQ(pc::counters().*c.field, int64_t{INT32_MAX} + 1);
+    }
+}
+
+class RetraceTest : public DisplayTest {};
+
+TEST_F(RetraceTest, PresentsFollowTheRetraceAtSixtyHertz) {
+    present();
+    uint64_t t0 = pc::now_ns();
+    for (int i = 0; i < 60; ++i) present();
+    EXPECT_EQ(pc::now_ns() - t0, 1000 * MS);  // exactly one second, no drift
+}
+
+TEST_F(RetraceTest, PacingOffPresentsWithoutPassingTime) {
+    pc::Config c = config_;
+    c.retrace_hz = 0;
+    reboot(c);
+    ASSERT_EQ(gfx_open(0x101), 0);
+    uint64_t t0 = pc::now_ns();
+    for (int i = 0; i < 10; ++i) present();
+    EXPECT_EQ(pc::now_ns(), t0);
+}
+
+TEST_F(RetraceTest, OtherRatesKeepTime) {
+    pc::Config c = config_;
+    c.retrace_hz = 70;
+    reboot(c);
+    ASSERT_EQ(gfx_open(0x101), 0);
+    present();
+    uint64_t t0 = pc::now_ns();
+    for (int i = 0; i < 70; ++i) present();
+    EXPECT_EQ(pc::now_ns() - t0, 1000 * MS);
+}
+
+TEST_F(RetraceTest, CaptureEventWritesThePicture) {
+    ScratchDir dir;
+    pc::Config c = config_;
+    c.capture_dir = dir.path();
+    reboot(c);
+    ASSERT_EQ(gfx_open(0x101), 0);
+    script("+5 capture shot.png\n");
+    clear_back(12);
+    screen.back[641] = 200;
+    present();
+    pc::Frame f;
+    ASSERT_TRUE(pc::read_png(dir.path() + "/shot.png", f));
+    ASSERT_EQ(f.width, 640);
+    EXPECT_EQ(f.pixels[0], 12);
+    EXPECT_EQ(f.pixels[641], 200);
+    EXPECT_EQ(std::memcmp(f.dac, pc::scan_out().dac, 768), 0);
+}
+
+TEST_F(RetraceTest, LastFrameIsWrittenWhenTextModeReturns) {
+    ScratchDir dir;
+    pc::Config c = config_;
+    c.last_frame = dir.path() + "/last.png";
+    reboot(c);
+    ASSERT_EQ(gfx_open(0x101), 0);
+    clear_back(3);
+    present();
+    gfx_close();
+    pc::Frame f;
+    ASSERT_TRUE(pc::read_png(c.last_frame, f));
+    EXPECT_EQ(f.width, 640);
+    EXPECT_EQ(f.pixels[307199], 3);
+    ASSERT_EQ(gfx_open(0x101), 0);  // the fixture closes it again
+}
+
+TEST(PngTest, RoundTripKeepsIndicesAndDac) {
+    ScratchDir dir;
+    pc::Frame f;
+    f.width = 7;
+    f.height = 3;
+    for (int i = 0; i < 21; ++i) f.pixels.push_back(uint8_t(i * 12));
+    for (int i = 0; i < 768; ++i) f.dac[i] = uint8_t(i % 64);
+    ASSERT_TRUE(pc::write_png("f.png", f));
+    pc::Frame g;
+    ASSERT_TRUE(pc::read_png("f.png", g));
+    EXPECT_EQ(g.width, 7);
+    EXPECT_EQ(g.height, 3);
+    EXPECT_EQ(g.pixels, f.pixels);
+    EXPECT_EQ(std::memcmp(g.dac, f.dac, 768), 0);
+    EXPECT_FALSE(pc::read_png("missing.png", g));
+    ASSERT_TRUE(write_file("junk.png", "not a picture"));
+    EXPECT_FALSE(pc::read_png("junk.png", g));
+}
+
+struct BadScript {
+    std::string text;
+    const char* error;
+};
+
+TEST(ScriptTest, ErrorsNameTheLine) {
+    const BadScript cases[] = {
+        {"10 jump\n", "line 1: unknown event 'jump'"},
+        {"# fine\nabc key a\n", "line 2: 'abc' is not a time in milliseconds"},
+        {"10 key a\n5 key b\n", "line 2: times must not go backwards"},
+        {"10 move 3\n", "line 1: move takes two pixel coordinates"},
+        {"10 press thumb\n", "line 1: press takes left, right or middle"},
+        {"10 key Hyper\n", "line 1: no key named 'Hyper'"},
+        {"10 capture ../x.png\n",
+         "line 1: capture takes a plain file name; INK_CAPTURE_DIR says where"},
+        // A zero byte would end the name early: the capture would go to another file.
+        {std::string("10 capture a\0b.png\n", 19),
+         "line 1: capture takes a plain file name; INK_CAPTURE_DIR says where"},
+        {"10 close now\n", "line 1: unexpected 'now'"},
+        {"10\n", "line 1: an event is missing after the time"},
+        {"99999999999999999999 close\n",
+         "line 1: '99999999999999999999' is not a time in milliseconds"},
+    };
+    for (const BadScript& c : cases) {
+        std::vector<pc::ScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(pc::parse_script(c.text, events, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(ScriptTest, EventsAreTimedAndOrdered) {
+    std::vector<pc::ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(pc::parse_script("100 click left\n+50 move 3 4\n\n+10 type ab\n", events, error))
+        << error;
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(events[0].time_ns, 100 * MS);  // press
+    EXPECT_EQ(events[1].time_ns, 150 * MS);  // move
+    EXPECT_EQ(events[1].x, 3);
+    EXPECT_EQ(events[2].time_ns, 160 * MS);  // a down
+    EXPECT_EQ(events[5].key.ascii, 'b');
+    EXPECT_EQ(events[6].time_ns, 200 * MS);  // the click's release
+    EXPECT_FALSE(events[6].down);
+}
+
+}  // namespace
+
+namespace {
+
+struct Grab {
+    std::vector<uint64_t> times;
+    std::vector<uint8_t> first_pixels;
+};
+
+void grab(void* user, uint64_t t) {
+    auto* g = static_cast<Grab*>(user);
+    g->times.push_back(t);
+    g->first_pixels.push_back(pc::scan_out().pixels[0]);
+}
+
+class GrabberTest : public DisplayTest {};
+
+TEST_F(GrabberTest, ObserverSeesEveryRetraceWithItsFrame) {
+    present();
+    Grab g;
+    pc::set_retrace_observer(grab, &g);
+    uint64_t t0 = pc::now_ns();
+    for (int colour = 1; colour <= 3; ++colour) {
+        clear_back(colour);
+        present();
+    }
+    delay_ms(50);  // three more retraces with the last frame
+    pc::set_retrace_observer(nullptr, nullptr);
+    ASSERT_EQ(g.times.size(), 6u);
+    // present() left the clock on a retrace start: t0 is retrace j.
+    const uint64_t j = (t0 * 60 + 999999999) / 1000000000ull;
+    ASSERT_EQ(j * 1000000000ull / 60, t0);
+    for (size_t i = 0; i < g.times.size(); ++i) {
+        EXPECT_EQ(g.times[i], (j + 1 + i) * 1000000000ull / 60) << i;
+    }
+    EXPECT_EQ(g.first_pixels, (std::vector<uint8_t>{1, 2, 3, 3, 3, 3}));
+}
+
+}  // namespace

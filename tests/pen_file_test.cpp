@@ -1,0 +1,352 @@
+// Pen recording files: the exact layout, round trips, hostile files and the atomic save.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gfx/files/pen_file.h"
+#include "support/display_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string le32(uint32_t u) {
+    return {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
+}
+
+std::string sample(int32_t x, int32_t y, uint8_t flag) {
+    return le32(static_cast<uint32_t>(x)) + le32(static_cast<uint32_t>(y)) + char(flag);
+}
+
+// A header as a file holds it, with any labels.
+std::string header(const std::string& name, uint32_t n) {
+    std::string h("PEN SIMULATION DATA\0SPRITE FILE", 31);
+    std::string field = name;
+    field.resize(13, '\0');
+    return h + field + "DATA:" + le32(n);
+}
+
+// A recording whose samples all differ: positions on both sides of zero, both flags.
+PenRecord nth_sample(int32_t i) {
+    return {i * 7 - 300, 479 - i * 3, uint8_t(i % 3 == 0)};
+}
+
+void set_name(const char* name) {
+    std::memset(pen_header.name, 0, sizeof pen_header.name);
+    std::strncpy(reinterpret_cast<char*>(pen_header.name), name, sizeof pen_header.name - 1);
+}
+
+void record(int32_t n) {
+    for (int32_t i = 0; i < n && i < PEN_RECORD_MAX; ++i) pen_records[i] = nth_sample(i);
+    pen_count = n;
+}
+
+std::string bytes_of(const PenHeader& h) {
+    return std::string(reinterpret_cast<const char*>(&h), sizeof h);
+}
+
+void expect_samples(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        PenRecord want = nth_sample(i);
+        ASSERT_EQ(pen_records[i].x, want.x) << "sample " << i;
+        ASSERT_EQ(pen_records[i].y, want.y) << "sample " << i;
+        ASSERT_EQ(pen_records[i].flag, want.flag) << "sample " << i;
+    }
+}
+
+std::set<std::string> entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+class PenFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pen_header = PenHeader{};
+        pen_count = 0;
+        std::memset(pen_records, 0, sizeof pen_records);  // nothing left over from earlier tests
+    }
+    ScratchDir dir_;
+};
+
+// Two samples, the whole file written out byte by byte.
+TEST_F(PenFileTest, SavesTheExactLayout) {
+    pen_header_init();
+    set_name("TWO.PEN");
+    pen_records[0] = {1, 2, PEN_FLAG_DOWN};
+    pen_records[1] = {-3, 0x01020304, PEN_FLAG_UP};
+    pen_count = 2;
+    ASSERT_EQ(save_pen_file("TWO.PEN"), 0);
+
+    const uint8_t want[] = {
+        'P',  'E',  'N',  ' ',  'S',  'I',  'M',  'U',  'L', 'A', 'T', 'I', 'O',
+        'N',  ' ',  'D',  'A',  'T',  'A',  0,                                  // 0: title
+        'S',  'P',  'R',  'I',  'T',  'E',  ' ',  'F',  'I', 'L', 'E',          // 20: sprite label
+        'T',  'W',  'O',  '.',  'P',  'E',  'N',  0,    0,   0,   0,   0,   0,  // 31: name
+        'D',  'A',  'T',  'A',  ':',                                            // 44: data label
+        2,    0,    0,    0,                                                    // 49: N
+        1,    0,    0,    0,    2,    0,    0,    0,    1,                      // x, y, down
+        0xFD, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0,                      // x, y, up
+    };
+    EXPECT_EQ(read_file("TWO.PEN"), std::string(reinterpret_cast<const char*>(want), sizeof want));
+
+    const std::string saved_header = bytes_of(pen_header);
+    pen_header = PenHeader{};
+    pen_records[0] = pen_records[1] = PenRecord{};
+    ASSERT_EQ(load_pen_file("TWO.PEN"), 0);
+    EXPECT_EQ(bytes_of(pen_header), saved_header);
+    EXPECT_EQ(pen_header_count(), 2u);
+    EXPECT_EQ(pen_records[0].x, 1);
+    EXPECT_EQ(pen_records[0].y, 2);
+    EXPECT_EQ(pen_records[0].flag, PEN_FLAG_DOWN);
+    EXPECT_EQ(pen_records[1].x, -3);
+    EXPECT_EQ(pen_records[1].y, 0x01020304);
+    EXPECT_EQ(pen_records[1].flag, PEN_FLAG_UP);
+}
+
+class PenRoundTrip : public PenFileTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(PenRoundTrip, GivesBackTheSameSamplesByteForByte) {
+    const int32_t n = GetParam();
+    pen_header_init();
+    set_name("ROUND.PEN");
+    record(n);
+    if (n > 1) pen_records[1] = {INT32_MIN, INT32_MAX, PEN_FLAG_DOWN};
+    std::vector<PenRecord> kept(pen_records, pen_records + n);
+    ASSERT_EQ(save_pen_file("ROUND.PEN"), 0);
+    const std::string file = read_file("ROUND.PEN");
+    EXPECT_EQ(file.size(), 53 + 9 * size_t(n));
+
+    std::memset(pen_records, 0, sizeof(PenRecord) * size_t(n));
+    pen_header = PenHeader{};
+    ASSERT_EQ(load_pen_file("ROUND.PEN"), 0);
+    EXPECT_EQ(pen_header_count(), uint32_t(n));
+    EXPECT_EQ(pen_count, n);  // loading leaves the recorder's count alone
+    for (int32_t i = 0; i < n; ++i) {
+        ASSERT_EQ(pen_records[i].x, kept[i].x) << i;
+        ASSERT_EQ(pen_records[i].y, kept[i].y) << i;
+        ASSERT_EQ(pen_records[i].flag, kept[i].flag) << i;
+    }
+    // Saved again from what was loaded, the file is the same.
+    ASSERT_EQ(save_pen_file("AGAIN.PEN"), 0);
+    std::string again = read_file("AGAIN.PEN");
+    std::memcpy(again.data() + 31, file.data() + 31, 13);  // the name field is the caller's
+    EXPECT_EQ(again, file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, PenRoundTrip, ::testing::Values(0, 1, 2, 1000, PEN_RECORD_MAX));
+
+TEST_F(PenFileTest, EmptyRecordingIsAHeaderOnly) {
+    pen_header_init();
+    set_name("EMPTY.PEN");
+    ASSERT_EQ(save_pen_file("EMPTY.PEN"), 0);
+    EXPECT_EQ(read_file("EMPTY.PEN"), header("EMPTY.PEN", 0));
+    pen_header = PenHeader{};
+    ASSERT_EQ(load_pen_file("EMPTY.PEN"), 0);
+    EXPECT_EQ(pen_header_count(), 0u);
+}
+
+TEST_F(PenFileTest, LabelsAreTheSameInEveryRecording) {
+    const std::string labels = header("", 0);
+    pen_header_init();
+    set_name("FIRST.PEN");
+    record(5);
+    ASSERT_EQ(save_pen_file("FIRST.PEN"), 0);
+    // The next recording of the same run: a load in between overwrote the whole header.
+    ASSERT_EQ(load_pen_file("FIRST.PEN"), 0);
+    pen_header_init();
+    set_name("B");
+    record(300);
+    ASSERT_EQ(save_pen_file("B"), 0);
+    for (const char* name : {"FIRST.PEN", "B"}) {
+        std::string f = read_file(name);
+        ASSERT_GE(f.size(), 53u);
+        EXPECT_EQ(f.substr(0, 31), labels.substr(0, 31)) << name;
+        EXPECT_EQ(f.substr(44, 5), labels.substr(44, 5)) << name;
+    }
+}
+
+TEST_F(PenFileTest, HeaderInitLeavesNameAndCountAlone) {
+    std::memset(&pen_header, 0xAA, sizeof pen_header);
+    pen_header_init();
+    std::string h = bytes_of(pen_header);
+    EXPECT_EQ(h.substr(0, 31), header("", 0).substr(0, 31));
+    EXPECT_EQ(h.substr(31, 13), std::string(13, '\xAA'));
+    EXPECT_EQ(h.substr(44, 5), "DATA:");
+    EXPECT_EQ(h.substr(49, 4), std::string(4, '\xAA'));
+}
+
+class PenNameField : public PenFileTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PenNameField, HoldsTheNameAndAZeroByte) {
+    const std::string name = GetParam();
+    pen_header_init();
+    set_name(name.c_str());
+    record(3);
+    ASSERT_EQ(save_pen_file(name.c_str()), 0);
+    std::string f = read_file(name);
+    ASSERT_EQ(f.size(), 53u + 27u);
+    EXPECT_EQ(f.substr(31, name.size() + 1), name + '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PenNameField, ::testing::Values("A", "PEN.DAT", "12345678.ABC"));
+
+TEST_F(PenFileTest, SaveClampsTheCountToTheArray) {
+    pen_header_init();
+    record(PEN_RECORD_MAX);
+    pen_count = PEN_RECORD_MAX + 5;
+    ASSERT_EQ(save_pen_file("FULL.PEN"), 0);
+    EXPECT_EQ(fs::file_size("FULL.PEN"), 53u + 9u * PEN_RECORD_MAX);
+    pen_count = -4;
+    ASSERT_EQ(save_pen_file("NONE.PEN"), 0);
+    EXPECT_EQ(read_file("NONE.PEN").size(), 53u);
+}
+
+std::string samples(int32_t from, int32_t to) {
+    std::string s;
+    for (int32_t i = from; i < to; ++i) {
+        PenRecord r = nth_sample(i);
+        s += sample(r.x, r.y, r.flag);
+    }
+    return s;
+}
+
+struct LoadCase {
+    const char* what;
+    std::string bytes;
+    int result;
+    uint32_t count;  // the header's count afterwards: the samples loaded
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class PenLoad : public PenFileTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(PenLoad, LoadsOnlyTheSamplesTheFileHolds) {
+    const LoadCase& c = GetParam();
+    ASSERT_TRUE(write_file("REC.PEN", c.bytes));
+    pen_count = 77;
+    std::memset(&pen_header, 0x55, sizeof pen_header);
+    EXPECT_EQ(load_pen_file("REC.PEN"), c.result);
+    EXPECT_EQ(pen_header_count(), c.count);
+    EXPECT_EQ(pen_count, 77);
+    expect_samples(int32_t(c.count));
+    if (c.result == 0) {
+        EXPECT_EQ(bytes_of(pen_header).substr(0, 49), c.bytes.substr(0, 49));
+    } else {
+        EXPECT_EQ(bytes_of(pen_header), bytes_of(PenHeader{}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PenLoad,
+    ::testing::Values(
+        LoadCase{"whole", header("REC.PEN", 4) + samples(0, 4), 0, 4},
+        LoadCase{
+            "other labels",
+            "any 53 bytes are a header!......" + std::string(17, 'x') + le32(2) + samples(0, 2), 0,
+            2},
+        LoadCase{"samples after N", header("REC.PEN", 2) + samples(0, 5), 0, 2},
+        LoadCase{"N above the samples", header("REC.PEN", 5) + samples(0, 3) + "half", 0, 3},
+        LoadCase{"header only", header("REC.PEN", 3), 0, 0},
+        LoadCase{"N the largest unsigned", header("REC.PEN", 0xFFFFFFFF) + samples(0, 2), 0, 2},
+        LoadCase{"N above the array",
+                 header("REC.PEN", PEN_RECORD_MAX + 1) + samples(0, PEN_RECORD_MAX + 1), 0,
+                 PEN_RECORD_MAX},
+        LoadCase{"shorter than a header", header("REC.PEN", 1).substr(0, 52), -1, 0},
+        LoadCase{"empty", "", -1, 0}),
+    [](const auto& info) {
+        std::string name;
+        for (char ch : std::string(info.param.what)) name += isalnum(ch) ? ch : '_';
+        return name;
+    });
+
+TEST_F(PenFileTest, MissingFileIsAnEmptyRecording) {
+    std::memset(&pen_header, 0x55, sizeof pen_header);
+    EXPECT_EQ(load_pen_file("NOFILE.PEN"), -1);
+    EXPECT_EQ(pen_header_count(), 0u);
+    EXPECT_EQ(bytes_of(pen_header), bytes_of(PenHeader{}));
+}
+
+// --- Saving over an earlier recording never loses it ---------------------------------------
+
+class PenAtomicSave : public PenFileTest {
+protected:
+    void SetUp() override {
+        PenFileTest::SetUp();
+        old_ = header("OLD.PEN", 1) + sample(5, 6, 1);
+        ASSERT_TRUE(write_file("OLD.PEN", old_));
+        pen_header_init();
+        set_name("OLD.PEN");
+        record(1000);
+    }
+    // The failed save left the earlier file as it was, and no temporary file behind.
+    void expect_old_file_intact(const std::string& in = ".") {
+        EXPECT_EQ(read_file(in + "/OLD.PEN"), old_);
+        EXPECT_EQ(entries(in), std::set<std::string>{"OLD.PEN"});
+    }
+    std::string old_;
+};
+
+TEST_F(PenAtomicSave, ReplacesTheOldFileWhole) {
+    ::umask(022);
+    ASSERT_EQ(save_pen_file("OLD.PEN"), 0);
+    EXPECT_EQ(fs::file_size("OLD.PEN"), 53u + 9u * 1000);
+    EXPECT_EQ(entries("."), std::set<std::string>{"OLD.PEN"});
+    struct stat st {};
+    ASSERT_EQ(::stat("OLD.PEN", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);  // as any new file, not the temporary's private mode
+}
+
+TEST_F(PenAtomicSave, FailedWriteKeepsTheOldFile) {
+    // Files may not grow past 1000 bytes: the write fails part way, as on a full disk.
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    int result = save_pen_file("OLD.PEN");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(result, -1);
+    expect_old_file_intact();
+}
+
+TEST_F(PenAtomicSave, FailedRenameKeepsWhatIsThere) {
+    // The target is a directory holding the old recording: the rename over it must fail.
+    fs::create_directory("DIR.PEN");
+    fs::rename("OLD.PEN", "DIR.PEN/OLD.PEN");
+    EXPECT_EQ(save_pen_file("DIR.PEN"), -1);
+    EXPECT_EQ(entries("."), std::set<std::string>{"DIR.PEN"});
+    expect_old_file_intact("DIR.PEN");
+}
+
+TEST_F(PenAtomicSave, MissingDirectoryWritesNothing) {
+    EXPECT_EQ(save_pen_file("NODIR/OLD.PEN"), -1);
+    expect_old_file_intact();
+}
+
+TEST_F(PenAtomicSave, ReadOnlyDirectoryKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
+    fs::create_directory("RO");
+    fs::rename("OLD.PEN", "RO/OLD.PEN");
+    fs::permissions("RO", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(save_pen_file("RO/OLD.PEN"), -1);
+    fs::permissions("RO", fs::perms::owner_all);
+    expect_old_file_intact("RO");
+}
+
+}  // namespace

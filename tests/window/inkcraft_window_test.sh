@@ -1,0 +1,57 @@
+#!/bin/sh
+# inkcraft in a real X server, driven by real X input events: the menu, the prompt, a drawing.
+# Screenshots of each screen are kept in $SHOTS (default: build/window-shots).
+set -eu
+inkcraft=$1
+pendump=$2
+shots=${SHOTS:-$(pwd)/window-shots}
+mkdir -p "$shots"
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb
+cd "$work"
+INK_HOST=window INK_SCALE=1 "$inkcraft" 2>"$work/stderr.txt" &
+app=$!
+id=$(xdotool search --sync --onlyvisible --name inkcraft | head -1)
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$id")"
+shot() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shots/$1.png"; }
+fail() { echo "$1" >&2; kill "$app" 2>/dev/null; exit 1; }
+expect_pixel() {  # name x y rrggbb
+    got=$(pixel "$shots/$1.png" "$2" "$3")
+    [ "$got" = "$4" ] || fail "$1: pixel ($2, $3) is $got, expected $4"
+}
+xdotool mousemove --window "$id" 300 100
+sleep 0.5
+shot menu
+expect_pixel menu 205 165 555555   # the first button's dark grey fill
+xdotool mousemove --window "$id" 300 165 click 1
+sleep 0.5
+shot prompt
+expect_pixel prompt 160 185 aaaaaa  # the prompt's light grey panel
+xdotool type --delay 80 drag.pen
+sleep 0.3
+shot typed
+xdotool key Return
+sleep 7   # the countdown
+xdotool mousemove --window "$id" 100 100 mousedown 1
+for i in $(seq 1 30); do
+    xdotool mousemove --window "$id" $((100 + i * 5)) $((100 + i * 3))
+    sleep 0.03
+done
+xdotool mouseup 1
+sleep 0.3
+shot drawing
+xdotool key q
+sleep 0.5
+shot after
+xdotool mousemove --window "$id" 300 245 click 1
+wait "$app" || fail "inkcraft ended with status $?: $(cat "$work/stderr.txt")"
+[ -f drag.pen ] || fail "drag.pen was not saved"
+"$pendump" drag.pen > samples.txt
+# The drag's points were stored as pen-down samples.
+missing=0
+for i in 5 10 15 20 25 30; do
+    grep -q "^$((100 + i * 5)) $((100 + i * 3)) 1\$" samples.txt || missing=$((missing + 1))
+done
+[ "$missing" -le 1 ] || fail "the saved file misses $missing of 6 points of the drag"
+echo "inkcraft window test passed; screenshots in $shots"

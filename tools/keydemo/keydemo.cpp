@@ -1,0 +1,33 @@
+// A small demonstration of the keyboard interrupt handler: nine squares, lit while their key is
+// held (Up, Down, Left, Right, Alt, Ctrl, Space, Enter, Esc). Releasing Esc ends it.
+//
+// Ends with status 0, or 1 if any key reached the console while the handler was installed.
+#include <cstdio>
+
+#include "gfx/display/machine.h"
+#include "gfx/display/screen.h"
+#include "gfx/display/vesa.h"
+#include "gfx/input/keyboard.h"
+#include "gfx/raster/primitives.h"
+
+int main() {
+    if (gfx_open(0x101) != 0) return 2;
+    kbd_install();
+    bool console_heard = false;
+    // Esc's break code: the release has arrived. A press and release can both come between
+    // two frames, so the flag alone could miss it.
+    while (!key_state[0x81] && !quit_requested()) {
+        const volatile int32_t* flags[] = {
+            &key_flags.key_up,    &key_flags.key_down,  &key_flags.key_left,
+            &key_flags.key_right, &key_flags.key_alt,   &key_flags.key_ctrl,
+            &key_flags.key_space, &key_flags.key_enter, &key_flags.key_esc};
+        clear_back(0);
+        for (int i = 0; i < 9; ++i) fill_box(8 + 64 * i, 8, 48, 48, *flags[i] ? 15 : 8);
+        present();
+        if (key_waiting()) console_heard = true;
+    }
+    kbd_remove();
+    gfx_close();
+    if (console_heard) std::fprintf(stderr, "keydemo: a key reached the console\n");
+    return console_heard ? 1 : 0;
+}

@@ -1,0 +1,89 @@
+// Writes the pen sprite bank: one sprite, a small glossy round pen tip, drawn here in code.
+//
+// usage: pengen OUTPUT
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int SIDE = 6;         // the stamp is SIDE × SIDE pixels
+constexpr double RADIUS = 2.9;  // of the tip, in pixels
+constexpr int SUBSAMPLES = 16;  // per pixel and axis, for the rim's coverage
+constexpr double MIN_COVER = 0.12;
+// The default palette's pale cyan to deep blue ramp: 16 shades, brightest first. It shows
+// well on the black canvas, and its darker shades give the rim a smooth look.
+constexpr int RAMP_FIRST = 32;
+constexpr int RAMP_SHADES = 16;
+
+// The tip seen as a ball lit from the upper left and the front: each pixel's brightness is its
+// coverage by the disc times the average light over the covered part. Uncovered and barely
+// covered pixels are 0, the transparent colour.
+std::vector<uint8_t> draw_pen_tip() {
+    const double centre = (SIDE - 1) / 2.0;
+    const double lx = -0.4, ly = -0.4, lz = 0.82;  // towards the light
+    std::vector<uint8_t> pixels(SIDE * SIDE, 0);
+    for (int y = 0; y < SIDE; ++y) {
+        for (int x = 0; x < SIDE; ++x) {
+            int covered = 0;
+            double light = 0;
+            for (int sy = 0; sy < SUBSAMPLES; ++sy) {
+                for (int sx = 0; sx < SUBSAMPLES; ++sx) {
+                    double px = x + (sx + 0.5) / SUBSAMPLES - 0.5 - centre;
+                    double py = y + (sy + 0.5) / SUBSAMPLES - 0.5 - centre;
+                    double d = std::hypot(px, py) / RADIUS;
+                    if (d > 1) continue;
+                    double z = std::sqrt(1 - d * d);
+                    double facing = (px / RADIUS) * lx + (py / RADIUS) * ly + z * lz;
+                    light += 0.35 + 0.65 * std::fmax(0, facing);
+                    ++covered;
+                }
+            }
+            double cover = covered / double(SUBSAMPLES * SUBSAMPLES);
+            if (cover < MIN_COVER) continue;
+            double brightness = cover * (light / covered);
+            int shade = static_cast<int>(std::lround((1 - brightness) * (RAMP_SHADES - 1)));
+            if (shade < 0) shade = 0;
+            if (shade > RAMP_SHADES - 1) shade = RAMP_SHADES - 1;
+            pixels[y * SIDE + x] = static_cast<uint8_t>(RAMP_FIRST + shade);
+        }
+    }
+    return pixels;
+}
+
+void put_i32(std::vector<uint8_t>& out, int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: pengen OUTPUT\n");
+        return 2;
+    }
+    // Signature (27 characters and a zero byte), sprite count, then width, height, pixels.
+    static const char signature[28] = "Vardelonix ANI FILE VER 2.0";
+    std::vector<uint8_t> bytes(signature, signature + sizeof signature);
+    put_i32(bytes, 1);
+    put_i32(bytes, SIDE);
+    put_i32(bytes, SIDE);
+    std::vector<uint8_t> tip = draw_pen_tip();
+    bytes.insert(bytes.end(), tip.begin(), tip.end());
+
+    std::FILE* f = std::fopen(argv[1], "wb");
+    if (!f) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::perror(argv[1]);
+        std::remove(argv[1]);
+        return 1;
+    }
+    return 0;
+}
