@@ -38,6 +38,8 @@ void show_message(const char* text) {
 // name. Only an empty name discards the recording.
 int save_or_ask(char* name) {
     if (save_pen_file(name) == 0) return 0;
+    char failed[FILE_NAME_BYTES];  // the prompt below reuses file_name, which may be `name`
+    std::snprintf(failed, sizeof failed, "%s", name);
     for (;;) {
         if (quit_requested()) {
             // Nobody is left to answer: keep the drawing under a fixed name.
@@ -45,16 +47,17 @@ int save_or_ask(char* name) {
             std::memcpy(pen_header.name, RECOVERY_NAME, sizeof RECOVERY_NAME);
             if (save_pen_file(RECOVERY_NAME) == 0) {
                 std::fprintf(stderr, "%s: could not save %s; the recording is in %s\n",
-                             program_invocation_short_name, name, RECOVERY_NAME);
+                             program_invocation_short_name, failed, RECOVERY_NAME);
                 return 0;
             }
             std::fprintf(stderr, "%s: could not save the recording as %s or %s\n",
-                         program_invocation_short_name, name, RECOVERY_NAME);
+                         program_invocation_short_name, failed, RECOVERY_NAME);
             return -1;
         }
         clear_back(0);
         show_message(johab("파일을 저장하지 못했습니다.").data());
         ask_file_name(johab("다른 이름을 써주세요.").data());
+        if (quit_requested()) continue;  // asked to end at the prompt: the drawing is kept
         if (file_name[0] == '\0') {
             clear_back(0);
             show_message(johab("녹화한 것을 버렸습니다.").data());
@@ -65,6 +68,7 @@ int save_or_ask(char* name) {
         if (name != file_name) std::memcpy(name, file_name, sizeof file_name);
         std::memcpy(pen_header.name, name, sizeof pen_header.name);
         if (save_pen_file(name) == 0) return 0;
+        std::snprintf(failed, sizeof failed, "%s", name);
     }
 }
 

@@ -168,6 +168,25 @@ TEST_F(RecordingTest, EmptyNameAtTheSecondPromptDiscards) {
     EXPECT_EQ(record_pen_file(file_name), -1);
 }
 
+// Asked to end when the recording's own name cannot be written, whether while drawing or at
+// the prompt for another name: the drawing is kept under the recovery name.
+class RecordingCloseTest : public RecordingTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RecordingCloseTest, UnwritableNameKeepsTheDrawing) {
+    std::strcpy(file_name, "nodir/x.pen");
+    script(std::to_string(AFTER_COUNTDOWN_MS) + GetParam());
+    EXPECT_EQ(record_pen_file(file_name), 0);
+    ASSERT_EQ(load_pen_file("RECOVER.PEN"), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(pen_header.name), "RECOVER.PEN");
+    EXPECT_GE(pen_header_count(), 12u);
+    EXPECT_EQ(pen_records[pen_header_count() - 1].flag, PEN_FLAG_DOWN);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, RecordingCloseTest,
+                         ::testing::Values(" press left\n+200 close\n",
+                                           " press left\n+200 key q\n+500 close\n"));
+
 TEST_F(RecordingTest, CloseRequestSavesAsOnQ) {
     const int t = AFTER_COUNTDOWN_MS;
     script(std::to_string(t) + " press left\n+200 close\n");
