@@ -14,11 +14,14 @@ int main(int argc, char** argv) {
     const char* name = argv[1];
     // The display is opened only for a file that can be read.
     std::FILE* f = std::fopen(name, "rb");
-    if (!f) {
-        std::fprintf(stderr, "inkshow: cannot open %s: %s\n", name, std::strerror(errno));
+    int error = f ? 0 : errno;
+    // A directory opens but cannot be read.
+    if (f && std::fgetc(f) == EOF && std::ferror(f)) error = errno;
+    if (f) std::fclose(f);
+    if (error != 0) {
+        std::fprintf(stderr, "inkshow: cannot open %s: %s\n", name, std::strerror(error));
         return 1;
     }
-    std::fclose(f);
     if (gfx_open(0x101) != 0) return 1;
     mouse_init(1280, 960);
     mouse_set_pos(640, 480);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include <signal.h>
@@ -209,6 +210,10 @@ TEST_F(ProgramTest, PlayerArguments) {
     EXPECT_EQ(run_program("inkshow", {"missing.pen"}, "", {"INK_LAST_FRAME=never.png"}, &err), 1);
     EXPECT_NE(err.find("missing.pen"), std::string::npos);
     EXPECT_EQ(read_file("never.png"), "");  // the display was never opened
+    std::filesystem::create_directory("folder.pen");
+    EXPECT_EQ(run_program("inkshow", {"folder.pen"}, "", {"INK_LAST_FRAME=never.png"}, &err), 1);
+    EXPECT_NE(err.find("folder.pen"), std::string::npos) << err;
+    EXPECT_EQ(read_file("never.png"), "");
     EXPECT_EQ(run_program("inkshow", {"one.pen"}, "", {"INK_LAST_FRAME=last.png"}), 0);
     pc::Frame f;
     ASSERT_TRUE(pc::read_png("last.png", f));
