@@ -130,6 +130,11 @@ private:
         if (!asked_ && now_ > last_event_ns_ + limit) {
             asked_ = true;
             asked_at_ = now_;
+            // Said aloud, so that a replay cut short this way is never taken for a whole one.
+            std::fprintf(stderr,
+                         "%s: no input for %d ms after the script ended; asking the program to "
+                         "end (INK_IDLE_TIMEOUT_MS=0 waits for ever)\n",
+                         program_invocation_short_name, config_.idle_timeout_ms);
             request_close();
         } else if (asked_ && now_ > asked_at_ + limit) {
             std::fprintf(stderr, "%s: the program did not end after its script ended\n",

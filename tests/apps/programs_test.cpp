@@ -228,6 +228,31 @@ TEST_F(ProgramTest, PlayerFindsItsDataFromAnyDirectory) {
     EXPECT_EQ(err.find("cannot open"), std::string::npos) << err;
 }
 
+// Without input for INK_IDLE_TIMEOUT_MS the headless host asks the program to end, and says so:
+// a replay longer than that is cut, visibly. 0 lets it play to the end.
+TEST_F(ProgramTest, IdleTimeoutEndsALongReplayAndSaysSo) {
+    std::vector<PenRecord> samples(180, {20, 20, PEN_FLAG_UP});  // three seconds at 60 Hz
+    samples.back() = {100, 100, PEN_FLAG_DOWN};
+    write_recording("long.pen", samples);
+    struct Case {
+        const char* timeout_ms;
+        bool cut;
+    };
+    for (const Case c : {Case{"1000", true}, Case{"0", false}}) {
+        std::string err;
+        std::remove("last.png");
+        EXPECT_EQ(run_program("inkshow", {"long.pen"}, "",
+                              {std::string("INK_IDLE_TIMEOUT_MS=") + c.timeout_ms,
+                               "INK_LAST_FRAME=last.png"},
+                              &err),
+                  0);
+        EXPECT_EQ(err.find("INK_IDLE_TIMEOUT_MS") != std::string::npos, c.cut) << err;
+        pc::Frame f;
+        ASSERT_TRUE(pc::read_png("last.png", f));
+        EXPECT_EQ(f.pixels[103 * 640 + 103] != 0, !c.cut) << c.timeout_ms;  // the last sample
+    }
+}
+
 }  // namespace
 
 namespace {
