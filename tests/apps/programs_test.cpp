@@ -190,7 +190,9 @@ TEST_F(ProgramTest, MakerOnlyTakesTheLeftButton) {
 }
 
 TEST_F(ProgramTest, MakerWithoutVesaFailsWithTheMessage) {
-    EXPECT_NE(run_program("inkcraft", {}, "", {"INK_VBE=off"}), 0);
+    std::string err, out;
+    EXPECT_EQ(run_program("inkcraft", {}, "", {"INK_VBE=off"}, &err, &out), 1);
+    EXPECT_EQ(out, "VESA BIOS Not Found !!!!\n");
 }
 
 TEST_F(ProgramTest, WithoutADisplayTheMakerSaysSoAndEnds) {

@@ -57,7 +57,8 @@ void write_recording(const std::string& name, const std::vector<PenRecord>& samp
 }
 
 int run_program(const std::string& program, const std::vector<std::string>& args,
-                const std::string& script, const std::vector<std::string>& env, std::string* err) {
+                const std::string& script, const std::vector<std::string>& env, std::string* err,
+                std::string* out) {
     std::string path = std::string(INK_BIN_DIR) + "/" + program;
     std::vector<std::string> words{path};
     words.insert(words.end(), args.begin(), args.end());
@@ -88,6 +89,7 @@ int run_program(const std::string& program, const std::vector<std::string>& args
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     int status = -1;
@@ -96,5 +98,6 @@ int run_program(const std::string& program, const std::vector<std::string>& args
     }
     posix_spawn_file_actions_destroy(&actions);
     if (err) *err = read_file("stderr.txt");
+    if (out) *out = read_file("stdout.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

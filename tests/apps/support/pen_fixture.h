@@ -31,7 +31,8 @@ protected:
 // Writes a recording of the given samples to `name`.
 void write_recording(const std::string& name, const std::vector<PenRecord>& samples);
 // Runs a program of the build with the headless host and the given script; returns its exit
-// status. `env` adds or replaces settings (NAME=value), INK_HOST included.
+// status. `env` adds or replaces settings (NAME=value), INK_HOST included; `err` and `out`
+// receive what it wrote on standard error and standard output.
 int run_program(const std::string& program, const std::vector<std::string>& args,
                 const std::string& script, const std::vector<std::string>& env = {},
-                std::string* err = nullptr);
+                std::string* err = nullptr, std::string* out = nullptr);
