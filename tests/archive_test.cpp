@@ -318,6 +318,10 @@ TEST_F(ArchiveTest, NoOperationWritesAFileItReads) {
     ASSERT_TRUE(write_file("self.res", archive_of({{"self.res", "data"}})));
     EXPECT_EQ(res_extract("self.res", "self.res"), RES_BAD_NAME);
     EXPECT_EQ(read_file("self.res"), archive_of({{"self.res", "data"}}));
+    // An archive appended to itself would be read while it is written.
+    ASSERT_TRUE(write_file("self.res", archive_of({{"a.txt", "A"}}) + "half-written"));
+    EXPECT_EQ(res_append("self.res", "self.res"), RES_BAD_NAME);
+    EXPECT_EQ(read_file("self.res"), archive_of({{"a.txt", "A"}}) + "half-written");
 }
 
 // Member names that do not name a plain file in the working directory.

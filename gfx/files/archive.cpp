@@ -312,6 +312,7 @@ int res_delete(const char* archive, const char* member) {
 int res_append(const char* archive, const char* name) {
     ResEntry e;
     if (!plain_name(name) || !name_field(name, e.name)) return RES_BAD_NAME;
+    if (same_file(name, archive)) return RES_BAD_NAME;  // it would be read while it grows
     std::FILE* in = nullptr;
     int result = open_member(name, in, e.size);
     if (result != RES_OK) return result;

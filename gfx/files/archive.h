@@ -66,7 +66,8 @@ int res_extract(const char* archive, const char* member);
 // On any failure the archive is unchanged. RES_NOT_FOUND leaves it untouched.
 int res_delete(const char* archive, const char* member);
 // Adds file `name` as the archive's new last member. The data goes in first and the count last,
-// so a failure leaves the archive's members as they were.
+// so a failure leaves the archive's members as they were. The archive itself is not a member
+// it can take (RES_BAD_NAME).
 int res_append(const char* archive, const char* name);
 // Fills up to `capacity` 13-byte slots with member names (zero-terminated) and sets `count` to
 // the number of slots filled, which is the archive's member count when the result is RES_OK.
