@@ -19,7 +19,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-for tool in convert mogrify gifsicle perl; do
+for tool in convert mogrify compare gifsicle perl; do
     command -v "$tool" >/dev/null || { echo "export_compare: $tool is missing" >&2; exit 1; }
 done
 cmake --build "$build" --target inkexport inkshow ink_data >/dev/null
