@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <bit>
@@ -18,13 +19,8 @@ int32_t pen_count = 0;
 namespace {
 
 constexpr int HEADER_BYTES = 53;
-constexpr size_t FILE_BYTES_MAX = HEADER_BYTES + size_t{PEN_RECORD_BYTES} * PEN_RECORD_MAX;
 
-// A whole file's bytes, so that a save is one write and a load one read.
-uint8_t file_bytes[FILE_BYTES_MAX];
-
-// A 32-bit value in little-endian byte order, or back (the same swap both ways). Together
-// with memcpy, each field becomes one plain load or store on a little-endian machine.
+// A 32-bit value in little-endian byte order, or back (the same swap both ways).
 constexpr uint32_t little_endian(uint32_t v) {
     if constexpr (std::endian::native == std::endian::big) {
         return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
@@ -72,16 +68,39 @@ const uint8_t* get_header(const uint8_t* p) {
     return p;
 }
 
-// Writes all of `bytes`, resuming after partial writes.
-bool write_all(int fd, const uint8_t* bytes, size_t size) {
-    while (size > 0) {
-        ssize_t done = ::write(fd, bytes, size);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        size -= static_cast<size_t>(done);
+// The header's bytes and the samples' bytes, which are already laid out as in the file.
+struct FileParts {
+    uint8_t header[HEADER_BYTES];
+    iovec parts[2];
+    explicit FileParts(size_t samples) {
+        parts[0] = {header, sizeof header};
+        parts[1] = {pen_records, samples * PEN_RECORD_BYTES};
     }
-    return true;
+};
+
+// Moves all the parts' bytes through `io` (readv or writev), resuming after partial transfers.
+// The number of bytes moved: fewer than asked at the end of a file or on an error.
+template <typename Io>
+size_t transfer_all(int fd, iovec* parts, int count, Io io) {
+    size_t moved = 0;
+    while (count > 0) {
+        ssize_t done = io(fd, parts, count);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) break;
+        moved += static_cast<size_t>(done);
+        // Drop the parts done, and shorten the one done in part.
+        size_t left = static_cast<size_t>(done);
+        while (count > 0 && left >= parts->iov_len) {
+            left -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<uint8_t*>(parts->iov_base) + left;
+            parts->iov_len -= left;
+        }
+    }
+    return moved;
 }
 
 // The mode a newly created file gets under the current umask.
@@ -106,22 +125,17 @@ uint32_t pen_header_count() {
 int save_pen_file(const char* name) {
     int32_t n = pen_count < 0 ? 0 : pen_count > PEN_RECORD_MAX ? PEN_RECORD_MAX : pen_count;
     put_u32(pen_header.count, static_cast<uint32_t>(n));
-
-    uint8_t* p = put_header(file_bytes);
-    for (int32_t i = 0; i < n; ++i, p += PEN_RECORD_BYTES) {
-        put_u32(p, static_cast<uint32_t>(pen_records[i].x));
-        put_u32(p + 4, static_cast<uint32_t>(pen_records[i].y));
-        p[8] = pen_records[i].flag;
-    }
-    size_t size = static_cast<size_t>(p - file_bytes);
+    FileParts file(static_cast<size_t>(n));
+    put_header(file.header);
+    const size_t size = HEADER_BYTES + size_t{PEN_RECORD_BYTES} * static_cast<size_t>(n);
 
     // A unique name in the target's own directory, so that the rename stays within one file
     // system and replaces the target in one step.
     std::string temp = std::string(name) + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return -1;
-    bool ok =
-        ::fchmod(fd, new_file_mode()) == 0 && write_all(fd, file_bytes, size) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, new_file_mode()) == 0 &&
+              transfer_all(fd, file.parts, 2, ::writev) == size && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && std::rename(temp.c_str(), name) == 0) return 0;
     ::unlink(temp.c_str());
@@ -129,29 +143,23 @@ int save_pen_file(const char* name) {
 }
 
 int load_pen_file(const char* name) {
-    std::FILE* f = std::fopen(name, "rb");
-    if (!f) {
+    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         pen_header = PenHeader{};
         return -1;
     }
-    // Unbuffered: the one large read goes straight into file_bytes.
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    size_t got = std::fread(file_bytes, 1, sizeof file_bytes, f);
-    std::fclose(f);
+    // One read: the header into its place, the samples straight into pen_records.
+    FileParts file(PEN_RECORD_MAX);
+    size_t got = transfer_all(fd, file.parts, 2, ::readv);
+    ::close(fd);
     if (got < HEADER_BYTES) {
         pen_header = PenHeader{};
         return -1;
     }
-
-    const uint8_t* p = get_header(file_bytes);
+    get_header(file.header);
     uint32_t promised = get_u32(pen_header.count);
     size_t present = (got - HEADER_BYTES) / PEN_RECORD_BYTES;
     size_t n = promised < present ? promised : present;
-    for (size_t i = 0; i < n; ++i, p += PEN_RECORD_BYTES) {
-        pen_records[i].x = static_cast<int32_t>(get_u32(p));
-        pen_records[i].y = static_cast<int32_t>(get_u32(p + 4));
-        pen_records[i].flag = p[8];
-    }
     put_u32(pen_header.count, static_cast<uint32_t>(n));
     return 0;
 }

@@ -7,13 +7,29 @@ constexpr uint8_t PEN_FLAG_UP = 0;    // pen lifted
 constexpr uint8_t PEN_FLAG_DOWN = 1;  // pen down: the pen sprite is stamped at (x, y)
 constexpr int32_t PEN_RECORD_MAX = 800000;
 
-// One sample. In the file it is 9 bytes: x and y as signed 32-bit little-endian, then flag.
+// A signed 32-bit integer held as its four little-endian bytes: a sample then has no padding,
+// and the samples in memory are byte for byte the samples of the file, whatever the machine.
+struct LittleInt32 {
+    uint8_t bytes[4];
+    LittleInt32() = default;
+    constexpr LittleInt32(int32_t v)
+        : bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8),
+                static_cast<uint8_t>(static_cast<uint32_t>(v) >> 16),
+                static_cast<uint8_t>(static_cast<uint32_t>(v) >> 24)} {}
+    constexpr operator int32_t() const {
+        return static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
+                                    uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);
+    }
+};
+
+// One sample, 9 bytes in memory as in the file: x and y, then flag.
 struct PenRecord {
-    int32_t x;
-    int32_t y;
+    LittleInt32 x;
+    LittleInt32 y;
     uint8_t flag;
 };
 constexpr int PEN_RECORD_BYTES = 9;
+static_assert(sizeof(PenRecord) == PEN_RECORD_BYTES && alignof(PenRecord) == 1);
 
 // The header, exactly as its 53 bytes lie in the file.
 struct PenHeader {

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     const uint32_t n = pen_header_count();
     std::printf("# name %s, %u samples\n", name, n);
     for (uint32_t i = 0; i < n; ++i) {
-        std::printf("%d %d %u\n", pen_records[i].x, pen_records[i].y,
+        std::printf("%d %d %u\n", int32_t{pen_records[i].x}, int32_t{pen_records[i].y},
                     unsigned(pen_records[i].flag));
     }
     return 0;
