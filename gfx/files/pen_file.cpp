@@ -6,7 +6,6 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,23 +19,10 @@ namespace {
 
 constexpr int HEADER_BYTES = 53;
 
-// A 32-bit value in little-endian byte order, or back (the same swap both ways).
-constexpr uint32_t little_endian(uint32_t v) {
-    if constexpr (std::endian::native == std::endian::big) {
-        return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
-    }
-    return v;
-}
-
-void put_u32(uint8_t* p, uint32_t v) {
-    v = little_endian(v);
-    std::memcpy(p, &v, 4);
-}
-
-uint32_t get_u32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return little_endian(v);
+// Stores the header's count, little-endian like the samples' coordinates.
+void put_count(uint32_t n) {
+    const LittleInt32 v(static_cast<int32_t>(n));
+    std::memcpy(pen_header.count, v.bytes, sizeof pen_header.count);
 }
 
 // The header's fields in file order.
@@ -119,12 +105,14 @@ void pen_header_init() {
 }
 
 uint32_t pen_header_count() {
-    return get_u32(pen_header.count);
+    LittleInt32 v;
+    std::memcpy(v.bytes, pen_header.count, sizeof v.bytes);
+    return static_cast<uint32_t>(int32_t{v});
 }
 
 int save_pen_file(const char* name) {
     int32_t n = pen_count < 0 ? 0 : pen_count > PEN_RECORD_MAX ? PEN_RECORD_MAX : pen_count;
-    put_u32(pen_header.count, static_cast<uint32_t>(n));
+    put_count(static_cast<uint32_t>(n));
     FileParts file(static_cast<size_t>(n));
     put_header(file.header);
     const size_t size = HEADER_BYTES + size_t{PEN_RECORD_BYTES} * static_cast<size_t>(n);
@@ -157,9 +145,9 @@ int load_pen_file(const char* name) {
         return -1;
     }
     get_header(file.header);
-    uint32_t promised = get_u32(pen_header.count);
+    uint32_t promised = pen_header_count();
     size_t present = (got - HEADER_BYTES) / PEN_RECORD_BYTES;
     size_t n = promised < present ? promised : present;
-    put_u32(pen_header.count, static_cast<uint32_t>(n));
+    put_count(static_cast<uint32_t>(n));
     return 0;
 }
