@@ -40,6 +40,8 @@ public:
 std::unique_ptr<Host> make_headless_host(const Config& config);
 // Null when no window can be opened (the reason has been printed on standard error).
 std::unique_ptr<Host> make_window_host(const Config& config);
+// The page's canvas, in the web build.
+std::unique_ptr<Host> make_web_host(const Config& config);
 
 struct Video {
     int mode = 3;

@@ -15,6 +15,37 @@ namespace pc {
 namespace {
 
 Machine* current = nullptr;
+
+// The host a program gets when none is asked for: the page in the web build, else a window.
+#ifdef __EMSCRIPTEN__
+constexpr HostKind DEFAULT_HOST = HostKind::web;
+#else
+constexpr HostKind DEFAULT_HOST = HostKind::window;
+#endif
+
+// A host that this build has not got is no host at all.
+std::unique_ptr<Host> make_host(const Config& config) {
+    switch (config.host) {
+        case HostKind::headless:
+            return make_headless_host(config);
+#ifdef __EMSCRIPTEN__
+        case HostKind::web:
+            return make_web_host(config);
+        case HostKind::window:
+            std::fprintf(stderr, "%s: this build has no window host\n",
+                         program_invocation_short_name);
+            return nullptr;
+#else
+        case HostKind::window:
+            return make_window_host(config);
+        case HostKind::web:
+            std::fprintf(stderr, "%s: the web host runs only in the web build\n",
+                         program_invocation_short_name);
+            return nullptr;
+#endif
+    }
+    return nullptr;
+}
 volatile std::sig_atomic_t signal_close = 0;
 
 void on_signal(int) {
@@ -59,11 +90,13 @@ Config config_from_env() {
             c.host = HostKind::window;
         } else if (std::strcmp(host, "headless") == 0) {
             c.host = HostKind::headless;
+        } else if (std::strcmp(host, "web") == 0) {
+            c.host = HostKind::web;
         } else {
-            bad_setting("INK_HOST", host, "window or headless");
+            bad_setting("INK_HOST", host, "window, headless or web");
         }
     } else {
-        c.host = HostKind::window;
+        c.host = DEFAULT_HOST;
     }
     struct IntSetting {
         const char* name;
@@ -82,6 +115,7 @@ Config config_from_env() {
     if (const char* v = std::getenv("INK_SCRIPT")) c.script = v;
     if (const char* v = std::getenv("INK_CAPTURE_DIR")) c.capture_dir = v;
     if (const char* v = std::getenv("INK_LAST_FRAME")) c.last_frame = v;
+    if (const char* v = std::getenv("INK_CANVAS")) c.canvas = v;
     if (const char* v = std::getenv("INK_VBE"); v && *v) {
         if (std::strcmp(v, "off") == 0) {
             c.card.vbe = false;
@@ -114,17 +148,15 @@ void boot(const Config& config) {
     current = m;
     signal_close = 0;
     video_boot(*m);
-    if (config.host == HostKind::window) {
-        m->host = make_window_host(config);
-        if (!m->host) {
+    m->host = make_host(config);
+    if (!m->host) {
+        if (config.host == HostKind::window) {
             std::fprintf(stderr,
                          "%s: no window can be opened; set INK_HOST=headless to run "
                          "without one\n",
                          program_invocation_short_name);
-            std::exit(1);
         }
-    } else {
-        m->host = make_headless_host(config);
+        std::exit(1);
     }
     static bool registered = false;
     if (!registered) {

@@ -63,7 +63,7 @@ constexpr uint32_t MEMORY_BYTES = 0x110000;
 
 // --- Configuration -------------------------------------------------------------------------
 
-enum class HostKind { window, headless };
+enum class HostKind { window, headless, web };
 
 struct VideoMode {
     uint16_t number = 0;
@@ -93,10 +93,11 @@ struct Config {
     std::string capture_dir;      // headless host: where `capture` events write PNG files
     std::string last_frame;       // PNG written with the last graphics frame before text mode
     int idle_timeout_ms = 60000;  // headless: close request this long after the last event
+    std::string canvas;           // web host: CSS selector of the page's canvas
 };
 
 // Reads the settings from the environment (INK_HOST, INK_SCALE, INK_RETRACE_HZ, INK_SCRIPT,
-// INK_CAPTURE_DIR, INK_LAST_FRAME, INK_IDLE_TIMEOUT_MS, INK_VBE, INK_MOUSE). A setting that
+// INK_CAPTURE_DIR, INK_LAST_FRAME, INK_IDLE_TIMEOUT_MS, INK_VBE, INK_MOUSE, INK_CANVAS). A setting that
 // cannot be read is reported on standard error and the program ends with status 2.
 Config config_from_env();
 

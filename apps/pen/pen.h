@@ -8,6 +8,16 @@ extern uint8_t pen_canvas[640 * 480];
 // The 16 × 16 arrow pointer of the menu and the countdown.
 extern const uint8_t cursor_sprite[256];
 
+// Where the replay now running stands, for a host that shows it (the web player's progress).
+// Updated before each frame is presented.
+struct PlaybackProgress {
+    uint32_t taken = 0;  // samples taken so far
+    uint32_t total = 0;  // samples in the recording
+    int speed = 0;       // samples per frame, 0 paused
+    bool running = false;
+};
+extern PlaybackProgress playback_progress;
+
 // Replays pen recording file `name`: pen-down samples stamp sprite 0 of the sprite bank,
 // `]`/`}` and `[`/`{` change the samples per frame (0-3), `q`/`Q` stops.
 // 0 when the file was read, -1 when it could not be opened (nothing is then played).

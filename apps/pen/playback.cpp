@@ -9,6 +9,8 @@
 #include "gfx/raster/panels.h"
 #include "gfx/raster/sprites.h"
 
+PlaybackProgress playback_progress;
+
 int play_pen_file(const char* name) {
     int speed = 1;
     int loaded = load_pen_file(name);
@@ -17,6 +19,7 @@ int play_pen_file(const char* name) {
     uint32_t played = 0;
     uint32_t next = 0;
     char status[64];
+    playback_progress = {0, n, speed, true};
     while (played < n) {
         if (key_waiting()) {
             switch (read_key()) {
@@ -47,7 +50,9 @@ int play_pen_file(const char* name) {
         played += uint32_t(speed);
         std::snprintf(status, sizeof status, "SPEED :*%d ALL FRAME:%u", speed, n);
         text_panel(0, 460, 639, 479, 15, 7, 8, status);
+        playback_progress = {next, n, speed, played < n};
         present();
     }
+    playback_progress.running = false;
     return loaded == 0 ? 0 : -1;
 }

@@ -12,8 +12,12 @@
 
 namespace {
 
-// The data folder beside the running program, or "" when the program's path is unknown.
+// The data folder beside the running program, or "" when the program's path is unknown. A
+// build whose programs have no path of their own (the web build) names the folder outright.
 std::string installed_data_dir() {
+#ifdef INK_DATA_ABSOLUTE
+    return INK_DATA_ABSOLUTE;
+#endif
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) return "";

@@ -1,0 +1,126 @@
+// The web player's controls over a replay: where it stands, running ahead to a sample, holding
+// still, and shortening long pauses. The replay itself is inkshow's, unchanged; these act on
+// the machine under it (its clock and keyboard), as the page's buttons would on a real PC.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "apps/pen/pen.h"
+#include "platform/pc.h"
+#include "platform/web.h"
+
+EM_JS(void, ink_page_reached, (uint32_t sample), {
+    if (Module["inkReached"]) Module["inkReached"](sample);
+});
+
+namespace {
+
+struct Controls {
+    bool observing = false;
+    bool seeking = false;
+    uint32_t target = 0;
+    bool hold_at_target = false;
+    int idle_limit_ms = 0;
+    bool idle_skipping = false;
+    uint64_t last_change_ns = 0;
+    std::vector<uint8_t> last_picture;
+};
+Controls controls;
+
+// The picture changed since the last retrace (compared only while a pause is being watched).
+bool picture_changed() {
+    pc::Frame f = pc::scan_out();
+    bool changed = f.pixels != controls.last_picture;
+    if (changed) controls.last_picture = std::move(f.pixels);
+    return changed;
+}
+
+void on_retrace(void*, uint64_t t_ns) {
+    const PlaybackProgress& p = playback_progress;
+    if (controls.seeking) {
+        if (p.taken < controls.target) return;
+        controls.seeking = false;
+        pc::web_skip(false);
+        if (controls.hold_at_target) pc::web_hold(true);
+        controls.last_change_ns = t_ns;
+        ink_page_reached(p.taken);
+        return;
+    }
+    if (controls.idle_limit_ms <= 0 || !p.running) return;
+    if (picture_changed() || p.speed == 0) {
+        controls.last_change_ns = t_ns;
+        if (controls.idle_skipping) {
+            controls.idle_skipping = false;
+            pc::web_skip(false);
+        }
+    } else if (!controls.idle_skipping &&
+               t_ns - controls.last_change_ns > uint64_t(controls.idle_limit_ms) * 1000000u) {
+        // A pause longer than the limit: the rest of it passes at once.
+        controls.idle_skipping = true;
+        pc::web_skip(true);
+    }
+}
+
+void observe() {
+    if (controls.observing) return;
+    controls.observing = true;
+    pc::set_retrace_observer(on_retrace, nullptr);
+}
+
+// A key pressed and released on the machine's keyboard.
+void tap(const char* name) {
+    pc::Key key;
+    if (!pc::key_by_name(name, key)) return;
+    pc::key_event(key, true);
+    pc::key_event(key, false);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Before the replay starts: run ahead to the frame that shows `sample` samples taken at
+// speed 1, then hold there when `hold` is set, else play on.
+EMSCRIPTEN_KEEPALIVE void ink_player_start_at(uint32_t sample, int hold) {
+    observe();
+    controls.target = sample;
+    controls.hold_at_target = hold != 0;
+    controls.seeking = sample > 0;
+    if (controls.seeking) pc::web_skip(true);
+}
+
+EMSCRIPTEN_KEEPALIVE void ink_player_hold(int on) {
+    pc::web_hold(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int ink_player_holding() {
+    return pc::web_holding() ? 1 : 0;
+}
+
+// Pauses in which the picture stays the same for longer than `ms` are cut to `ms` (0: kept).
+EMSCRIPTEN_KEEPALIVE void ink_player_idle_limit_ms(int ms) {
+    observe();
+    controls.idle_limit_ms = ms > 0 ? ms : 0;
+}
+
+// The keys of the replay: "]" faster, "[" slower, "q" stop.
+EMSCRIPTEN_KEEPALIVE void ink_player_key(const char* name) {
+    tap(name);
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t ink_player_taken() {
+    return playback_progress.taken;
+}
+EMSCRIPTEN_KEEPALIVE uint32_t ink_player_total() {
+    return playback_progress.total;
+}
+EMSCRIPTEN_KEEPALIVE int ink_player_speed() {
+    return playback_progress.speed;
+}
+EMSCRIPTEN_KEEPALIVE int ink_player_running() {
+    return playback_progress.running ? 1 : 0;
+}
+
+}  // extern "C"

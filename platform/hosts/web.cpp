@@ -1,0 +1,376 @@
+// The web host: the picture on a canvas of the page, DOM keyboard, mouse, touch and pen, the
+// page's clock. A wait hands the page its event loop (the program's blocking loops are kept by
+// asyncify), so the page draws, takes input and stays responsive while the program runs.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/web.h"
+
+// The page's side: it puts the RGBA picture on its canvas, and hears of every retrace.
+EM_JS(void, ink_page_draw, (const uint8_t* rgba, int width, int height), {
+    if (Module["inkDraw"]) Module["inkDraw"](HEAPU8.subarray(rgba, rgba + width * height * 4),
+                                             width, height);
+});
+EM_JS(void, ink_page_retrace, (double machine_ms, int shown), {
+    if (Module["inkRetrace"]) Module["inkRetrace"](machine_ms, shown);
+});
+EM_JS(void, ink_page_fullscreen, (), {
+    if (Module["inkFullscreen"]) Module["inkFullscreen"]();
+});
+
+namespace pc {
+namespace {
+
+constexpr uint64_t MS = 1000000;
+constexpr uint64_t YIELD_NS = 8 * MS;  // skipping time still hands the page its loop this often
+
+uint64_t page_ns() {
+    return uint64_t(emscripten_get_now() * 1e6);
+}
+
+// DOM key codes of the keys without a character, as the keys of the machine.
+struct CodeName {
+    const char* code;
+    const char* name;
+};
+const CodeName SPECIAL_CODES[] = {
+    {"Escape", "Esc"},     {"Backspace", "Backspace"}, {"Tab", "Tab"},
+    {"Enter", "Enter"},    {"NumpadEnter", "KpEnter"}, {"ControlLeft", "Ctrl"},
+    {"ControlRight", "RCtrl"}, {"AltLeft", "Alt"},     {"AltRight", "RAlt"},
+    {"ShiftLeft", "Shift"}, {"ShiftRight", "Shift"},   {"ArrowUp", "Up"},
+    {"ArrowDown", "Down"}, {"ArrowLeft", "Left"},      {"ArrowRight", "Right"},
+    {"Home", "Home"},      {"End", "End"},             {"PageUp", "PgUp"},
+    {"PageDown", "PgDn"},  {"Insert", "Ins"},          {"Delete", "Del"},
+    {"Numpad8", "Kp8"},    {"Numpad4", "Kp4"},         {"Numpad6", "Kp6"},
+    {"Numpad2", "Kp2"},    {"F1", "F1"},               {"F2", "F2"},
+    {"F3", "F3"},          {"F4", "F4"},               {"F5", "F5"},
+    {"F6", "F6"},          {"F7", "F7"},               {"F8", "F8"},
+    {"F9", "F9"},          {"F10", "F10"},             {"F11", "F11"},
+    {"F12", "F12"},
+};
+
+// DOM key codes of the printable keys, as the character they type unshifted on a US keyboard.
+struct CodeChar {
+    const char* code;
+    char plain;
+};
+const CodeChar CHAR_CODES[] = {
+    {"Minus", '-'},     {"Equal", '='},        {"BracketLeft", '['}, {"BracketRight", ']'},
+    {"Semicolon", ';'}, {"Quote", '\''},       {"Backquote", '`'},   {"Backslash", '\\'},
+    {"Comma", ','},     {"Period", '.'},       {"Slash", '/'},       {"Space", ' '},
+    {"IntlBackslash", '\\'},
+};
+
+// The unshifted character of a printable key's code, or 0.
+char plain_of_code(const char* code) {
+    if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && !code[4]) {
+        return char(code[3] - 'A' + 'a');
+    }
+    if (std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && !code[6]) {
+        return code[5];
+    }
+    for (const CodeChar& c : CHAR_CODES) {
+        if (std::strcmp(code, c.code) == 0) return c.plain;
+    }
+    return 0;
+}
+
+class WebHost;
+WebHost* the_host = nullptr;
+
+class WebHost final : public Host {
+public:
+    explicit WebHost(const Config& config) : config_(config) {
+        canvas_ = config.canvas.empty() ? std::string("#canvas") : config.canvas;
+        start_ = page_ns();
+        const char* t = canvas_.c_str();
+        emscripten_set_keydown_callback(t, this, true, on_key);
+        emscripten_set_keyup_callback(t, this, true, on_key);
+        emscripten_set_mousedown_callback(t, this, true, on_mouse);
+        emscripten_set_mouseup_callback(t, this, true, on_mouse);
+        emscripten_set_mousemove_callback(t, this, true, on_mouse);
+        emscripten_set_touchstart_callback(t, this, true, on_touch);
+        emscripten_set_touchmove_callback(t, this, true, on_touch);
+        emscripten_set_touchend_callback(t, this, true, on_touch);
+        emscripten_set_touchcancel_callback(t, this, true, on_touch);
+        // A button released outside the canvas is still released.
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, on_mouse);
+        the_host = this;
+    }
+
+    ~WebHost() override { shutdown(); }
+
+    uint64_t now_ns() override { return now_; }
+
+    void wait_until(uint64_t t) override {
+        // Every retrace start on the way is one frame of the picture: the page is told of it
+        // and shown it, so a frame that lasted one retrace is seen too.
+        for (;;) {
+            uint64_t r = next_retrace_after(now_);
+            if (config_.retrace_hz <= 0 || r > t) break;
+            pass_to(r);
+            retrace(r);
+        }
+        pass_to(t);
+    }
+
+    void poll() override {
+        // The page's events are taken while the program waits; here only the clock follows
+        // the page's, so that a program that never waits still sees time pass.
+        if (!skipping_ && !holding_) advance_clock();
+    }
+
+    void mode_changed() override {
+        shown_.clear();
+        draw(true);
+    }
+
+    void set_retrace_observer(RetraceObserver observer, void* user) override {
+        observer_ = observer;
+        observer_user_ = user;
+    }
+
+    void shutdown() override {
+        if (the_host != this) return;
+        draw(true);  // the last picture stays on the canvas
+        const char* t = canvas_.c_str();
+        emscripten_set_keydown_callback(t, nullptr, true, nullptr);
+        emscripten_set_keyup_callback(t, nullptr, true, nullptr);
+        emscripten_set_mousedown_callback(t, nullptr, true, nullptr);
+        emscripten_set_mouseup_callback(t, nullptr, true, nullptr);
+        emscripten_set_mousemove_callback(t, nullptr, true, nullptr);
+        emscripten_set_touchstart_callback(t, nullptr, true, nullptr);
+        emscripten_set_touchmove_callback(t, nullptr, true, nullptr);
+        emscripten_set_touchend_callback(t, nullptr, true, nullptr);
+        emscripten_set_touchcancel_callback(t, nullptr, true, nullptr);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+        the_host = nullptr;
+    }
+
+    void set_hold(bool on) {
+        if (on == holding_) return;
+        advance_clock();
+        holding_ = on;
+        if (!on) last_page_ = page_ns();
+    }
+    void set_skip(bool on) {
+        if (on == skipping_) return;
+        advance_clock();
+        skipping_ = on;
+        if (!on) {
+            last_page_ = page_ns();
+            draw(false);
+        }
+    }
+    bool holding() const { return holding_; }
+    bool skipping() const { return skipping_; }
+
+private:
+    // The machine's clock follows the page's, except while it is held (no time passes) or
+    // skipping (waits pass at once).
+    void advance_clock() {
+        uint64_t p = page_ns();
+        if (!holding_ && !skipping_ && p > last_page_) now_ += p - last_page_;
+        last_page_ = p;
+    }
+
+    // Lets machine time pass to `t`: at once when skipping, else in real time, giving the page
+    // its event loop meanwhile; a hold keeps the machine where it is until released.
+    void pass_to(uint64_t t) {
+        for (;;) {
+            if (close_requested() && !holding_) skipping_ = true;  // end quickly when asked to
+            advance_clock();
+            if (holding_) {
+                draw(false);
+                emscripten_sleep(16);
+                continue;
+            }
+            if (skipping_) {
+                if (t > now_) now_ = t;
+                uint64_t p = page_ns();
+                if (p - last_yield_ >= YIELD_NS) {
+                    last_yield_ = p;
+                    emscripten_sleep(0);
+                    continue;  // a hold or the end of the skip may have come meanwhile
+                }
+                return;
+            }
+            if (now_ >= t) return;
+            uint64_t left_ms = (t - now_ + MS - 1) / MS;
+            draw(false);
+            last_yield_ = page_ns();
+            emscripten_sleep(unsigned(left_ms));
+        }
+    }
+
+    void retrace(uint64_t r) {
+        bool shown = false;
+        if (!skipping_) shown = draw(false);
+        if (observer_) observer_(observer_user_, r);
+        ink_page_retrace(double(r) / 1e6, shown ? 1 : 0);
+    }
+
+    uint64_t retrace_start(uint64_t k) const {
+        return uint64_t((unsigned __int128){k} * 1000000000u / unsigned(config_.retrace_hz));
+    }
+
+    uint64_t next_retrace_after(uint64_t t) const {
+        if (config_.retrace_hz <= 0) return UINT64_MAX;
+        uint64_t k = uint64_t((unsigned __int128){t} * unsigned(config_.retrace_hz) / 1000000000u);
+        while (retrace_start(k) <= t) ++k;
+        return retrace_start(k);
+    }
+
+    // Scans VRAM out through the DAC to the canvas when the picture changed since last shown.
+    // True when it drew.
+    bool draw(bool force) {
+        Machine& m = machine();
+        const Video& v = m.video;
+        if (v.width <= 0) return false;
+        size_t bytes = size_t(v.width) * v.height;
+        const uint8_t* pixels = vram();
+        bool same = !force && shown_.size() == bytes &&
+                    std::memcmp(shown_dac_, v.dac, sizeof shown_dac_) == 0 &&
+                    shown_mask_ == v.dac_mask && std::memcmp(shown_.data(), pixels, bytes) == 0;
+        if (same) return false;
+        shown_.assign(pixels, pixels + bytes);
+        std::memcpy(shown_dac_, v.dac, sizeof shown_dac_);
+        shown_mask_ = v.dac_mask;
+        uint32_t colour[256];
+        for (int i = 0; i < 256; ++i) {
+            int c = i & v.dac_mask;
+            // RGBA in memory order, opaque.
+            colour[i] = 0xFF000000u | uint32_t(dac_to_8bit(v.dac[3 * c + 2])) << 16 |
+                        uint32_t(dac_to_8bit(v.dac[3 * c + 1])) << 8 |
+                        dac_to_8bit(v.dac[3 * c]);
+        }
+        rgba_.resize(bytes);
+        for (size_t i = 0; i < bytes; ++i) rgba_[i] = colour[shown_[i]];
+        ink_page_draw(reinterpret_cast<const uint8_t*>(rgba_.data()), v.width, v.height);
+        return true;
+    }
+
+    // The picture pixel under a point of the canvas given in CSS pixels.
+    void pointer_at(double x, double y) {
+        double w = 0, h = 0;
+        if (emscripten_get_element_css_size(canvas_.c_str(), &w, &h) != EMSCRIPTEN_RESULT_SUCCESS ||
+            w <= 0 || h <= 0) {
+            return;
+        }
+        const Video& v = machine().video;
+        int pw = v.width > 0 ? v.width : 640, ph = v.height > 0 ? v.height : 480;
+        int px = int(x * pw / w), py = int(y * ph / h);
+        mouse_motion(std::clamp(px, 0, pw - 1), std::clamp(py, 0, ph - 1));
+    }
+
+    static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* user) {
+        auto* host = static_cast<WebHost*>(user);
+        if (host != the_host) return EM_FALSE;
+        if (type != EMSCRIPTEN_EVENT_MOUSEUP || e->targetX >= 0) {
+            host->pointer_at(double(e->targetX), double(e->targetY));
+        }
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN || type == EMSCRIPTEN_EVENT_MOUSEUP) {
+            // DOM buttons: 0 left, 1 middle, 2 right.
+            int bit = e->button == 0 ? 0 : e->button == 2 ? 1 : e->button == 1 ? 2 : -1;
+            if (bit >= 0) mouse_button(bit, type == EMSCRIPTEN_EVENT_MOUSEDOWN);
+            return EM_TRUE;  // no text selection or menu on the canvas
+        }
+        return EM_FALSE;
+    }
+
+    // A finger or a pen on a touch screen is the left button.
+    static EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* user) {
+        auto* host = static_cast<WebHost*>(user);
+        if (host != the_host || e->numTouches <= 0) return EM_FALSE;
+        const EmscriptenTouchPoint& p = e->touches[0];
+        host->pointer_at(double(p.targetX), double(p.targetY));
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) mouse_button(0, true);
+        if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+            mouse_button(0, false);
+        }
+        return EM_TRUE;  // the page does not scroll under the pen
+    }
+
+    static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* user) {
+        auto* host = static_cast<WebHost*>(user);
+        if (host != the_host) return EM_FALSE;
+        bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+        if (down && e->altKey && (std::strcmp(e->code, "Enter") == 0 ||
+                                  std::strcmp(e->code, "NumpadEnter") == 0)) {
+            // Alt+Enter belongs to the host: full screen on and off.
+            ink_page_fullscreen();
+            return EM_TRUE;
+        }
+        Key key;
+        if (!web_key(e->code, e->key, e->shiftKey, e->ctrlKey, key)) return EM_FALSE;
+        key_event(key, down);
+        // Browser shortcuts (Ctrl or Meta held) still reach the browser.
+        return e->ctrlKey || e->metaKey ? EM_FALSE : EM_TRUE;
+    }
+
+    Config config_;
+    std::string canvas_;
+    uint64_t start_ = 0;
+    uint64_t now_ = 0;
+    uint64_t last_page_ = page_ns();
+    uint64_t last_yield_ = 0;
+    bool holding_ = false;
+    bool skipping_ = false;
+    RetraceObserver observer_ = nullptr;
+    void* observer_user_ = nullptr;
+    std::vector<uint8_t> shown_;
+    uint8_t shown_dac_[768] = {};
+    uint8_t shown_mask_ = 0xFF;
+    std::vector<uint32_t> rgba_;
+};
+
+}  // namespace
+
+bool web_key(const char* code, const char* typed, bool shift, bool ctrl, Key& key) {
+    if (char plain = plain_of_code(code)) {
+        bool letter = plain >= 'a' && plain <= 'z';
+        // The page knows Caps Lock only through the character typed: a letter comes as it is.
+        bool caps = letter && typed[0] && !typed[1] && ((typed[0] >= 'A' && typed[0] <= 'Z') != shift);
+        if (!key_from_us_layout(plain, shift, caps, key)) return false;
+        if (ctrl && key.ascii >= 'A' && (key.ascii | 0x20) <= 'z') {
+            key.ascii &= 0x1F;  // Ctrl+letter types a control character
+        }
+        return true;
+    }
+    for (const CodeName& c : SPECIAL_CODES) {
+        if (std::strcmp(code, c.code) != 0) continue;
+        if (!key_by_name(c.name, key)) return false;
+        // The keypad's digits move the cursor unless Num Lock makes them type.
+        if (std::strncmp(code, "Numpad", 6) == 0 && !(typed[0] >= '0' && typed[0] <= '9')) {
+            key.ascii = 0;
+        }
+        return true;
+    }
+    return false;
+}
+
+void web_hold(bool on) {
+    if (the_host) the_host->set_hold(on);
+}
+void web_skip(bool on) {
+    if (the_host) the_host->set_skip(on);
+}
+bool web_holding() {
+    return the_host && the_host->holding();
+}
+bool web_skipping() {
+    return the_host && the_host->skipping();
+}
+
+std::unique_ptr<Host> make_web_host(const Config& config) {
+    return std::make_unique<WebHost>(config);
+}
+
+}  // namespace pc

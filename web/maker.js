@@ -1,0 +1,227 @@
+// The maker's page: inkcraft on a canvas, and the recordings it keeps in the browser.
+import { checker, makeCanvas, startProgram, toggleFullscreen } from "./machine.js";
+import {
+    deleteRecording,
+    download,
+    listRecordings,
+    putRecording,
+    storageProblem,
+} from "./storage.js";
+
+const screenBox = document.getElementById("screen");
+const statusLine = document.getElementById("status");
+const restartButton = document.getElementById("restart");
+const list = document.getElementById("recordings");
+const picker = document.getElementById("picker");
+const messages = document.getElementById("messages");
+
+let run = null;
+// What the running program's working directory held when last looked at: name → "size:mtime".
+let seen = new Map();
+
+function say(text, kind = "info") {
+    const p = document.createElement("p");
+    p.className = kind;
+    p.textContent = text;
+    messages.prepend(p);
+    while (messages.children.length > 6) messages.lastChild.remove();
+}
+
+// A recording that could not be kept: said, and offered as a download.
+function offerDownload(name, bytes, why) {
+    const p = document.createElement("p");
+    p.className = "error";
+    p.textContent = `${name} could not be kept in the browser (${why}). `;
+    const a = document.createElement("button");
+    a.textContent = `Download ${name}`;
+    a.addEventListener("click", () => download(name, bytes));
+    p.append(a);
+    messages.prepend(p);
+}
+
+async function showList() {
+    let recordings;
+    try {
+        recordings = await listRecordings();
+    } catch (e) {
+        list.replaceChildren();
+        say(`The recordings cannot be listed: ${storageProblem(e)}.`, "error");
+        return [];
+    }
+    list.replaceChildren(
+        ...recordings.map(({ name, bytes }) => {
+            const li = document.createElement("li");
+            li.dataset.name = name;
+            const label = document.createElement("span");
+            label.className = "name";
+            label.textContent = name;
+            const size = document.createElement("span");
+            size.className = "size";
+            size.textContent = `${Math.max(0, Math.floor((bytes.length - 53) / 9))} samples`;
+            const get = document.createElement("button");
+            get.textContent = "Download";
+            get.className = "download";
+            get.addEventListener("click", () => download(name, bytes));
+            const remove = document.createElement("button");
+            remove.textContent = "Delete";
+            remove.className = "delete";
+            remove.addEventListener("click", () => remove_(name));
+            li.append(label, size, get, remove);
+            return li;
+        }),
+    );
+    if (recordings.length === 0) {
+        const li = document.createElement("li");
+        li.className = "empty";
+        li.textContent = "No recordings yet: make one, or add a .pen file.";
+        list.append(li);
+    }
+    return recordings;
+}
+
+async function remove_(name) {
+    try {
+        await deleteRecording(name);
+        if (run && run.live) {
+            try {
+                run.module.FS.unlink(`/rec/${name}`);
+            } catch {
+                // not in the program's folder
+            }
+            seen.delete(name);
+        }
+        say(`${name} deleted.`);
+    } catch (e) {
+        say(`${name} could not be deleted: ${storageProblem(e)}.`, "error");
+    }
+    showList();
+}
+
+// Files the program wrote since the last look are kept in the browser's storage.
+async function keepNewFiles() {
+    if (!run || !run.live) return;
+    const FS = run.module.FS;
+    let names;
+    try {
+        names = FS.readdir("/rec").filter((n) => n !== "." && n !== "..");
+    } catch {
+        return;
+    }
+    const changed = [];
+    for (const name of names) {
+        const stat = FS.stat(`/rec/${name}`);
+        if (!FS.isFile(stat.mode)) continue;
+        const stamp = `${stat.size}:${stat.mtime.getTime()}`;
+        if (seen.get(name) !== stamp) {
+            seen.set(name, stamp);
+            changed.push(name);
+        }
+    }
+    for (const name of changed) {
+        const bytes = FS.readFile(`/rec/${name}`);
+        try {
+            await putRecording(name, bytes);
+            say(`${name} is kept in this browser.`);
+        } catch (e) {
+            offerDownload(name, bytes, storageProblem(e));
+        }
+    }
+    if (changed.length) showList();
+}
+
+async function start() {
+    restartButton.hidden = true;
+    statusLine.textContent = "Starting inkcraft…";
+    let recordings = [];
+    try {
+        recordings = await listRecordings();
+    } catch (e) {
+        say(`The browser's storage cannot be read: ${storageProblem(e)}.`, "error");
+    }
+    const files = Object.fromEntries(recordings.map((r) => [r.name, r.bytes]));
+    const canvas = makeCanvas(screenBox);
+    screenBox.replaceChildren(canvas);
+    try {
+        run = await startProgram({
+            program: "inkcraft",
+            canvas,
+            files,
+            onOutput: (line, isError) => say(line, isError ? "error" : "info"),
+            onFullscreen: () => toggleFullscreen(screenBox),
+        });
+    } catch (e) {
+        statusLine.textContent = `inkcraft cannot start: ${e.message || e}`;
+        restartButton.hidden = false;
+        return;
+    }
+    run.live = true;
+    seen = new Map();
+    for (const name of Object.keys(files)) {
+        const stat = run.module.FS.stat(`/rec/${name}`);
+        seen.set(name, `${stat.size}:${stat.mtime.getTime()}`);
+    }
+    statusLine.textContent = "inkcraft is running. Click the screen to use the keyboard.";
+    canvas.focus();
+    const status = await run.ended;
+    await keepNewFiles();
+    run.live = false;
+    statusLine.textContent =
+        status === 0 ? "inkcraft has ended." : `inkcraft has ended (status ${status}).`;
+    restartButton.hidden = false;
+    restartButton.focus();
+}
+
+// A .pen file from the picker or dropped on the page: checked, then kept and put where the
+// maker's "view" finds it by name.
+async function addFiles(fileList) {
+    for (const file of fileList) {
+        const bytes = new Uint8Array(await file.arrayBuffer());
+        const problem = await checkUpload(file.name, bytes);
+        if (problem) {
+            say(`${file.name} was not added: ${problem}.`, "error");
+            continue;
+        }
+        try {
+            await putRecording(file.name, bytes);
+        } catch (e) {
+            say(`${file.name} was not added: ${storageProblem(e)}.`, "error");
+            continue;
+        }
+        if (run && run.live) {
+            run.module.FS.writeFile(`/rec/${file.name}`, bytes);
+            const stat = run.module.FS.stat(`/rec/${file.name}`);
+            seen.set(file.name, `${stat.size}:${stat.mtime.getTime()}`);
+        }
+        say(`${file.name} added: choose "view" in the menu and type its name.`);
+    }
+    showList();
+}
+
+// The checks live in the WebAssembly, with the program's own reader of recordings.
+async function checkUpload(name, bytes) {
+    const check = await checker("inkcraft");
+    if (!check.nameOk(name)) {
+        return "a recording's name is 1 to 12 letters, digits, '.', '_' or '-', as the maker's prompt takes it";
+    }
+    return check.recordingProblem(bytes);
+}
+
+picker.addEventListener("change", () => {
+    addFiles(picker.files).finally(() => (picker.value = ""));
+});
+document.addEventListener("dragover", (e) => {
+    e.preventDefault();
+    document.body.classList.add("dropping");
+});
+document.addEventListener("dragleave", () => document.body.classList.remove("dropping"));
+document.addEventListener("drop", (e) => {
+    e.preventDefault();
+    document.body.classList.remove("dropping");
+    if (e.dataTransfer && e.dataTransfer.files.length) addFiles(e.dataTransfer.files);
+});
+restartButton.addEventListener("click", start);
+document.getElementById("fullscreen").addEventListener("click", () => toggleFullscreen(screenBox));
+setInterval(keepNewFiles, 500);
+
+showList();
+start();
