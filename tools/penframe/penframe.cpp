@@ -1,0 +1,88 @@
+// penframe FILE SAMPLES OUT.png: replays FILE as inkshow does, on the headless host, and writes
+// the picture shown once SAMPLES samples have been taken at speed 1 (0: the screen before the
+// first frame; more than the recording holds: its last frame).
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "apps/pen/pen.h"
+#include "gfx/display/screen.h"
+#include "gfx/files/data_files.h"
+#include "gfx/files/sprite_bank.h"
+#include "gfx/input/mouse.h"
+#include "platform/pc.h"
+
+namespace {
+
+struct Grab {
+    uint32_t samples = 0;
+    std::string out;
+    bool written = false;
+    bool failed = false;
+};
+
+void write(Grab& g) {
+    g.written = true;
+    if (!pc::write_png(g.out, pc::scan_out())) g.failed = true;
+}
+
+void on_retrace(void* user, uint64_t) {
+    Grab& g = *static_cast<Grab*>(user);
+    const PlaybackProgress& p = playback_progress;
+    if (g.written) return;
+    if (p.taken >= g.samples || !p.running) {
+        write(g);
+        std::string ignored;
+        pc::add_script("0 key q\n", ignored);  // nothing more is wanted
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: penframe FILE SAMPLES OUT.png\n");
+        return 2;
+    }
+    char* end = nullptr;
+    errno = 0;
+    unsigned long samples = std::strtoul(argv[2], &end, 10);
+    if (*argv[2] == '\0' || *end != '\0' || errno != 0 || samples > 0xFFFFFFFFul) {
+        std::fprintf(stderr, "penframe: %s is not a number of samples\n", argv[2]);
+        return 2;
+    }
+    Grab grab;
+    grab.samples = uint32_t(samples);
+    grab.out = argv[3];
+
+    pc::Config config;
+    config.host = pc::HostKind::headless;
+    config.idle_timeout_ms = 0;
+    pc::boot(config);
+    if (gfx_open(0x101) != 0) return 1;
+    mouse_init(1280, 960);
+    mouse_set_pos(640, 480);
+    load_sprite_bank(data_file_path("pen.ani").c_str());
+    if (grab.samples == 0) {
+        write(grab);
+    } else {
+        pc::set_retrace_observer(on_retrace, &grab);
+        if (play_pen_file(argv[1]) != 0) {
+            std::fprintf(stderr, "penframe: cannot read %s\n", argv[1]);
+            return 1;
+        }
+        pc::set_retrace_observer(nullptr, nullptr);
+    }
+    free_sprite_bank();
+    gfx_close();
+    if (!grab.written) {
+        std::fprintf(stderr, "penframe: %s holds no samples\n", argv[1]);
+        return 1;
+    }
+    if (grab.failed) {
+        std::fprintf(stderr, "penframe: cannot write %s\n", grab.out.c_str());
+        return 1;
+    }
+    return 0;
+}
