@@ -97,8 +97,8 @@ struct Config {
 };
 
 // Reads the settings from the environment (INK_HOST, INK_SCALE, INK_RETRACE_HZ, INK_SCRIPT,
-// INK_CAPTURE_DIR, INK_LAST_FRAME, INK_IDLE_TIMEOUT_MS, INK_VBE, INK_MOUSE, INK_CANVAS). A setting that
-// cannot be read is reported on standard error and the program ends with status 2.
+// INK_CAPTURE_DIR, INK_LAST_FRAME, INK_IDLE_TIMEOUT_MS, INK_VBE, INK_MOUSE, INK_CANVAS). A setting
+// that cannot be read is reported on standard error and the program ends with status 2.
 Config config_from_env();
 
 // Powers the machine on afresh with `config`; a machine that was running is switched off first.

@@ -12,11 +12,12 @@
 
 #include "platform/machine.h"
 #include "platform/web.h"
+#include "platform/web_keys.h"
 
 // The page's side: it puts the RGBA picture on its canvas, and hears of every retrace.
 EM_JS(void, ink_page_draw, (const uint8_t* rgba, int width, int height), {
-    if (Module["inkDraw"]) Module["inkDraw"](HEAPU8.subarray(rgba, rgba + width * height * 4),
-                                             width, height);
+    if (Module["inkDraw"])
+        Module["inkDraw"](HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 EM_JS(void, ink_page_retrace, (double machine_ms, int shown), {
     if (Module["inkRetrace"]) Module["inkRetrace"](machine_ms, shown);
@@ -33,53 +34,6 @@ constexpr uint64_t YIELD_NS = 8 * MS;  // skipping time still hands the page its
 
 uint64_t page_ns() {
     return uint64_t(emscripten_get_now() * 1e6);
-}
-
-// DOM key codes of the keys without a character, as the keys of the machine.
-struct CodeName {
-    const char* code;
-    const char* name;
-};
-const CodeName SPECIAL_CODES[] = {
-    {"Escape", "Esc"},     {"Backspace", "Backspace"}, {"Tab", "Tab"},
-    {"Enter", "Enter"},    {"NumpadEnter", "KpEnter"}, {"ControlLeft", "Ctrl"},
-    {"ControlRight", "RCtrl"}, {"AltLeft", "Alt"},     {"AltRight", "RAlt"},
-    {"ShiftLeft", "Shift"}, {"ShiftRight", "Shift"},   {"ArrowUp", "Up"},
-    {"ArrowDown", "Down"}, {"ArrowLeft", "Left"},      {"ArrowRight", "Right"},
-    {"Home", "Home"},      {"End", "End"},             {"PageUp", "PgUp"},
-    {"PageDown", "PgDn"},  {"Insert", "Ins"},          {"Delete", "Del"},
-    {"Numpad8", "Kp8"},    {"Numpad4", "Kp4"},         {"Numpad6", "Kp6"},
-    {"Numpad2", "Kp2"},    {"F1", "F1"},               {"F2", "F2"},
-    {"F3", "F3"},          {"F4", "F4"},               {"F5", "F5"},
-    {"F6", "F6"},          {"F7", "F7"},               {"F8", "F8"},
-    {"F9", "F9"},          {"F10", "F10"},             {"F11", "F11"},
-    {"F12", "F12"},
-};
-
-// DOM key codes of the printable keys, as the character they type unshifted on a US keyboard.
-struct CodeChar {
-    const char* code;
-    char plain;
-};
-const CodeChar CHAR_CODES[] = {
-    {"Minus", '-'},     {"Equal", '='},        {"BracketLeft", '['}, {"BracketRight", ']'},
-    {"Semicolon", ';'}, {"Quote", '\''},       {"Backquote", '`'},   {"Backslash", '\\'},
-    {"Comma", ','},     {"Period", '.'},       {"Slash", '/'},       {"Space", ' '},
-    {"IntlBackslash", '\\'},
-};
-
-// The unshifted character of a printable key's code, or 0.
-char plain_of_code(const char* code) {
-    if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && !code[4]) {
-        return char(code[3] - 'A' + 'a');
-    }
-    if (std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && !code[6]) {
-        return code[5];
-    }
-    for (const CodeChar& c : CHAR_CODES) {
-        if (std::strcmp(code, c.code) == 0) return c.plain;
-    }
-    return 0;
 }
 
 class WebHost;
@@ -248,8 +202,7 @@ private:
             int c = i & v.dac_mask;
             // RGBA in memory order, opaque.
             colour[i] = 0xFF000000u | uint32_t(dac_to_8bit(v.dac[3 * c + 2])) << 16 |
-                        uint32_t(dac_to_8bit(v.dac[3 * c + 1])) << 8 |
-                        dac_to_8bit(v.dac[3 * c]);
+                        uint32_t(dac_to_8bit(v.dac[3 * c + 1])) << 8 | dac_to_8bit(v.dac[3 * c]);
         }
         rgba_.resize(bytes);
         for (size_t i = 0; i < bytes; ++i) rgba_[i] = colour[shown_[i]];
@@ -302,8 +255,8 @@ private:
         auto* host = static_cast<WebHost*>(user);
         if (host != the_host) return EM_FALSE;
         bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-        if (down && e->altKey && (std::strcmp(e->code, "Enter") == 0 ||
-                                  std::strcmp(e->code, "NumpadEnter") == 0)) {
+        if (down && e->altKey &&
+            (std::strcmp(e->code, "Enter") == 0 || std::strcmp(e->code, "NumpadEnter") == 0)) {
             // Alt+Enter belongs to the host: full screen on and off.
             ink_page_fullscreen();
             return EM_TRUE;
@@ -332,29 +285,6 @@ private:
 };
 
 }  // namespace
-
-bool web_key(const char* code, const char* typed, bool shift, bool ctrl, Key& key) {
-    if (char plain = plain_of_code(code)) {
-        bool letter = plain >= 'a' && plain <= 'z';
-        // The page knows Caps Lock only through the character typed: a letter comes as it is.
-        bool caps = letter && typed[0] && !typed[1] && ((typed[0] >= 'A' && typed[0] <= 'Z') != shift);
-        if (!key_from_us_layout(plain, shift, caps, key)) return false;
-        if (ctrl && key.ascii >= 'A' && (key.ascii | 0x20) <= 'z') {
-            key.ascii &= 0x1F;  // Ctrl+letter types a control character
-        }
-        return true;
-    }
-    for (const CodeName& c : SPECIAL_CODES) {
-        if (std::strcmp(code, c.code) != 0) continue;
-        if (!key_by_name(c.name, key)) return false;
-        // The keypad's digits move the cursor unless Num Lock makes them type.
-        if (std::strncmp(code, "Numpad", 6) == 0 && !(typed[0] >= '0' && typed[0] <= '9')) {
-            key.ascii = 0;
-        }
-        return true;
-    }
-    return false;
-}
 
 void web_hold(bool on) {
     if (the_host) the_host->set_hold(on);

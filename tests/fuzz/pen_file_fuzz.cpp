@@ -1,10 +1,12 @@
 // Pen recording files: whatever the file holds, the load takes no more samples than the file
 // has (nor more than PEN_RECORD_MAX), takes them byte for byte, and saving what was loaded gives
-// the same file back with the count of the samples loaded.
+// the same file back with the count of the samples loaded. The check made before outside bytes
+// are kept passes exactly the files that load whole, with nothing left over.
 #include <algorithm>
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 
 namespace {
@@ -25,6 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzScratch scratch;
+    uint32_t checked_samples = 0;
+    const bool whole = pen_file_check(data, size, checked_samples) == PenCheck::ok;
     write_bytes("rec.pen", data, size);
     int result = load_pen_file("rec.pen");
     uint8_t header[HEADER];
@@ -40,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t expected = std::min<size_t>({get_u32(data + 49), present, size_t{PEN_RECORD_MAX}});
     FUZZ_CHECK(pen_header_count() == expected);
     FUZZ_CHECK(pen_header_count() <= present);
+    FUZZ_CHECK(whole ==
+               (std::memcmp(data, "PEN SIMULATION DATA\0SPRITE FILE", 31) == 0 &&
+                std::memcmp(data + 44, "DATA:", 5) == 0 && get_u32(data + 49) > 0 &&
+                get_u32(data + 49) == expected && size == HEADER + expected * PEN_RECORD_BYTES));
+    if (whole) FUZZ_CHECK(checked_samples == pen_header_count());
     FUZZ_CHECK(std::memcmp(header, data, 49) == 0);
     for (size_t i = 0; i < expected; ++i)
         FUZZ_CHECK(same_record(pen_records[i], data + HEADER + i * PEN_RECORD_BYTES));
