@@ -31,6 +31,23 @@ namespace {
 
 constexpr uint64_t MS = 1000000;
 constexpr uint64_t YIELD_NS = 8 * MS;  // skipping time still hands the page its loop this often
+constexpr uint64_t SHORT_WAIT_NS = 2 * MS;
+
+// Whether two pictures are the same, eight bytes at a time: the byte loop of memcmp costs the
+// page a few per cent of a core at 60 frames a second.
+bool same_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
 
 uint64_t page_ns() {
     return uint64_t(emscripten_get_now() * 1e6);
@@ -43,7 +60,6 @@ class WebHost final : public Host {
 public:
     explicit WebHost(const Config& config) : config_(config) {
         canvas_ = config.canvas.empty() ? std::string("#canvas") : config.canvas;
-        start_ = page_ns();
         const char* t = canvas_.c_str();
         emscripten_set_keydown_callback(t, this, true, on_key);
         emscripten_set_keyup_callback(t, this, true, on_key);
@@ -78,7 +94,7 @@ public:
     void poll() override {
         // The page's events are taken while the program waits; here only the clock follows
         // the page's, so that a program that never waits still sees time pass.
-        if (!skipping_ && !holding_) advance_clock();
+        advance_clock();
     }
 
     void mode_changed() override {
@@ -112,14 +128,18 @@ public:
         if (on == holding_) return;
         advance_clock();
         holding_ = on;
-        if (!on) last_page_ = page_ns();
+        if (on) {
+            held_since_ = page_ns();
+        } else {
+            base_ += page_ns() - held_since_;  // the time held did not pass for the machine
+        }
     }
     void set_skip(bool on) {
         if (on == skipping_) return;
         advance_clock();
         skipping_ = on;
         if (!on) {
-            last_page_ = page_ns();
+            base_ = page_ns() - now_;  // the machine's clock goes on from where the skip left it
             draw(false);
         }
     }
@@ -127,19 +147,22 @@ public:
     bool skipping() const { return skipping_; }
 
 private:
+    // The machine's time as the page's clock gives it: page time less `base_`.
+    uint64_t page_machine_ns() const { return page_ns() - base_; }
+
     // The machine's clock follows the page's, except while it is held (no time passes) or
-    // skipping (waits pass at once).
+    // skipping (waits pass at once). It may run up to a short wait ahead of the page's.
     void advance_clock() {
-        uint64_t p = page_ns();
-        if (!holding_ && !skipping_ && p > last_page_) now_ += p - last_page_;
-        last_page_ = p;
+        if (holding_ || skipping_) return;
+        uint64_t m = page_machine_ns();
+        if (m > now_) now_ = m;
     }
 
     // Lets machine time pass to `t`: at once when skipping, else in real time, giving the page
     // its event loop meanwhile; a hold keeps the machine where it is until released.
     void pass_to(uint64_t t) {
         for (;;) {
-            if (close_requested() && !holding_) skipping_ = true;  // end quickly when asked to
+            if (close_requested() && !holding_) set_skip(true);  // end quickly when asked to
             advance_clock();
             if (holding_) {
                 draw(false);
@@ -157,10 +180,15 @@ private:
                 return;
             }
             if (now_ >= t) return;
-            uint64_t left_ms = (t - now_ + MS - 1) / MS;
-            draw(false);
+            uint64_t left = t - page_machine_ns();  // now_ < t, and the page is not ahead of now_
+            if (left < SHORT_WAIT_NS) {
+                // Handing the page its loop costs more than a wait this short (the end of a
+                // retrace): the machine runs ahead, and the next long wait makes up for it.
+                now_ = t;
+                return;
+            }
             last_yield_ = page_ns();
-            emscripten_sleep(unsigned(left_ms));
+            emscripten_sleep(unsigned((left + MS - 1) / MS));
         }
     }
 
@@ -192,7 +220,7 @@ private:
         const uint8_t* pixels = vram();
         bool same = !force && shown_.size() == bytes &&
                     std::memcmp(shown_dac_, v.dac, sizeof shown_dac_) == 0 &&
-                    shown_mask_ == v.dac_mask && std::memcmp(shown_.data(), pixels, bytes) == 0;
+                    shown_mask_ == v.dac_mask && same_bytes(shown_.data(), pixels, bytes);
         if (same) return false;
         shown_.assign(pixels, pixels + bytes);
         std::memcpy(shown_dac_, v.dac, sizeof shown_dac_);
@@ -270,9 +298,9 @@ private:
 
     Config config_;
     std::string canvas_;
-    uint64_t start_ = 0;
+    uint64_t base_ = page_ns();
+    uint64_t held_since_ = 0;
     uint64_t now_ = 0;
-    uint64_t last_page_ = page_ns();
     uint64_t last_yield_ = 0;
     bool holding_ = false;
     bool skipping_ = false;
