@@ -56,7 +56,7 @@ void on_retrace(void*, uint64_t t_ns) {
             pc::web_skip(false);
         }
     } else if (!controls.idle_skipping &&
-               t_ns - controls.last_change_ns > uint64_t(controls.idle_limit_ms) * 1000000u) {
+               t_ns - controls.last_change_ns >= uint64_t(controls.idle_limit_ms) * 1000000u) {
         // A pause longer than the limit: the rest of it passes at once.
         controls.idle_skipping = true;
         pc::web_skip(true);
