@@ -123,7 +123,8 @@ export function toggleFullscreen(element) {
 // Starts `program` with `args` on `canvas`. `files` (name → Uint8Array) are put in its working
 // directory first. Returns the running instance: { module, ended (a promise of the exit
 // status), close() }. Hooks: onOutput(line, isError), onRetrace(machineMs, shown),
-// onReached(sample), onFullscreen(), beforeMain(module).
+// onReached(sample), onFullscreen(), onFileWritten() (a file was written or renamed: the
+// program's saves), beforeMain(module).
 export async function startProgram({
     program,
     canvas,
@@ -134,6 +135,7 @@ export async function startProgram({
     onRetrace,
     onReached,
     onFullscreen,
+    onFileWritten,
     beforeMain,
 }) {
     const [factory, wasmModule] = await load(program, base);
@@ -160,6 +162,22 @@ export async function startProgram({
                     m.FS.writeFile(`/rec/${name}`, bytes);
                 }
                 m.FS.chdir("/rec");
+                if (onFileWritten) {
+                    // Told after the program's code has returned to the page, never inside it.
+                    const told = () => queueMicrotask(onFileWritten);
+                    const { close, rename } = m.FS;
+                    m.FS.close = (stream) => {
+                        const wrote = (stream.flags & 3) !== 0; // O_WRONLY or O_RDWR
+                        const result = close.call(m.FS, stream);
+                        if (wrote) told();
+                        return result;
+                    };
+                    m.FS.rename = (from, to) => {
+                        const result = rename.call(m.FS, from, to);
+                        told();
+                        return result;
+                    };
+                }
             },
         ],
         onExit: (status) => {

@@ -97,7 +97,13 @@ async function remove_(name) {
     showList();
 }
 
-// Files the program wrote since the last look are kept in the browser's storage.
+// Files the program wrote since the last look are kept in the browser's storage. The page is
+// told of every save; a look every half second catches anything else.
+let writes = 0; // storage writes under way
+window.addEventListener("beforeunload", (e) => {
+    if (writes > 0) e.preventDefault(); // a recording is still being stored
+});
+
 async function keepNewFiles() {
     if (!run || !run.live) return;
     const FS = run.module.FS;
@@ -119,11 +125,14 @@ async function keepNewFiles() {
     }
     for (const name of changed) {
         const bytes = FS.readFile(`/rec/${name}`);
+        writes++;
         try {
             await putRecording(name, bytes);
             say(`${name} is kept in this browser.`);
         } catch (e) {
             offerDownload(name, bytes, storageProblem(e));
+        } finally {
+            writes--;
         }
     }
     if (changed.length) showList();
@@ -148,6 +157,7 @@ async function start() {
             files,
             onOutput: (line, isError) => say(line, isError ? "error" : "info"),
             onFullscreen: () => toggleFullscreen(screenBox),
+            onFileWritten: () => keepNewFiles(),
         });
     } catch (e) {
         statusLine.textContent = `inkcraft cannot start: ${e.message || e}`;

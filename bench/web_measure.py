@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""Measures the web pages in headless Chromium (a measured run, not a test):
+
+- the replay of hello.pen at speed 1 against its sampled time (samples / 60 s);
+- the CPU of the page while the maker shows its menu;
+- the weight of the pages: html + js + wasm (the data files are inside the js), raw and gzip;
+- the time from navigation to the first frame on the canvas;
+- frame pacing during a replay: frames per second and the jitter of their intervals.
+
+    bench/web_measure.py [SITE]        (default: build-web/site; make web builds it)
+"""
+import gzip
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "web"))
+import harness  # noqa: E402
+
+RATE = 60
+
+
+def page_weight(site):
+    rows = []
+    for page, files in {
+        "maker": ["index.html", "ink.css", "maker.js", "machine.js", "storage.js", "inkcraft.js", "inkcraft.wasm"],
+        "player": ["player.html", "ink.css", "player.js", "ink-player.js", "machine.js", "inkshow.js", "inkshow.wasm"],
+    }.items():
+        raw = packed = 0
+        for name in files:
+            data = open(os.path.join(site, name), "rb").read()
+            raw += len(data)
+            packed += len(gzip.compress(data, 9))
+        rows.append((page, raw, packed))
+    return rows
+
+
+# Records the page time of the first picture put on any canvas.
+FIRST_DRAW = """
+window.__firstDraw = null;
+const put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function () {
+    if (window.__firstDraw === null) window.__firstDraw = performance.now();
+    return put.apply(this, arguments);
+};
+"""
+
+
+def first_frame_ms(browser, url):
+    browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_DRAW})
+    browser.driver.get(url)
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        t = browser.driver.execute_script("return window.__firstDraw")
+        if t is not None:
+            return t
+        time.sleep(0.05)
+    raise RuntimeError(f"no frame drawn at {url}")
+
+
+REPLAY = """
+const done = arguments[0];
+const wait = () => {
+    const p = globalThis.inkPlayer;
+    if (!p || p.state === "loading") return setTimeout(wait, 20);
+    const frames = [];
+    p.addEventListener("frame", (e) => frames.push([performance.now(), e.detail.sample]));
+    p.addEventListener("ended", () => done({ frames, total: p.totalSamples }));
+    p.play();
+};
+wait();
+"""
+
+
+def replay(browser, url):
+    browser.driver.set_script_timeout(120)
+    browser.driver.get(url)
+    r = browser.driver.execute_async_script(REPLAY)
+    frames = [t for t, sample in r["frames"] if sample >= 1]
+    intervals = [b - a for a, b in zip(frames, frames[1:])]
+    return r["total"], frames, intervals
+
+
+def cpu_share(browser, url, seconds=10.0):
+    browser.driver.get(url)
+    time.sleep(3)  # started and settled in the menu
+    before, t0 = browser.cpu_seconds(), time.time()
+    time.sleep(seconds)
+    after, t1 = browser.cpu_seconds(), time.time()
+    return (after - before) / (t1 - t0)
+
+
+def main():
+    site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web/site")
+    with harness.Site(site) as server, harness.Browser() as browser:
+        base = server.url
+        print("page weight (bytes):")
+        for page, raw, packed in page_weight(site):
+            print(f"  {page:7s} raw {raw:9,d}  gzip {packed:9,d}")
+        print(f"navigation to first frame: maker {first_frame_ms(browser, base + 'index.html'):.0f} ms, "
+              f"player (autoplay) {first_frame_ms(browser, base + 'player.html?autoplay=1'):.0f} ms")
+        print(f"CPU of the page in the maker's menu: {100 * cpu_share(browser, base + 'index.html'):.1f} % of a core")
+        total, frames, intervals = replay(browser, base + "player.html")
+        played = (frames[-1] - frames[0]) / 1000
+        expected = (total - 1) / RATE
+        print(f"hello.pen at speed 1: {played:.3f} s from its first frame to its last, sampled "
+              f"{expected:.3f} s: {100 * (played - expected) / expected:+.3f} %")
+        mean = statistics.mean(intervals)
+        late = sorted(intervals)[int(0.99 * len(intervals))]
+        print(f"frame pacing: {1000 / mean:.2f} frames per second, interval {mean:.2f} ms, "
+              f"jitter (standard deviation) {statistics.pstdev(intervals):.2f} ms, "
+              f"99th percentile {late:.2f} ms, longest {max(intervals):.2f} ms")
+
+
+if __name__ == "__main__":
+    main()
