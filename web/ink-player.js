@@ -411,6 +411,11 @@ class Player extends EventTarget {
             f: () => this.fullscreen(),
             r: () => this.restart(),
         };
+        for (let d = 0; d <= 9; d++) actions[String(d)] = () => this.seek(Math.floor((this.total * d) / 10));
+        if (this.state !== "playing") {
+            actions["."] = () => this.seek(this.sample + 1);
+            actions[","] = () => this.seek(this.sample - 1);
+        }
         if (!onScreen) {
             actions["]"] = () => this.setSpeed(Math.min(3, this.wantedSpeed + 1));
             actions["["] = () => this.setSpeed(Math.max(1, this.wantedSpeed - 1));
