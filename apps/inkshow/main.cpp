@@ -5,9 +5,6 @@
 
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
-#include "gfx/files/data_files.h"
-#include "gfx/files/sprite_bank.h"
-#include "gfx/input/mouse.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;  // nothing printed, the display left alone
@@ -22,10 +19,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "inkshow: cannot open %s: %s\n", name, std::strerror(error));
         return 1;
     }
-    if (gfx_open(0x101) != 0) return 1;
-    mouse_init(1280, 960);
-    mouse_set_pos(640, 480);
-    load_sprite_bank(data_file_path("pen.ani").c_str());
+    if (open_pen_display() != 0) return 1;
     play_pen_file(name);
     gfx_close();
     return 0;

@@ -8,6 +8,11 @@ extern uint8_t pen_canvas[640 * 480];
 // The 16 × 16 arrow pointer of the menu and the countdown.
 extern const uint8_t cursor_sprite[256];
 
+// Opens the display in VESA mode 101h, the mouse ranged over it with the pointer in the middle,
+// and loads the pen sprite bank pen.ani. 0 when the display is open; -1 when it is not, the
+// card then in text mode.
+int open_pen_display();
+
 // Replays pen recording file `name`: pen-down samples stamp sprite 0 of the sprite bank,
 // `]`/`}` and `[`/`{` change the samples per frame (0-3), `q`/`Q` stops.
 // 0 when the file was read, -1 when it could not be opened (nothing is then played).
