@@ -3,8 +3,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -278,6 +281,48 @@ TEST_F(PenFileTest, MissingFileIsAnEmptyRecording) {
     EXPECT_EQ(load_pen_file("NOFILE.PEN"), -1);
     EXPECT_EQ(pen_header_count(), 0u);
     EXPECT_EQ(bytes_of(pen_header), bytes_of(PenHeader{}));
+}
+
+// A failed load says why in errno: the system's reason, or 0 for a file too short.
+TEST_F(PenFileTest, FailedLoadGivesItsReason) {
+    ASSERT_TRUE(write_file("SHORT.PEN", header("SHORT.PEN", 0).substr(0, 30)));
+    fs::create_directory("DIR.PEN");
+    struct Case {
+        const char* name;
+        int error;
+    };
+    for (const Case c : {Case{"NOFILE.PEN", ENOENT}, Case{"DIR.PEN", EISDIR},
+                         Case{"SHORT.PEN", 0}, Case{"/dev/null", 0}}) {
+        errno = 12345;
+        EXPECT_EQ(load_pen_file(c.name), -1) << c.name;
+        EXPECT_EQ(errno, c.error) << c.name;
+    }
+}
+
+// A pipe is read once, to its end, however its writer splits the bytes.
+TEST_F(PenFileTest, LoadsFromAPipe) {
+    const std::string bytes = header("PIPE.PEN", 3000) + samples(0, 3000);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(fds[0]);
+        for (size_t at = 0; at < bytes.size(); at += 1000) {
+            size_t n = std::min<size_t>(1000, bytes.size() - at);
+            if (::write(fds[1], bytes.data() + at, n) != ssize_t(n)) ::_exit(1);
+            ::usleep(1000);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
+    EXPECT_EQ(load_pen_file(path.c_str()), 0);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_EQ(pen_header_count(), 3000u);
+    expect_samples(3000);
 }
 
 // --- Saving over an earlier recording never loses it ---------------------------------------

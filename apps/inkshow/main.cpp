@@ -5,22 +5,26 @@
 
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
+#include "gfx/files/pen_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;  // nothing printed, the display left alone
     const char* name = argv[1];
-    // The display is opened only for a file that can be read.
-    std::FILE* f = std::fopen(name, "rb");
-    int error = f ? 0 : errno;
-    // A directory opens but cannot be read.
-    if (f && std::fgetc(f) == EOF && std::ferror(f)) error = errno;
-    if (f) std::fclose(f);
-    if (error != 0) {
-        std::fprintf(stderr, "inkshow: cannot open %s: %s\n", name, std::strerror(error));
+    // The recording is read once, before the display opens: a pipe gives its bytes only once,
+    // and what cannot be replayed is said in text mode.
+    if (load_pen_file(name) != 0) {
+        if (errno != 0) {
+            std::fprintf(stderr, "inkshow: cannot open %s: %s\n", name, std::strerror(errno));
+        } else {
+            std::fprintf(stderr,
+                         "inkshow: %s is not a pen recording: it is shorter than a recording's "
+                         "header\n",
+                         name);
+        }
         return 1;
     }
     if (open_pen_display() != 0) return 1;
-    play_pen_file(name);
+    play_pen_recording();
     gfx_close();
     return 0;
 }

@@ -13,8 +13,11 @@ extern const uint8_t cursor_sprite[256];
 // card then in text mode.
 int open_pen_display();
 
-// Replays pen recording file `name`: pen-down samples stamp sprite 0 of the sprite bank,
-// `]`/`}` and `[`/`{` change the samples per frame (0-3), `q`/`Q` stops.
+// Replays the recording in memory (pen_header and pen_records, as load_pen_file leaves them):
+// pen-down samples stamp sprite 0 of the sprite bank, `]`/`}` and `[`/`{` change the samples
+// per frame (0-3), `q`/`Q` stops.
+void play_pen_recording();
+// Loads pen recording file `name` and replays it as play_pen_recording does.
 // 0 when the file was read, -1 when it could not be opened (nothing is then played).
 int play_pen_file(const char* name);
 

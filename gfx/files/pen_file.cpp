@@ -65,13 +65,16 @@ struct FileParts {
 };
 
 // Moves all the parts' bytes through `io` (readv or writev), resuming after partial transfers.
-// The number of bytes moved: fewer than asked at the end of a file or on an error.
+// The number of bytes moved: fewer than asked at the end of a file or on an error, whose errno
+// goes into `error` (0 when there was none).
 template <typename Io>
-size_t transfer_all(int fd, iovec* parts, int count, Io io) {
+size_t transfer_all(int fd, iovec* parts, int count, Io io, int& error) {
     size_t moved = 0;
+    error = 0;
     while (count > 0) {
         ssize_t done = io(fd, parts, count);
         if (done < 0 && errno == EINTR) continue;
+        if (done < 0) error = errno;
         if (done <= 0) break;
         moved += static_cast<size_t>(done);
         // Drop the parts done, and shorten the one done in part.
@@ -122,8 +125,9 @@ int save_pen_file(const char* name) {
     std::string temp = std::string(name) + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return -1;
+    int error = 0;
     bool ok = ::fchmod(fd, new_file_mode()) == 0 &&
-              transfer_all(fd, file.parts, 2, ::writev) == size && ::fsync(fd) == 0;
+              transfer_all(fd, file.parts, 2, ::writev, error) == size && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && std::rename(temp.c_str(), name) == 0) return 0;
     ::unlink(temp.c_str());
@@ -138,10 +142,12 @@ int load_pen_file(const char* name) {
     }
     // One read: the header into its place, the samples straight into pen_records.
     FileParts file(PEN_RECORD_MAX);
-    size_t got = transfer_all(fd, file.parts, 2, ::readv);
+    int error = 0;
+    size_t got = transfer_all(fd, file.parts, 2, ::readv, error);
     ::close(fd);
     if (got < HEADER_BYTES) {
         pen_header = PenHeader{};
+        errno = error;  // 0: the whole file was read, and it is too short
         return -1;
     }
     get_header(file.header);

@@ -61,6 +61,8 @@ int save_pen_file(const char* name);
 // Reads `name` into pen_header and pen_records. A file that promises more samples than it
 // holds, or more than PEN_RECORD_MAX, gives the whole samples it holds up to PEN_RECORD_MAX,
 // and the header's count is set to the number loaded. pen_count is not changed.
-// 0 when loaded; -1 when the file cannot be opened or is shorter than a header: pen_header is
-// then all zero (an empty recording).
+// The file is opened once and read to its end, so it may be a pipe.
+// 0 when loaded; -1 when the file cannot be opened or read, or is shorter than a header:
+// pen_header is then all zero (an empty recording), and errno holds the reason, or 0 for a
+// file read whole that is shorter than a header.
 int load_pen_file(const char* name);

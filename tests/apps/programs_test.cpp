@@ -1,6 +1,7 @@
 // The programs as users run them, under the headless host with input scripts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -220,6 +221,41 @@ TEST_F(ProgramTest, PlayerArguments) {
     pc::Frame f;
     ASSERT_TRUE(pc::read_png("last.png", f));
     EXPECT_NE(f.pixels[8 * 640 + 8], 0);  // the pen stamped where the sample says
+}
+
+// What inkcraft cannot open, inkshow refuses too, with one line and before the display opens.
+TEST_F(ProgramTest, PlayerRefusesAFileShorterThanAHeader) {
+    write_recording("one.pen", {{5, 5, PEN_FLAG_DOWN}});
+    ASSERT_TRUE(write_file("empty.pen", ""));
+    ASSERT_TRUE(write_file("thirty.pen", read_file("one.pen").substr(0, 30)));
+    ASSERT_TRUE(write_file("header52.pen", read_file("one.pen").substr(0, 52)));
+    for (const char* name : {"empty.pen", "thirty.pen", "header52.pen", "/dev/null"}) {
+        std::string err;
+        EXPECT_EQ(run_program("inkshow", {name}, "", {"INK_LAST_FRAME=never.png"}, &err), 1)
+            << name;
+        EXPECT_EQ(err, std::string("inkshow: ") + name +
+                           " is not a pen recording: it is shorter than a recording's header\n");
+        EXPECT_FALSE(std::filesystem::exists("never.png")) << name;  // no display was opened
+        std::filesystem::remove("never.png");
+    }
+}
+
+// A recording that arrives through a pipe can be read only once; the player plays it.
+TEST_F(ProgramTest, PlayerPlaysARecordingFromAPipe) {
+    std::vector<PenRecord> samples(30, {20, 20, PEN_FLAG_UP});
+    samples.back() = {100, 100, PEN_FLAG_DOWN};
+    write_recording("one.pen", samples);
+    std::string command = "cat one.pen | env -u INK_SCRIPT INK_HOST=headless "
+                          "INK_LAST_FRAME=last.png " +
+                          std::string(INK_BIN_DIR) + "/inkshow /dev/stdin 2>err.txt";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << read_file("err.txt");
+    EXPECT_EQ(read_file("err.txt"), "");
+    pc::Frame f;
+    ASSERT_TRUE(pc::read_png("last.png", f));
+    EXPECT_NE(f.pixels[103 * 640 + 103], 0);  // the pen stamped where the last sample says
+    EXPECT_NE(f.pixels[470 * 640 + 320], 0);  // the status line of the replay
 }
 
 TEST_F(ProgramTest, PlayerFindsItsDataFromAnyDirectory) {
