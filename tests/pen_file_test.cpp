@@ -291,8 +291,8 @@ TEST_F(PenFileTest, FailedLoadGivesItsReason) {
         const char* name;
         int error;
     };
-    for (const Case c : {Case{"NOFILE.PEN", ENOENT}, Case{"DIR.PEN", EISDIR},
-                         Case{"SHORT.PEN", 0}, Case{"/dev/null", 0}}) {
+    for (const Case c : {Case{"NOFILE.PEN", ENOENT}, Case{"DIR.PEN", EISDIR}, Case{"SHORT.PEN", 0},
+                         Case{"/dev/null", 0}}) {
         errno = 12345;
         EXPECT_EQ(load_pen_file(c.name), -1) << c.name;
         EXPECT_EQ(errno, c.error) << c.name;

@@ -41,8 +41,7 @@ pc::CardConfig card_with(bool vbe, int granularity_kb, bool supported) {
     return c;
 }
 
-class RefusedModeTest : public PenDisplayTest,
-                        public ::testing::WithParamInterface<RefusedCard> {};
+class RefusedModeTest : public PenDisplayTest, public ::testing::WithParamInterface<RefusedCard> {};
 
 // The card may already have switched into the mode the library then refused: the program that
 // ends on the failure finds the card back in text mode.

@@ -245,9 +245,10 @@ TEST_F(ProgramTest, PlayerPlaysARecordingFromAPipe) {
     std::vector<PenRecord> samples(30, {20, 20, PEN_FLAG_UP});
     samples.back() = {100, 100, PEN_FLAG_DOWN};
     write_recording("one.pen", samples);
-    std::string command = "cat one.pen | env -u INK_SCRIPT INK_HOST=headless "
-                          "INK_LAST_FRAME=last.png " +
-                          std::string(INK_BIN_DIR) + "/inkshow /dev/stdin 2>err.txt";
+    std::string command =
+        "cat one.pen | env -u INK_SCRIPT INK_HOST=headless "
+        "INK_LAST_FRAME=last.png " +
+        std::string(INK_BIN_DIR) + "/inkshow /dev/stdin 2>err.txt";
     int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 0) << read_file("err.txt");
