@@ -1,4 +1,5 @@
 // Pen recording files: the exact layout, round trips, hostile files and the atomic save.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -345,14 +346,95 @@ protected:
     std::string old_;
 };
 
+mode_t mode_of(const char* name) {
+    struct stat st {};
+    return ::stat(name, &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 TEST_F(PenAtomicSave, ReplacesTheOldFileWhole) {
-    ::umask(022);
     ASSERT_EQ(save_pen_file("OLD.PEN"), 0);
     EXPECT_EQ(fs::file_size("OLD.PEN"), 53u + 9u * 1000);
     EXPECT_EQ(entries("."), std::set<std::string>{"OLD.PEN"});
+}
+
+TEST_F(PenAtomicSave, NewFileHasTheModeOfAnyNewFile) {
+    const mode_t before = ::umask(027);
+    int result = save_pen_file("NEW.PEN");
+    ::umask(before);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(mode_of("NEW.PEN"), 0640u);  // not the temporary's private mode
+}
+
+// The replacement takes over the mode of the file it replaces, whatever the umask says.
+TEST_F(PenAtomicSave, ReplacedFileKeepsItsMode) {
+    const mode_t before = ::umask(022);
+    for (mode_t mode : {0600, 0640, 0664, 0666, 0604}) {
+        ASSERT_EQ(::chmod("OLD.PEN", mode), 0);
+        EXPECT_EQ(save_pen_file("OLD.PEN"), 0) << std::oct << mode;
+        EXPECT_EQ(mode_of("OLD.PEN"), mode) << std::oct << mode;
+        EXPECT_EQ(fs::file_size("OLD.PEN"), 53u + 9u * 1000);
+    }
+    ::umask(before);
+}
+
+// Runs `save` in a child process as a user who is not root (nobody, when the test runs as
+// root): 0 or -1 as the save answered, 77 when the user cannot be changed.
+int save_as_ordinary_user(const char* name) {
+    pid_t child = ::fork();
+    if (child < 0) return 77;
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                                 ::setuid(65534) != 0 || ::geteuid() == 0)) {
+            ::_exit(77);
+        }
+        ::_exit(save_pen_file(name) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 77;
+    return WEXITSTATUS(status) == 1 ? -1 : WEXITSTATUS(status);
+}
+
+// A file that its user may not write is not replaced, though the directory would let a new
+// file take its name: the save fails as writing the file itself would.
+TEST_F(PenAtomicSave, WriteProtectedFileIsNotReplaced) {
+    // The directory is open to everyone, so that only the file's own mode can refuse.
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    ASSERT_EQ(::chmod("OLD.PEN", 0444), 0);
+    const int result = save_as_ordinary_user("OLD.PEN");
+    if (result == 77) GTEST_SKIP() << "cannot run the save as a user other than root";
+    EXPECT_EQ(result, -1);
+    expect_old_file_intact();
+    EXPECT_EQ(mode_of("OLD.PEN"), 0444u);
+    // Where the user may write the file, the same save replaces it.
+    ASSERT_EQ(::chmod("OLD.PEN", 0666), 0);
+    EXPECT_EQ(save_as_ordinary_user("OLD.PEN"), 0);
+    EXPECT_EQ(fs::file_size("OLD.PEN"), 53u + 9u * 1000);
+    EXPECT_EQ(mode_of("OLD.PEN"), 0666u);
+}
+
+// Root may write a read-only file, so root's save replaces it; the file stays read-only and
+// keeps its owner.
+TEST_F(PenAtomicSave, RootKeepsModeAndOwnerOfWhatItReplaces) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give the file to another user";
+    ASSERT_EQ(::chown("OLD.PEN", 65534, 65534), 0);
+    ASSERT_EQ(::chmod("OLD.PEN", 0444), 0);
+    ASSERT_EQ(save_pen_file("OLD.PEN"), 0);
     struct stat st {};
     ASSERT_EQ(::stat("OLD.PEN", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);  // as any new file, not the temporary's private mode
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(fs::file_size("OLD.PEN"), 53u + 9u * 1000);
+}
+
+// A name held by something other than a file (here a pipe) is refused and left as it is.
+TEST_F(PenAtomicSave, NameOfAPipeIsNotReplaced) {
+    ASSERT_EQ(::mkfifo("PIPE.PEN", 0666), 0);
+    EXPECT_EQ(save_pen_file("PIPE.PEN"), -1);
+    struct stat st {};
+    ASSERT_EQ(::lstat("PIPE.PEN", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(entries("."), (std::set<std::string>{"OLD.PEN", "PIPE.PEN"}));
 }
 
 TEST_F(PenAtomicSave, FailedWriteKeepsTheOldFile) {
@@ -385,12 +467,15 @@ TEST_F(PenAtomicSave, MissingDirectoryWritesNothing) {
 }
 
 TEST_F(PenAtomicSave, ReadOnlyDirectoryKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
+    ASSERT_EQ(::chmod(".", 0777), 0);
     fs::create_directory("RO");
     fs::rename("OLD.PEN", "RO/OLD.PEN");
-    fs::permissions("RO", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(save_pen_file("RO/OLD.PEN"), -1);
-    fs::permissions("RO", fs::perms::owner_all);
+    ASSERT_EQ(::chmod("RO/OLD.PEN", 0666), 0);  // only the directory refuses
+    ASSERT_EQ(::chmod("RO", 0555), 0);
+    const int result = save_as_ordinary_user("RO/OLD.PEN");
+    ASSERT_EQ(::chmod("RO", 0755), 0);
+    if (result == 77) GTEST_SKIP() << "cannot run the save as a user other than root";
+    EXPECT_EQ(result, -1);
     expect_old_file_intact("RO");
 }
 

@@ -120,14 +120,37 @@ int save_pen_file(const char* name) {
     put_header(file.header);
     const size_t size = HEADER_BYTES + size_t{PEN_RECORD_BYTES} * static_cast<size_t>(n);
 
+    // The save goes where writing the file itself would go, and nowhere else: an earlier file
+    // must be a regular file that this user may write. Opening it asks the system itself (mode
+    // bits, root, access lists, read-only mounts); it neither truncates nor blocks.
+    struct stat earlier {};
+    bool replacing = false;
+    if (int probe = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); probe >= 0) {
+        const bool regular = ::fstat(probe, &earlier) == 0 && S_ISREG(earlier.st_mode);
+        ::close(probe);
+        if (!regular) return -1;
+        replacing = true;
+    } else if (errno != ENOENT) {
+        return -1;
+    }
+
     // A unique name in the target's own directory, so that the rename stays within one file
     // system and replaces the target in one step.
     std::string temp = std::string(name) + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return -1;
+    mode_t mode = new_file_mode();
+    if (replacing) {
+        // The replacement is the same file to its users: its owner where the system lets the
+        // saver give it (root may), and its permission bits.
+        if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
+            // Not allowed to this user: the replacement is the saver's own, as a new file is.
+        }
+        mode = earlier.st_mode & 0777;
+    }
     int error = 0;
-    bool ok = ::fchmod(fd, new_file_mode()) == 0 &&
-              transfer_all(fd, file.parts, 2, ::writev, error) == size && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && transfer_all(fd, file.parts, 2, ::writev, error) == size &&
+              ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && std::rename(temp.c_str(), name) == 0) return 0;
     ::unlink(temp.c_str());

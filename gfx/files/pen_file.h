@@ -54,7 +54,10 @@ uint32_t pen_header_count();
 // Writes pen_header and pen_records[0 .. pen_count - 1] to `name`, storing the count in the
 // header first (pen_count is taken as 0 below 0 and as PEN_RECORD_MAX above it). The file is
 // written beside the target under a temporary name, flushed to disk and then renamed over
-// `name`, so an earlier file of that name survives any failed save.
+// `name`, so an earlier file of that name survives any failed save. An earlier file is replaced
+// only where it could be written itself: it must be a regular file open to writing by this
+// user. The replacement keeps its permission bits, and its owner and group where the system
+// lets this user give them; a new file has the mode of any new file under the umask.
 // 0 when saved, -1 when not (the earlier file, if any, is unchanged).
 int save_pen_file(const char* name);
 

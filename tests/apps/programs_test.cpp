@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -300,6 +301,39 @@ namespace {
 const char* LONG_RECORDING =
     "300 move 300 165\n+100 click left\n+300 type long.pen\n+50 key Enter\n"
     "+6500 press left\n+600000 key q\n";
+
+// A recording is not saved over a file its user may not write: the maker asks for another
+// name. Run as root, the maker runs as nobody, for whom the protection holds.
+TEST_F(ProgramTest, WriteProtectedRecordingIsKeptAndAnotherNameAsked) {
+    write_recording("prot.pen", {{5, 5, PEN_FLAG_DOWN}});
+    const std::string earlier = read_file("prot.pen");
+    ASSERT_EQ(::chmod(".", 0777), 0);  // only the file's own mode refuses
+    ASSERT_EQ(::chmod("prot.pen", 0444), 0);
+    write_file("script.txt",
+               "300 move 300 165\n+100 click left\n+300 type prot.pen\n+50 key Enter\n"
+               "+6500 key q\n+500 type other.pen\n+100 key Enter\n"
+               "+2000 move 300 245\n+100 click left\n");
+    std::string as_user;
+    if (::geteuid() == 0) {
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "setpriv is needed to run the maker as a user other than root";
+        }
+        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    std::string command = as_user + "env -i PATH=/usr/bin:/bin INK_HOST=headless " +
+                          "INK_SCRIPT=script.txt " + std::string(INK_BIN_DIR) +
+                          "/inkcraft >out.txt 2>err.txt";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << read_file("err.txt");
+    EXPECT_EQ(read_file("prot.pen"), earlier);
+    struct stat st {};
+    ASSERT_EQ(::stat("prot.pen", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    ASSERT_EQ(load_pen_file("other.pen"), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(pen_header.name), "other.pen");
+    EXPECT_GE(pen_header_count(), 1u);
+}
 
 TEST_F(ProgramTest, ClosingTheWindowSavesTheRecording) {
     std::string script =
