@@ -377,6 +377,27 @@ TEST_F(PenAtomicSave, ReplacedFileKeepsItsMode) {
     ::umask(before);
 }
 
+// The save that never replaces: a free name gets a new file, a taken one keeps what it holds.
+TEST_F(PenAtomicSave, SaveNewTakesOnlyAFreeName) {
+    ASSERT_EQ(::symlink("NOWHERE.PEN", "LINK.PEN"), 0);
+    fs::create_directory("DIR.PEN");
+    for (const char* taken : {"OLD.PEN", "LINK.PEN", "DIR.PEN"}) {
+        errno = 0;
+        EXPECT_EQ(save_new_pen_file(taken), -1) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    EXPECT_EQ(read_file("OLD.PEN"), old_);
+    EXPECT_EQ(entries("."), (std::set<std::string>{"OLD.PEN", "LINK.PEN", "DIR.PEN"}));
+    const mode_t before = ::umask(022);
+    EXPECT_EQ(save_new_pen_file("NEW.PEN"), 0);
+    ::umask(before);
+    EXPECT_EQ(fs::file_size("NEW.PEN"), 53u + 9u * 1000);
+    EXPECT_EQ(mode_of("NEW.PEN"), 0644u);
+    EXPECT_EQ(entries("."), (std::set<std::string>{"OLD.PEN", "LINK.PEN", "DIR.PEN", "NEW.PEN"}));
+    EXPECT_EQ(save_new_pen_file("NODIR/NEW.PEN"), -1);
+    EXPECT_NE(errno, EEXIST);
+}
+
 // Runs `save` in a child process as a user who is not root (nobody, when the test runs as
 // root): 0 or -1 as the save answered, 77 when the user cannot be changed.
 int save_as_ordinary_user(const char* name) {

@@ -113,13 +113,42 @@ uint32_t pen_header_count() {
     return static_cast<uint32_t>(int32_t{v});
 }
 
-int save_pen_file(const char* name) {
+namespace {
+
+// Writes the recording into a new file beside `name` under a unique temporary name (in the
+// target's own directory, so that putting it in place stays within one file system), with
+// `earlier`'s permission bits and, where the system allows, its owner, or as a new file when
+// `earlier` is null; flushed to disk. False, with nothing left behind, when any of it fails.
+bool write_beside(const char* name, const struct stat* earlier, std::string& temp) {
     int32_t n = pen_count < 0 ? 0 : pen_count > PEN_RECORD_MAX ? PEN_RECORD_MAX : pen_count;
     put_count(static_cast<uint32_t>(n));
     FileParts file(static_cast<size_t>(n));
     put_header(file.header);
     const size_t size = HEADER_BYTES + size_t{PEN_RECORD_BYTES} * static_cast<size_t>(n);
 
+    temp = std::string(name) + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    mode_t mode = new_file_mode();
+    if (earlier) {
+        // The replacement is the same file to its users: its permission bits, and its owner
+        // where the system lets the saver give it (root may).
+        if (::fchown(fd, earlier->st_uid, earlier->st_gid) != 0) {
+            // Not allowed to this user: the replacement is the saver's own, as a new file is.
+        }
+        mode = earlier->st_mode & 0777;
+    }
+    int error = 0;
+    bool ok = ::fchmod(fd, mode) == 0 && transfer_all(fd, file.parts, 2, ::writev, error) == size &&
+              ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int save_pen_file(const char* name) {
     // The save goes where writing the file itself would go, and nowhere else: an earlier file
     // must be a regular file that this user may write. Opening it asks the system itself (mode
     // bits, root, access lists, read-only mounts); it neither truncates nor blocks.
@@ -133,27 +162,36 @@ int save_pen_file(const char* name) {
     } else if (errno != ENOENT) {
         return -1;
     }
-
-    // A unique name in the target's own directory, so that the rename stays within one file
-    // system and replaces the target in one step.
-    std::string temp = std::string(name) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return -1;
-    mode_t mode = new_file_mode();
-    if (replacing) {
-        // The replacement is the same file to its users: its owner where the system lets the
-        // saver give it (root may), and its permission bits.
-        if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0) {
-            // Not allowed to this user: the replacement is the saver's own, as a new file is.
-        }
-        mode = earlier.st_mode & 0777;
-    }
-    int error = 0;
-    bool ok = ::fchmod(fd, mode) == 0 && transfer_all(fd, file.parts, 2, ::writev, error) == size &&
-              ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), name) == 0) return 0;
+    std::string temp;
+    if (!write_beside(name, replacing ? &earlier : nullptr, temp)) return -1;
+    // The rename replaces the target in one step.
+    if (std::rename(temp.c_str(), name) == 0) return 0;
     ::unlink(temp.c_str());
+    return -1;
+}
+
+int save_new_pen_file(const char* name) {
+    struct stat taken {};
+    if (::lstat(name, &taken) == 0) {  // a link that leads nowhere holds its name as well
+        errno = EEXIST;
+        return -1;
+    }
+    std::string temp;
+    if (!write_beside(name, nullptr, temp)) return -1;
+    // Put in place only where nothing has the name, checked and done in one step. A file
+    // system that cannot rename so may still link the file under the name, which is as safe.
+    int placed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name, RENAME_NOREPLACE);
+    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        placed = ::link(temp.c_str(), name);
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return placed == 0 ? 0 : -1;
+    }
+    if (placed == 0) return 0;
+    const int saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
     return -1;
 }
 

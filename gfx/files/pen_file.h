@@ -61,6 +61,11 @@ uint32_t pen_header_count();
 // 0 when saved, -1 when not (the earlier file, if any, is unchanged).
 int save_pen_file(const char* name);
 
+// As save_pen_file, but never replaces anything: the recording takes `name` only where nothing
+// has that name, as a new file. 0 when saved; -1 when not, with errno EEXIST when the name was
+// taken (nothing is then changed).
+int save_new_pen_file(const char* name);
+
 // Reads `name` into pen_header and pen_records. A file that promises more samples than it
 // holds, or more than PEN_RECORD_MAX, gives the whole samples it holds up to PEN_RECORD_MAX,
 // and the header's count is set to the number loaded. pen_count is not changed.
