@@ -10,13 +10,8 @@
 #include "gfx/raster/sprites.h"
 
 int play_pen_file(const char* name) {
-    const int loaded = load_pen_file(name);
-    play_pen_recording();  // an unreadable file leaves an empty recording: a cleared screen
-    return loaded == 0 ? 0 : -1;
-}
-
-void play_pen_recording() {
     int speed = 1;
+    int loaded = name ? load_pen_file(name) : 0;
     clear_back(0);
     const uint32_t n = pen_header_count();
     uint32_t played = 0;
@@ -54,4 +49,9 @@ void play_pen_recording() {
         text_panel(0, 460, 639, 479, 15, 7, 8, status);
         present();
     }
+    return loaded == 0 ? 0 : -1;
+}
+
+void play_pen_recording() {
+    play_pen_file(nullptr);
 }
