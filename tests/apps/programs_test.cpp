@@ -315,10 +315,10 @@ TEST_F(ProgramTest, WriteProtectedRecordingIsKeptAndAnotherNameAsked) {
                "+2000 move 300 245\n+100 click left\n");
     std::string as_user;
     if (::geteuid() == 0) {
-        if (std::system("setpriv --version >/dev/null 2>&1") != 0) {
-            GTEST_SKIP() << "setpriv is needed to run the maker as a user other than root";
-        }
         as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        if (std::system((as_user + "true >/dev/null 2>&1").c_str()) != 0) {
+            GTEST_SKIP() << "cannot run the maker as a user other than root (setpriv)";
+        }
     }
     std::string command = as_user + "env -i PATH=/usr/bin:/bin INK_HOST=headless " +
                           "INK_SCRIPT=script.txt " + std::string(INK_BIN_DIR) +
