@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gfx/display/palette.h"
 #include "gfx/display/palette_effects.h"
@@ -79,8 +80,8 @@ int at_most_63(int v) {
     return v > 63 ? 63 : v;
 }
 
-TEST_F(PaletteEffectsTest, EveryEntryFollowsItsFormula) {
-    const WholeCase cases[] = {
+const std::vector<WholeCase>& every_effect() {
+    static const std::vector<WholeCase> cases = {
         {"grey", palette_grey,
          [](Rgb c) {
              int g = (30 * c[0] + 59 * c[1] + 11 * c[2]) / 100;
@@ -108,7 +109,11 @@ TEST_F(PaletteEffectsTest, EveryEntryFollowsItsFormula) {
              return Rgb{c[0] * 2 / 3, c[1] * 2 / 3, c[2]};
          }},
     };
-    for (const WholeCase& c : cases) {
+    return cases;
+}
+
+TEST_F(PaletteEffectsTest, EveryEntryFollowsItsFormula) {
+    for (const WholeCase& c : every_effect()) {
         set_palette(current_palette);
         c.run();
         pc::Frame f = pc::scan_out();
@@ -129,6 +134,32 @@ TEST_F(PaletteEffectsTest, UploadingTheCurrentPaletteRestoresTheLook) {
     ASSERT_NE(std::memcmp(pc::scan_out().dac, current_palette, 768), 0);
     set_palette(current_palette);
     EXPECT_EQ(std::memcmp(pc::scan_out().dac, current_palette, 768), 0);
+}
+
+// A palette file may hold bytes above 63; the DAC keeps their low six bits, and so does the
+// current palette: a plain upload, brightness 100 and every other effect start from the same
+// colours.
+TEST_F(PaletteEffectsTest, PaletteFileBytesAboveSixBitsAreWhatTheDacHolds) {
+    ScratchDir dir;
+    std::string bytes(768, '\0');
+    for (int i = 0; i < 768; ++i) bytes[size_t(i)] = char(i & 0xFF);
+    ASSERT_TRUE(write_file("wide.pal", bytes));
+    load_palette_file("wide.pal");
+    Palette shown;
+    std::memcpy(shown, pc::scan_out().dac, sizeof shown);
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(shown[i], i & 0x3F) << i;
+    EXPECT_EQ(std::memcmp(current_palette, shown, sizeof shown), 0);
+    for (const WholeCase& c : every_effect()) {
+        c.run();
+        pc::Frame f = pc::scan_out();
+        int wrong = 0;
+        for (int i = 0; i < 256; ++i) {
+            Rgb was = {shown[3 * i], shown[3 * i + 1], shown[3 * i + 2]};
+            Rgb got = {f.dac[3 * i], f.dac[3 * i + 1], f.dac[3 * i + 2]};
+            if (got != c.expected(was) && wrong++ < 3) ADD_FAILURE() << c.effect << " entry " << i;
+        }
+        EXPECT_EQ(wrong, 0) << c.effect;
+    }
 }
 
 // The effects start from the current palette, not from the default one.

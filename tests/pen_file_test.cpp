@@ -1,10 +1,14 @@
 // Pen recording files: the exact layout, round trips, hostile files and the atomic save.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -280,6 +284,48 @@ TEST_F(PenFileTest, MissingFileIsAnEmptyRecording) {
     EXPECT_EQ(bytes_of(pen_header), bytes_of(PenHeader{}));
 }
 
+// A failed load says why in errno: the system's reason, or 0 for a file too short.
+TEST_F(PenFileTest, FailedLoadGivesItsReason) {
+    ASSERT_TRUE(write_file("SHORT.PEN", header("SHORT.PEN", 0).substr(0, 30)));
+    fs::create_directory("DIR.PEN");
+    struct Case {
+        const char* name;
+        int error;
+    };
+    for (const Case c : {Case{"NOFILE.PEN", ENOENT}, Case{"DIR.PEN", EISDIR}, Case{"SHORT.PEN", 0},
+                         Case{"/dev/null", 0}}) {
+        errno = 12345;
+        EXPECT_EQ(load_pen_file(c.name), -1) << c.name;
+        EXPECT_EQ(errno, c.error) << c.name;
+    }
+}
+
+// A pipe is read once, to its end, however its writer splits the bytes.
+TEST_F(PenFileTest, LoadsFromAPipe) {
+    const std::string bytes = header("PIPE.PEN", 3000) + samples(0, 3000);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(fds[0]);
+        for (size_t at = 0; at < bytes.size(); at += 1000) {
+            size_t n = std::min<size_t>(1000, bytes.size() - at);
+            if (::write(fds[1], bytes.data() + at, n) != ssize_t(n)) ::_exit(1);
+            ::usleep(1000);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
+    EXPECT_EQ(load_pen_file(path.c_str()), 0);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_EQ(pen_header_count(), 3000u);
+    expect_samples(3000);
+}
+
 // --- Saving over an earlier recording never loses it ---------------------------------------
 
 class PenAtomicSave : public PenFileTest {
@@ -300,14 +346,116 @@ protected:
     std::string old_;
 };
 
+mode_t mode_of(const char* name) {
+    struct stat st {};
+    return ::stat(name, &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 TEST_F(PenAtomicSave, ReplacesTheOldFileWhole) {
-    ::umask(022);
     ASSERT_EQ(save_pen_file("OLD.PEN"), 0);
     EXPECT_EQ(fs::file_size("OLD.PEN"), 53u + 9u * 1000);
     EXPECT_EQ(entries("."), std::set<std::string>{"OLD.PEN"});
+}
+
+TEST_F(PenAtomicSave, NewFileHasTheModeOfAnyNewFile) {
+    const mode_t before = ::umask(027);
+    int result = save_pen_file("NEW.PEN");
+    ::umask(before);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(mode_of("NEW.PEN"), 0640u);  // not the temporary's private mode
+}
+
+// The replacement takes over the mode of the file it replaces, whatever the umask says.
+TEST_F(PenAtomicSave, ReplacedFileKeepsItsMode) {
+    const mode_t before = ::umask(022);
+    for (mode_t mode : {0600, 0640, 0664, 0666, 0604}) {
+        ASSERT_EQ(::chmod("OLD.PEN", mode), 0);
+        EXPECT_EQ(save_pen_file("OLD.PEN"), 0) << std::oct << mode;
+        EXPECT_EQ(mode_of("OLD.PEN"), mode) << std::oct << mode;
+        EXPECT_EQ(fs::file_size("OLD.PEN"), 53u + 9u * 1000);
+    }
+    ::umask(before);
+}
+
+// The save that never replaces: a free name gets a new file, a taken one keeps what it holds.
+TEST_F(PenAtomicSave, SaveNewTakesOnlyAFreeName) {
+    ASSERT_EQ(::symlink("NOWHERE.PEN", "LINK.PEN"), 0);
+    fs::create_directory("DIR.PEN");
+    for (const char* taken : {"OLD.PEN", "LINK.PEN", "DIR.PEN"}) {
+        errno = 0;
+        EXPECT_EQ(save_new_pen_file(taken), -1) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    EXPECT_EQ(read_file("OLD.PEN"), old_);
+    EXPECT_EQ(entries("."), (std::set<std::string>{"OLD.PEN", "LINK.PEN", "DIR.PEN"}));
+    const mode_t before = ::umask(022);
+    EXPECT_EQ(save_new_pen_file("NEW.PEN"), 0);
+    ::umask(before);
+    EXPECT_EQ(fs::file_size("NEW.PEN"), 53u + 9u * 1000);
+    EXPECT_EQ(mode_of("NEW.PEN"), 0644u);
+    EXPECT_EQ(entries("."), (std::set<std::string>{"OLD.PEN", "LINK.PEN", "DIR.PEN", "NEW.PEN"}));
+    EXPECT_EQ(save_new_pen_file("NODIR/NEW.PEN"), -1);
+    EXPECT_NE(errno, EEXIST);
+}
+
+// Runs `save` in a child process as a user who is not root (nobody, when the test runs as
+// root): 0 or -1 as the save answered, 77 when the user cannot be changed.
+int save_as_ordinary_user(const char* name) {
+    pid_t child = ::fork();
+    if (child < 0) return 77;
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                                 ::setuid(65534) != 0 || ::geteuid() == 0)) {
+            ::_exit(77);
+        }
+        ::_exit(save_pen_file(name) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 77;
+    return WEXITSTATUS(status) == 1 ? -1 : WEXITSTATUS(status);
+}
+
+// A file that its user may not write is not replaced, though the directory would let a new
+// file take its name: the save fails as writing the file itself would.
+TEST_F(PenAtomicSave, WriteProtectedFileIsNotReplaced) {
+    // The directory is open to everyone, so that only the file's own mode can refuse.
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    ASSERT_EQ(::chmod("OLD.PEN", 0444), 0);
+    const int result = save_as_ordinary_user("OLD.PEN");
+    if (result == 77) GTEST_SKIP() << "cannot run the save as a user other than root";
+    EXPECT_EQ(result, -1);
+    expect_old_file_intact();
+    EXPECT_EQ(mode_of("OLD.PEN"), 0444u);
+    // Where the user may write the file, the same save replaces it.
+    ASSERT_EQ(::chmod("OLD.PEN", 0666), 0);
+    EXPECT_EQ(save_as_ordinary_user("OLD.PEN"), 0);
+    EXPECT_EQ(fs::file_size("OLD.PEN"), 53u + 9u * 1000);
+    EXPECT_EQ(mode_of("OLD.PEN"), 0666u);
+}
+
+// Root may write a read-only file, so root's save replaces it; the file stays read-only and
+// keeps its owner.
+TEST_F(PenAtomicSave, RootKeepsModeAndOwnerOfWhatItReplaces) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give the file to another user";
+    if (::chown("OLD.PEN", 65534, 65534) != 0) GTEST_SKIP() << "user 65534 is not known here";
+    ASSERT_EQ(::chmod("OLD.PEN", 0444), 0);
+    ASSERT_EQ(save_pen_file("OLD.PEN"), 0);
     struct stat st {};
     ASSERT_EQ(::stat("OLD.PEN", &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);  // as any new file, not the temporary's private mode
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(fs::file_size("OLD.PEN"), 53u + 9u * 1000);
+}
+
+// A name held by something other than a file (here a pipe) is refused and left as it is.
+TEST_F(PenAtomicSave, NameOfAPipeIsNotReplaced) {
+    ASSERT_EQ(::mkfifo("PIPE.PEN", 0666), 0);
+    EXPECT_EQ(save_pen_file("PIPE.PEN"), -1);
+    struct stat st {};
+    ASSERT_EQ(::lstat("PIPE.PEN", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(entries("."), (std::set<std::string>{"OLD.PEN", "PIPE.PEN"}));
 }
 
 TEST_F(PenAtomicSave, FailedWriteKeepsTheOldFile) {
@@ -340,12 +488,15 @@ TEST_F(PenAtomicSave, MissingDirectoryWritesNothing) {
 }
 
 TEST_F(PenAtomicSave, ReadOnlyDirectoryKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
+    ASSERT_EQ(::chmod(".", 0777), 0);
     fs::create_directory("RO");
     fs::rename("OLD.PEN", "RO/OLD.PEN");
-    fs::permissions("RO", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(save_pen_file("RO/OLD.PEN"), -1);
-    fs::permissions("RO", fs::perms::owner_all);
+    ASSERT_EQ(::chmod("RO/OLD.PEN", 0666), 0);  // only the directory refuses
+    ASSERT_EQ(::chmod("RO", 0555), 0);
+    const int result = save_as_ordinary_user("RO/OLD.PEN");
+    ASSERT_EQ(::chmod("RO", 0755), 0);
+    if (result == 77) GTEST_SKIP() << "cannot run the save as a user other than root";
+    EXPECT_EQ(result, -1);
     expect_old_file_intact("RO");
 }
 

@@ -6,9 +6,7 @@
 #include "gfx/display/machine.h"
 #include "gfx/display/screen.h"
 #include "gfx/display/vesa.h"
-#include "gfx/files/data_files.h"
 #include "gfx/files/sprite_bank.h"
-#include "gfx/input/mouse.h"
 #include "gfx/raster/panels.h"
 #include "gfx/text/entry.h"
 #include "gfx/text/johab.h"
@@ -27,10 +25,7 @@ void play_or_explain(const char* name) {
 }  // namespace
 
 int main() {
-    if (gfx_open(0x101) != 0) return 1;
-    mouse_init(1280, 960);
-    mouse_set_pos(640, 480);
-    load_sprite_bank(data_file_path("pen.ani").c_str());
+    if (open_pen_display() != 0) return 1;
     for (;;) {
         int choice = main_menu();
         if (choice == MENU_QUIT) break;

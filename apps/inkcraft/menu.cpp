@@ -1,6 +1,7 @@
 // The maker's menu: three buttons worked with the mouse.
 #include "apps/inkcraft/menu.h"
 
+#include "apps/inkcraft/recording_list.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/machine.h"
 #include "gfx/display/vesa.h"
@@ -54,6 +55,7 @@ int main_menu() {
             choice = MENU_PLAY;
             open = false;
             clear_back(0);
+            show_recording_list();  // under the prompt, which draws only its own rows
             ask_file_name(PLAY_PROMPT.data());
         }
         if (point_in_rect(x, y, 200, 230, 400, 260)) {

@@ -13,7 +13,7 @@ struct ExportOptions {
     bool loop = true;
     uint64_t idle_limit_ns = 0;  // 0: pauses keep their length
     uint64_t hold_ns = 3000000000;
-    int min_delay_cs = 0;  // 0: every presented frame; else frames are merged up to this
+    int min_delay_cs = 2;  // shorter frames are merged up to this; 0: every presented frame
 };
 
 enum class OptionsResult { run, help, version, error };

@@ -5,28 +5,26 @@
 
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
-#include "gfx/files/data_files.h"
-#include "gfx/files/sprite_bank.h"
-#include "gfx/input/mouse.h"
+#include "gfx/files/pen_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;  // nothing printed, the display left alone
     const char* name = argv[1];
-    // The display is opened only for a file that can be read.
-    std::FILE* f = std::fopen(name, "rb");
-    int error = f ? 0 : errno;
-    // A directory opens but cannot be read.
-    if (f && std::fgetc(f) == EOF && std::ferror(f)) error = errno;
-    if (f) std::fclose(f);
-    if (error != 0) {
-        std::fprintf(stderr, "inkshow: cannot open %s: %s\n", name, std::strerror(error));
+    // The recording is read once, before the display opens: a pipe gives its bytes only once,
+    // and what cannot be replayed is said in text mode.
+    if (load_pen_file(name) != 0) {
+        if (errno != 0) {
+            std::fprintf(stderr, "inkshow: cannot open %s: %s\n", name, std::strerror(errno));
+        } else {
+            std::fprintf(stderr,
+                         "inkshow: %s is not a pen recording: it is shorter than a recording's "
+                         "header\n",
+                         name);
+        }
         return 1;
     }
-    if (gfx_open(0x101) != 0) return 1;
-    mouse_init(1280, 960);
-    mouse_set_pos(640, 480);
-    load_sprite_bank(data_file_path("pen.ani").c_str());
-    play_pen_file(name);
+    if (open_pen_display() != 0) return 1;
+    play_pen_recording();
     gfx_close();
     return 0;
 }

@@ -20,11 +20,19 @@ extern PlaybackProgress playback_progress;
 
 // Replays pen recording file `name`: pen-down samples stamp sprite 0 of the sprite bank,
 // `]`/`}` and `[`/`{` change the samples per frame (0-3), `q`/`Q` stops.
-// 0 when the file was read, -1 when it could not be opened (nothing is then played).
+// 0 when the file was read, -1 when it could not be opened (nothing is then played). A null
+// `name` replays the recording already in memory, as load_pen_file left it.
 int play_pen_file(const char* name);
+// Replays the recording already in memory (pen_header and pen_records) as play_pen_file does.
+void play_pen_recording();
 
 // Records a pen animation after a five-second countdown and saves it as `name` (the 13-byte
 // file-name buffer). When the save fails the user is told and asked for another name, which
 // replaces `name`; an empty answer discards the recording.
 // 0 when saved, -1 when the recording was discarded or could not be saved.
 int record_pen_file(char* name);
+
+// Opens the display in VESA mode 101h, the mouse ranged over it with the pointer in the middle,
+// and loads the pen sprite bank pen.ani. 0 when the display is open; -1 when it is not, the
+// card then in text mode.
+int open_pen_display();

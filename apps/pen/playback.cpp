@@ -13,7 +13,7 @@ PlaybackProgress playback_progress;
 
 int play_pen_file(const char* name) {
     int speed = 1;
-    int loaded = load_pen_file(name);
+    int loaded = name ? load_pen_file(name) : 0;
     clear_back(0);
     const uint32_t n = pen_header_count();
     uint32_t played = 0;
@@ -55,4 +55,8 @@ int play_pen_file(const char* name) {
     }
     playback_progress.running = false;
     return loaded == 0 ? 0 : -1;
+}
+
+void play_pen_recording() {
+    play_pen_file(nullptr);
 }

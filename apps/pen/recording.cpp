@@ -19,8 +19,40 @@ uint8_t pen_canvas[640 * 480];
 
 namespace {
 
-// Where a recording goes when the program is asked to end and its own name cannot be written.
-constexpr char RECOVERY_NAME[] = "RECOVER.PEN";
+// Where a recording goes when the program is asked to end and its own name cannot be written:
+// the first free one of RECOVER.PEN, RECOVER1.PEN to RECOVER9.PEN and RECOVE10.PEN to
+// RECOVE99.PEN, 8.3 names all.
+constexpr int RECOVERY_NAMES = 100;
+
+void recovery_name(int n, char (&name)[FILE_NAME_BYTES]) {
+    if (n == 0) {
+        std::snprintf(name, sizeof name, "RECOVER.PEN");
+    } else {
+        std::snprintf(name, sizeof name, n < 10 ? "RECOVER%d.PEN" : "RECOVE%d.PEN", n);
+    }
+}
+
+// Saves the drawing under the first free recovery name, never over an earlier file, and says
+// which. 0 when saved, -1 when no recovery name could take it.
+int save_for_recovery(const char* failed) {
+    char name[FILE_NAME_BYTES];
+    for (int n = 0; n < RECOVERY_NAMES; ++n) {
+        recovery_name(n, name);
+        std::memset(pen_header.name, 0, sizeof pen_header.name);
+        std::memcpy(pen_header.name, name, std::strlen(name) + 1);
+        if (save_new_pen_file(name) == 0) {
+            std::fprintf(stderr, "%s: could not save %s; the recording is in %s\n",
+                         program_invocation_short_name, failed, name);
+            return 0;
+        }
+        if (errno != EEXIST) break;  // not a taken name: no other name here will do better
+    }
+    std::fprintf(stderr,
+                 "%s: could not save the recording as %s nor under a free recovery name "
+                 "(RECOVER.PEN to RECOVE99.PEN)\n",
+                 program_invocation_short_name, failed);
+    return -1;
+}
 
 void store(int32_t x, int32_t y, uint8_t flag) {
     pen_records[pen_count] = PenRecord{x, y, flag};
@@ -41,19 +73,8 @@ int save_or_ask(char* name) {
     char failed[FILE_NAME_BYTES];  // the prompt below reuses file_name, which may be `name`
     std::snprintf(failed, sizeof failed, "%s", name);
     for (;;) {
-        if (quit_requested()) {
-            // Nobody is left to answer: keep the drawing under a fixed name.
-            std::memset(pen_header.name, 0, sizeof pen_header.name);
-            std::memcpy(pen_header.name, RECOVERY_NAME, sizeof RECOVERY_NAME);
-            if (save_pen_file(RECOVERY_NAME) == 0) {
-                std::fprintf(stderr, "%s: could not save %s; the recording is in %s\n",
-                             program_invocation_short_name, failed, RECOVERY_NAME);
-                return 0;
-            }
-            std::fprintf(stderr, "%s: could not save the recording as %s or %s\n",
-                         program_invocation_short_name, failed, RECOVERY_NAME);
-            return -1;
-        }
+        // Nobody is left to answer: keep the drawing under a recovery name.
+        if (quit_requested()) return save_for_recovery(failed);
         clear_back(0);
         show_message(johab("파일을 저장하지 못했습니다.").data());
         ask_file_name(johab("다른 이름을 써주세요.").data());

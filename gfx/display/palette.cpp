@@ -31,7 +31,9 @@ void load_palette_file(const char* name) {
     size_t got = std::fread(p, 1, sizeof p, f);
     std::fclose(f);
     if (got != sizeof p) return;  // a short file changes nothing
-    std::memcpy(current_palette, p, sizeof p);
+    // The DAC keeps the low six bits of each value; the current palette holds the same, so
+    // that the effects and any later upload start from the colours on the screen.
+    for (size_t i = 0; i < sizeof p; ++i) current_palette[i] = static_cast<uint8_t>(p[i] & 0x3F);
     set_palette(current_palette);
 }
 

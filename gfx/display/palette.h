@@ -14,7 +14,7 @@ extern uint8_t darken_table[256];
 void set_palette(const uint8_t* p);
 void upload_default_palette();
 // Reads a 768-byte palette file into the current palette and uploads it; a missing or short
-// file changes nothing.
+// file changes nothing. Each value keeps its low six bits, as the DAC does.
 void load_palette_file(const char* name);
 // Shifts 768 eight-bit values right by two, in place, and uploads them.
 void set_palette_8bit(uint8_t* p);

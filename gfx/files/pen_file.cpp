@@ -65,13 +65,16 @@ struct FileParts {
 };
 
 // Moves all the parts' bytes through `io` (readv or writev), resuming after partial transfers.
-// The number of bytes moved: fewer than asked at the end of a file or on an error.
+// The number of bytes moved: fewer than asked at the end of a file or on an error, whose errno
+// goes into `error` (0 when there was none).
 template <typename Io>
-size_t transfer_all(int fd, iovec* parts, int count, Io io) {
+size_t transfer_all(int fd, iovec* parts, int count, Io io, int& error) {
     size_t moved = 0;
+    error = 0;
     while (count > 0) {
         ssize_t done = io(fd, parts, count);
         if (done < 0 && errno == EINTR) continue;
+        if (done < 0) error = errno;
         if (done <= 0) break;
         moved += static_cast<size_t>(done);
         // Drop the parts done, and shorten the one done in part.
@@ -110,23 +113,85 @@ uint32_t pen_header_count() {
     return static_cast<uint32_t>(int32_t{v});
 }
 
-int save_pen_file(const char* name) {
+namespace {
+
+// Writes the recording into a new file beside `name` under a unique temporary name (in the
+// target's own directory, so that putting it in place stays within one file system), with
+// `earlier`'s permission bits and, where the system allows, its owner, or as a new file when
+// `earlier` is null; flushed to disk. False, with nothing left behind, when any of it fails.
+bool write_beside(const char* name, const struct stat* earlier, std::string& temp) {
     int32_t n = pen_count < 0 ? 0 : pen_count > PEN_RECORD_MAX ? PEN_RECORD_MAX : pen_count;
     put_count(static_cast<uint32_t>(n));
     FileParts file(static_cast<size_t>(n));
     put_header(file.header);
     const size_t size = HEADER_BYTES + size_t{PEN_RECORD_BYTES} * static_cast<size_t>(n);
 
-    // A unique name in the target's own directory, so that the rename stays within one file
-    // system and replaces the target in one step.
-    std::string temp = std::string(name) + ".XXXXXX";
+    temp = std::string(name) + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return -1;
-    bool ok = ::fchmod(fd, new_file_mode()) == 0 &&
-              transfer_all(fd, file.parts, 2, ::writev) == size && ::fsync(fd) == 0;
+    if (fd < 0) return false;
+    mode_t mode = new_file_mode();
+    if (earlier) {
+        // The replacement is the same file to its users: its permission bits, and its owner
+        // where the system lets the saver give it (root may).
+        if (::fchown(fd, earlier->st_uid, earlier->st_gid) != 0) {
+            // Not allowed to this user: the replacement is the saver's own, as a new file is.
+        }
+        mode = earlier->st_mode & 0777;
+    }
+    int error = 0;
+    bool ok = ::fchmod(fd, mode) == 0 && transfer_all(fd, file.parts, 2, ::writev, error) == size &&
+              ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), name) == 0) return 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int save_pen_file(const char* name) {
+    // The save goes where writing the file itself would go, and nowhere else: an earlier file
+    // must be a regular file that this user may write. Opening it asks the system itself (mode
+    // bits, root, access lists, read-only mounts); it neither truncates nor blocks.
+    struct stat earlier {};
+    bool replacing = false;
+    if (int probe = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); probe >= 0) {
+        const bool regular = ::fstat(probe, &earlier) == 0 && S_ISREG(earlier.st_mode);
+        ::close(probe);
+        if (!regular) return -1;
+        replacing = true;
+    } else if (errno != ENOENT) {
+        return -1;
+    }
+    std::string temp;
+    if (!write_beside(name, replacing ? &earlier : nullptr, temp)) return -1;
+    // The rename replaces the target in one step.
+    if (std::rename(temp.c_str(), name) == 0) return 0;
     ::unlink(temp.c_str());
+    return -1;
+}
+
+int save_new_pen_file(const char* name) {
+    struct stat taken {};
+    if (::lstat(name, &taken) == 0) {  // a link that leads nowhere holds its name as well
+        errno = EEXIST;
+        return -1;
+    }
+    std::string temp;
+    if (!write_beside(name, nullptr, temp)) return -1;
+    // Put in place only where nothing has the name, checked and done in one step. A file
+    // system that cannot rename so may still link the file under the name, which is as safe.
+    int placed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name, RENAME_NOREPLACE);
+    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        placed = ::link(temp.c_str(), name);
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return placed == 0 ? 0 : -1;
+    }
+    if (placed == 0) return 0;
+    const int saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
     return -1;
 }
 
@@ -138,10 +203,12 @@ int load_pen_file(const char* name) {
     }
     // One read: the header into its place, the samples straight into pen_records.
     FileParts file(PEN_RECORD_MAX);
-    size_t got = transfer_all(fd, file.parts, 2, ::readv);
+    int error = 0;
+    size_t got = transfer_all(fd, file.parts, 2, ::readv, error);
     ::close(fd);
     if (got < HEADER_BYTES) {
         pen_header = PenHeader{};
+        errno = error;  // 0: the whole file was read, and it is too short
         return -1;
     }
     get_header(file.header);

@@ -54,13 +54,23 @@ uint32_t pen_header_count();
 // Writes pen_header and pen_records[0 .. pen_count - 1] to `name`, storing the count in the
 // header first (pen_count is taken as 0 below 0 and as PEN_RECORD_MAX above it). The file is
 // written beside the target under a temporary name, flushed to disk and then renamed over
-// `name`, so an earlier file of that name survives any failed save.
+// `name`, so an earlier file of that name survives any failed save. An earlier file is replaced
+// only where it could be written itself: it must be a regular file open to writing by this
+// user. The replacement keeps its permission bits, and its owner and group where the system
+// lets this user give them; a new file has the mode of any new file under the umask.
 // 0 when saved, -1 when not (the earlier file, if any, is unchanged).
 int save_pen_file(const char* name);
+
+// As save_pen_file, but never replaces anything: the recording takes `name` only where nothing
+// has that name, as a new file. 0 when saved; -1 when not, with errno EEXIST when the name was
+// taken (nothing is then changed).
+int save_new_pen_file(const char* name);
 
 // Reads `name` into pen_header and pen_records. A file that promises more samples than it
 // holds, or more than PEN_RECORD_MAX, gives the whole samples it holds up to PEN_RECORD_MAX,
 // and the header's count is set to the number loaded. pen_count is not changed.
-// 0 when loaded; -1 when the file cannot be opened or is shorter than a header: pen_header is
-// then all zero (an empty recording).
+// The file is opened once and read to its end, so it may be a pipe.
+// 0 when loaded; -1 when the file cannot be opened or read, or is shorter than a header:
+// pen_header is then all zero (an empty recording), and errno holds the reason, or 0 for a
+// file read whole that is shorter than a header.
 int load_pen_file(const char* name);

@@ -149,6 +149,7 @@ TEST_P(ExportRoundTrip, GifHoldsExactlyThePresentedFrames) {
     options.loop = c.loop;
     options.idle_limit_ns = c.idle_limit_ns;
     options.hold_ns = c.hold_ns;
+    options.min_delay_cs = 0;  // every presented frame, however short
     std::string error;
     ExportReport report;
     ASSERT_EQ(export_recording(options, false, error, &report), EXPORT_OK) << error;
@@ -255,6 +256,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportRoundTrip,
                                            ExportCase{"speed1_idle_limit_long_hold", 1, 1, true,
                                                       SECOND / 10, 10 * SECOND}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Browsers and video players show frames shorter than 2 hundredths at 1/10 s: an export with
+// the defaults merges such frames, and its delays still add up to the replay's time line.
+TEST(ExportDefaults, FramesLastTwoHundredthsAtLeastAndKeepTheTimeLine) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::vector<PenRecord> samples = drawing();
+    save_recording("hello.pen", samples);
+    const char* args[] = {"inkexport", "hello.pen", "hello.gif"};
+    ExportOptions options;
+    std::string error;
+    ASSERT_EQ(parse_options(3, args, options, error), OptionsResult::run) << error;
+    ExportReport report;
+    ASSERT_EQ(export_recording(options, false, error, &report), EXPORT_OK) << error;
+    GifSummary gif = decode_gif("hello.gif");
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_FALSE(gif.images.empty());
+    uint64_t total_cs = 0;
+    for (size_t i = 0; i < gif.images.size(); ++i) {
+        EXPECT_GE(gif.images[i].delay_cs, 2) << "frame " << i;
+        total_cs += uint64_t(gif.images[i].delay_cs);
+    }
+    // One frame of 1/60 s per sample at speed 1, then the hold of 3 s.
+    EXPECT_EQ(total_cs, (samples.size() * 100 + 30) / 60 + 300);
+    EXPECT_LT(gif.images.size(), samples.size());  // short frames were merged, not stretched
+}
 
 // --- The program's refusals -----------------------------------------------------------------
 

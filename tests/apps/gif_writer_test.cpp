@@ -519,7 +519,7 @@ struct GoodArgs {
 };
 
 ExportOptions opts(int speed, int scale, bool loop, uint64_t idle_ns, uint64_t hold_ns,
-                   const char* png = "", int min_delay_cs = 0) {
+                   const char* png = "", int min_delay_cs = 2) {
     ExportOptions o;
     o.input = "in.pen";
     o.output = "out.gif";

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "apps/inkcraft/menu.h"
 #include "apps/support/pen_fixture.h"
 #include "gfx/display/machine.h"
 #include "gfx/input/mouse.h"
 #include "gfx/text/entry.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -58,6 +61,40 @@ TEST_F(MenuTest, OnlyTheLeftButtonAloneClicks) {
 TEST_F(MenuTest, ClickBeforeTheMouseMovesEnds) {
     script("10 click left\n");
     EXPECT_EQ(main_menu(), MENU_QUIT);
+}
+
+// The "view" prompt lists the recordings of the working directory under it; typing works as at
+// any prompt. Other files are not listed; more recordings than fit end in "...".
+struct ListCase {
+    const char* golden;
+    std::vector<std::string> files;
+};
+
+std::vector<std::string> many_recordings() {
+    std::vector<std::string> names = {"notes.txt", "pen.ani"};
+    for (int i = 1; i <= 40; ++i) names.push_back("rec" + std::to_string(i) + ".pen");
+    return names;
+}
+
+TEST_F(MenuTest, ViewPromptListsTheRecordings) {
+    const ListCase cases[] = {
+        {"view_prompt_recordings",
+         {"hello.pen", "DRAW1.PEN", "longname.pen", "notes.txt", "toolongname.pen", "cat.pen.bak"}},
+        {"view_prompt_many_recordings", many_recordings()},
+        {"view_prompt_no_recordings", {"notes.txt"}},
+    };
+    for (const ListCase& c : cases) {
+        ScratchDir dir;
+        for (const std::string& name : c.files) ASSERT_TRUE(write_file(name, "x"));
+        script(
+            "10 move 300 205\n+10 click left\n+300 type hel\n+300 capture shot.png\n"
+            "+10 type lo.pen\n+50 key Enter\n");
+        EXPECT_EQ(main_menu(), MENU_PLAY);
+        EXPECT_STREQ(file_name, "hello.pen");
+        EXPECT_TRUE(frame_matches_golden(capture("shot.png"), c.golden));
+        delay_ms(1000);
+        while (key_waiting()) read_key();
+    }
 }
 
 TEST_F(MenuTest, CloseRequestQuits) {

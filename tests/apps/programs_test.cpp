@@ -1,11 +1,13 @@
 // The programs as users run them, under the headless host with input scripts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,6 +224,42 @@ TEST_F(ProgramTest, PlayerArguments) {
     EXPECT_NE(f.pixels[8 * 640 + 8], 0);  // the pen stamped where the sample says
 }
 
+// What inkcraft cannot open, inkshow refuses too, with one line and before the display opens.
+TEST_F(ProgramTest, PlayerRefusesAFileShorterThanAHeader) {
+    write_recording("one.pen", {{5, 5, PEN_FLAG_DOWN}});
+    ASSERT_TRUE(write_file("empty.pen", ""));
+    ASSERT_TRUE(write_file("thirty.pen", read_file("one.pen").substr(0, 30)));
+    ASSERT_TRUE(write_file("header52.pen", read_file("one.pen").substr(0, 52)));
+    for (const char* name : {"empty.pen", "thirty.pen", "header52.pen", "/dev/null"}) {
+        std::string err;
+        EXPECT_EQ(run_program("inkshow", {name}, "", {"INK_LAST_FRAME=never.png"}, &err), 1)
+            << name;
+        EXPECT_EQ(err, std::string("inkshow: ") + name +
+                           " is not a pen recording: it is shorter than a recording's header\n");
+        EXPECT_FALSE(std::filesystem::exists("never.png")) << name;  // no display was opened
+        std::filesystem::remove("never.png");
+    }
+}
+
+// A recording that arrives through a pipe can be read only once; the player plays it.
+TEST_F(ProgramTest, PlayerPlaysARecordingFromAPipe) {
+    std::vector<PenRecord> samples(30, {20, 20, PEN_FLAG_UP});
+    samples.back() = {100, 100, PEN_FLAG_DOWN};
+    write_recording("one.pen", samples);
+    std::string command =
+        "cat one.pen | env -u INK_SCRIPT INK_HOST=headless "
+        "INK_LAST_FRAME=last.png " +
+        std::string(INK_BIN_DIR) + "/inkshow /dev/stdin 2>err.txt";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << read_file("err.txt");
+    EXPECT_EQ(read_file("err.txt"), "");
+    pc::Frame f;
+    ASSERT_TRUE(pc::read_png("last.png", f));
+    EXPECT_NE(f.pixels[103 * 640 + 103], 0);  // the pen stamped where the last sample says
+    EXPECT_NE(f.pixels[470 * 640 + 320], 0);  // the status line of the replay
+}
+
 TEST_F(ProgramTest, PlayerFindsItsDataFromAnyDirectory) {
     // The scratch directory holds no data files: pen.ani and the fonts come from the build.
     write_recording("one.pen", {{5, 5, PEN_FLAG_DOWN}});
@@ -263,6 +301,39 @@ namespace {
 const char* LONG_RECORDING =
     "300 move 300 165\n+100 click left\n+300 type long.pen\n+50 key Enter\n"
     "+6500 press left\n+600000 key q\n";
+
+// A recording is not saved over a file its user may not write: the maker asks for another
+// name. Run as root, the maker runs as nobody, for whom the protection holds.
+TEST_F(ProgramTest, WriteProtectedRecordingIsKeptAndAnotherNameAsked) {
+    write_recording("prot.pen", {{5, 5, PEN_FLAG_DOWN}});
+    const std::string earlier = read_file("prot.pen");
+    ASSERT_EQ(::chmod(".", 0777), 0);  // only the file's own mode refuses
+    ASSERT_EQ(::chmod("prot.pen", 0444), 0);
+    write_file("script.txt",
+               "300 move 300 165\n+100 click left\n+300 type prot.pen\n+50 key Enter\n"
+               "+6500 key q\n+500 type other.pen\n+100 key Enter\n"
+               "+2000 move 300 245\n+100 click left\n");
+    std::string as_user;
+    if (::geteuid() == 0) {
+        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        if (std::system((as_user + "true >/dev/null 2>&1").c_str()) != 0) {
+            GTEST_SKIP() << "cannot run the maker as a user other than root (setpriv)";
+        }
+    }
+    std::string command = as_user + "env -i PATH=/usr/bin:/bin INK_HOST=headless " +
+                          "INK_SCRIPT=script.txt " + std::string(INK_BIN_DIR) +
+                          "/inkcraft >out.txt 2>err.txt";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << read_file("err.txt");
+    EXPECT_EQ(read_file("prot.pen"), earlier);
+    struct stat st {};
+    ASSERT_EQ(::stat("prot.pen", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    ASSERT_EQ(load_pen_file("other.pen"), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(pen_header.name), "other.pen");
+    EXPECT_GE(pen_header_count(), 1u);
+}
 
 TEST_F(ProgramTest, ClosingTheWindowSavesTheRecording) {
     std::string script =

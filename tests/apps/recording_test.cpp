@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "apps/pen/pen.h"
 #include "apps/support/pen_fixture.h"
@@ -186,6 +189,62 @@ TEST_P(RecordingCloseTest, UnwritableNameKeepsTheDrawing) {
 INSTANTIATE_TEST_SUITE_P(When, RecordingCloseTest,
                          ::testing::Values(" press left\n+200 close\n",
                                            " press left\n+200 key q\n+500 close\n"));
+
+// The recovery save never replaces a file: an earlier recovered drawing stays, and the new one
+// takes the first free recovery name, which the message names.
+struct RecoveryCase {
+    const char* what;
+    int taken_below;              // RECOVER.PEN and the numbered names below this are taken
+    std::vector<int> also_taken;  // and these
+    const char* chosen;           // nullptr: every recovery name is taken
+};
+
+void PrintTo(const RecoveryCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+std::string recovery_name(int n) {
+    return n == 0 ? "RECOVER.PEN" : (n < 10 ? "RECOVER" : "RECOVE") + std::to_string(n) + ".PEN";
+}
+
+class RecoveryTest : public RecordingTest, public ::testing::WithParamInterface<RecoveryCase> {};
+
+TEST_P(RecoveryTest, NeverReplacesAnEarlierFile) {
+    const RecoveryCase& c = GetParam();
+    std::vector<std::string> taken;
+    for (int n = 0; n < c.taken_below; ++n) taken.push_back(recovery_name(n));
+    for (int n : c.also_taken) taken.push_back(recovery_name(n));
+    for (const std::string& name : taken) ASSERT_TRUE(write_file(name, "earlier " + name));
+    std::strcpy(file_name, "nodir/x.pen");
+    script(std::to_string(AFTER_COUNTDOWN_MS) + " press left\n+200 close\n");
+    ::testing::internal::CaptureStderr();
+    const int result = record_pen_file(file_name);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (const std::string& name : taken) EXPECT_EQ(read_file(name), "earlier " + name) << name;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // one line
+    if (!c.chosen) {
+        EXPECT_EQ(result, -1);
+        EXPECT_NE(err.find("could not save the recording"), std::string::npos) << err;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                                std::filesystem::directory_iterator()),
+                  std::ptrdiff_t(taken.size()));
+        return;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(err.find(std::string("the recording is in ") + c.chosen), std::string::npos) << err;
+    ASSERT_EQ(load_pen_file(c.chosen), 0);
+    EXPECT_STREQ(reinterpret_cast<char*>(pen_header.name), c.chosen);
+    EXPECT_GE(pen_header_count(), 12u);
+    EXPECT_EQ(pen_records[pen_header_count() - 1].flag, PEN_FLAG_DOWN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taken, RecoveryTest,
+                         ::testing::Values(RecoveryCase{"none", 0, {}, "RECOVER.PEN"},
+                                           RecoveryCase{"the_first", 1, {}, "RECOVER1.PEN"},
+                                           RecoveryCase{"a_gap", 1, {2}, "RECOVER1.PEN"},
+                                           RecoveryCase{"one_digit_names", 10, {}, "RECOVE10.PEN"},
+                                           RecoveryCase{"all", 100, {}, nullptr}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(RecordingTest, CloseRequestSavesAsOnQ) {
     const int t = AFTER_COUNTDOWN_MS;

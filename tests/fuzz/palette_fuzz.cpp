@@ -1,5 +1,5 @@
-// Palette files: a file of 768 bytes or more becomes the current palette (its first 768 bytes)
-// and the DAC shows it in six bits; a shorter one changes neither.
+// Palette files: a file of 768 bytes or more becomes the current palette (its first 768 bytes,
+// six bits of each as the DAC keeps them) and the DAC shows it; a shorter one changes neither.
 #include <cstring>
 #include <vector>
 
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     std::vector<uint8_t> file(data, data + 768);
-    FUZZ_CHECK(current == file);
     for (uint8_t& v : file) v &= 0x3F;  // the DAC keeps six bits
+    FUZZ_CHECK(current == file);
     FUZZ_CHECK(dac == file);
     return 0;
 }

@@ -1,0 +1,19 @@
+// The display as the maker and the player use it.
+#include "apps/pen/pen.h"
+#include "gfx/display/screen.h"
+#include "gfx/files/data_files.h"
+#include "gfx/files/sprite_bank.h"
+#include "gfx/input/mouse.h"
+
+int open_pen_display() {
+    if (gfx_open(0x101) != 0) {
+        // The card may have switched into a mode that was then refused (no usable mode
+        // information): the program ending on this failure must leave it in text mode.
+        gfx_close();
+        return -1;
+    }
+    mouse_init(1280, 960);
+    mouse_set_pos(640, 480);
+    load_sprite_bank(data_file_path("pen.ani").c_str());
+    return 0;
+}
