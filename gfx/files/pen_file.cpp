@@ -178,11 +178,22 @@ int save_new_pen_file(const char* name) {
     }
     std::string temp;
     if (!write_beside(name, nullptr, temp)) return -1;
-    // Put in place only where nothing has the name, checked and done in one step. A file
-    // system that cannot rename so may still link the file under the name, which is as safe.
+        // Put in place only where nothing has the name, checked and done in one step. A file
+        // system that cannot rename so may still link the file under the name, which is as safe.
+#ifdef RENAME_NOREPLACE
     int placed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name, RENAME_NOREPLACE);
+#else
+    int placed = -1;  // a C library without that rename (the web build's)
+    errno = ENOSYS;
+#endif
     if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
         placed = ::link(temp.c_str(), name);
+        if (placed != 0 && errno != EEXIST && ::lstat(name, &taken) != 0 && errno == ENOENT) {
+            // No links either (the browser's file system, where nothing else runs between the
+            // look and the rename): the name is free, so a plain rename takes it.
+            placed = std::rename(temp.c_str(), name);
+            if (placed == 0) return 0;
+        }
         const int saved = errno;
         ::unlink(temp.c_str());
         errno = saved;
