@@ -170,6 +170,23 @@ int save_pen_file(const char* name) {
     return -1;
 }
 
+namespace {
+
+// Renames `from` to `to` only where nothing has the name `to`, checked and done in one step;
+// -1 with ENOSYS where the C library has no such rename (the web build's).
+int rename_no_replace(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+}  // namespace
+
 int save_new_pen_file(const char* name) {
     struct stat taken {};
     if (::lstat(name, &taken) == 0) {  // a link that leads nowhere holds its name as well
@@ -178,14 +195,9 @@ int save_new_pen_file(const char* name) {
     }
     std::string temp;
     if (!write_beside(name, nullptr, temp)) return -1;
-        // Put in place only where nothing has the name, checked and done in one step. A file
-        // system that cannot rename so may still link the file under the name, which is as safe.
-#ifdef RENAME_NOREPLACE
-    int placed = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name, RENAME_NOREPLACE);
-#else
-    int placed = -1;  // a C library without that rename (the web build's)
-    errno = ENOSYS;
-#endif
+    // Put in place only where nothing has the name, checked and done in one step. A file
+    // system that cannot rename so may still link the file under the name, which is as safe.
+    int placed = rename_no_replace(temp.c_str(), name);
     if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
         placed = ::link(temp.c_str(), name);
         if (placed != 0 && errno != EEXIST && ::lstat(name, &taken) != 0 && errno == ENOENT) {
