@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "apps/inkcraft/menu.h"
+#include "apps/inkcraft/typed_name.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/machine.h"
 #include "gfx/display/screen.h"
@@ -14,8 +15,8 @@
 namespace {
 
 // A name that cannot be replayed is said on the screen, then the menu comes back.
-void play_or_explain(const char* name) {
-    if (play_pen_file(name) == 0) return;
+void play_or_explain(const char* typed) {
+    if (play_pen_file(existing_name(typed).c_str()) == 0) return;
     clear_back(0);
     text_panel(150, 200, 450, 230, 7, 8, 15, johab("파일을 열 수 없습니다.").data());
     present();
