@@ -11,8 +11,10 @@
 """
 import gzip
 import os
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "web"))
@@ -47,12 +49,12 @@ CanvasRenderingContext2D.prototype.putImageData = function () {
 """
 
 
-def first_frame_ms(browser, url):
-    browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_DRAW})
-    browser.driver.get(url)
+def first_frame_ms(driver, url):
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_DRAW})
+    driver.get(url)
     deadline = time.time() + 20
     while time.time() < deadline:
-        t = browser.driver.execute_script("return window.__firstDraw")
+        t = driver.execute_script("return window.__firstDraw")
         if t is not None:
             return t
         time.sleep(0.05)
@@ -73,35 +75,57 @@ wait();
 """
 
 
-def replay(browser, url):
-    browser.driver.set_script_timeout(120)
-    browser.driver.get(url)
-    r = browser.driver.execute_async_script(REPLAY)
+def replay(driver, url):
+    driver.set_script_timeout(120)
+    driver.get(url)
+    r = driver.execute_async_script(REPLAY)
     frames = [t for t, sample in r["frames"] if sample >= 1]
     intervals = [b - a for a, b in zip(frames, frames[1:])]
     return r["total"], frames, intervals
 
 
-def cpu_share(browser, url, seconds=10.0):
-    browser.driver.get(url)
+def cpu_seconds(root):
+    """CPU time used so far by process `root` and everything under it (the browser's)."""
+    children, ticks = {}, {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(pid))
+        ticks[int(pid)] = int(fields[11]) + int(fields[12])  # utime + stime
+    total, todo = 0, [root]
+    while todo:
+        pid = todo.pop()
+        total += ticks.get(pid, 0)
+        todo += children.get(pid, [])
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_share(driver, url, seconds=10.0):
+    driver.get(url)
     time.sleep(3)  # started and settled in the menu
-    before, t0 = browser.cpu_seconds(), time.time()
+    root = driver.service.process.pid
+    before, t0 = cpu_seconds(root), time.time()
     time.sleep(seconds)
-    after, t1 = browser.cpu_seconds(), time.time()
+    after, t1 = cpu_seconds(root), time.time()
     return (after - before) / (t1 - t0)
 
 
 def main():
     site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web/site")
-    with harness.Site(site) as server, harness.Browser() as browser:
+    server = harness.Site(site)
+    downloads = tempfile.mkdtemp(prefix="ink-measure-")
+    driver, profile = harness.start_browser(downloads)
+    try:
         base = server.url
         print("page weight (bytes):")
         for page, raw, packed in page_weight(site):
             print(f"  {page:7s} raw {raw:9,d}  gzip {packed:9,d}")
-        print(f"navigation to first frame: maker {first_frame_ms(browser, base + 'index.html'):.0f} ms, "
-              f"player (autoplay) {first_frame_ms(browser, base + 'player.html?autoplay=1'):.0f} ms")
-        print(f"CPU of the page in the maker's menu: {100 * cpu_share(browser, base + 'index.html'):.1f} % of a core")
-        total, frames, intervals = replay(browser, base + "player.html")
+        print(f"navigation to first frame: maker {first_frame_ms(driver, base + 'index.html'):.0f} ms, "
+              f"player (autoplay) {first_frame_ms(driver, base + 'player.html?autoplay=1'):.0f} ms")
+        print(f"CPU of the page in the maker's menu: {100 * cpu_share(driver, base + 'index.html'):.1f} % of a core")
+        total, frames, intervals = replay(driver, base + "player.html")
         played = (frames[-1] - frames[0]) / 1000
         expected = (total - 1) / RATE
         print(f"hello.pen at speed 1: {played:.3f} s from its first frame to its last, sampled "
@@ -111,6 +135,11 @@ def main():
         print(f"frame pacing: {1000 / mean:.2f} frames per second, interval {mean:.2f} ms, "
               f"jitter (standard deviation) {statistics.pstdev(intervals):.2f} ms, "
               f"99th percentile {late:.2f} ms, longest {max(intervals):.2f} ms")
+    finally:
+        driver.quit()
+        server.close()
+        shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(downloads, ignore_errors=True)
 
 
 if __name__ == "__main__":
