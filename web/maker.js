@@ -118,7 +118,19 @@ async function keepNewFiles() {
         }
     }
     for (const name of changed) {
-        const bytes = FS.readFile(`/rec/${name}`);
+        const path = `/rec/${name}`;
+        let bytes;
+        try {
+            // The programs' files are the page's own: readable whatever mode they were
+            // created with (the WebAssembly C library's umask starts at 0777, which leaves
+            // a new file with no permissions at all, unreadable by the program too).
+            const mode = FS.stat(path).mode;
+            if ((mode & 0o600) !== 0o600) FS.chmod(path, mode | 0o644);
+            bytes = FS.readFile(path);
+        } catch (e) {
+            say(`${name} cannot be read from the program's folder: ${e.message || e}.`, "error");
+            continue;
+        }
         try {
             await putRecording(name, bytes);
             say(`${name} is kept in this browser.`);
@@ -163,7 +175,7 @@ async function start() {
     statusLine.textContent = "inkcraft is running. Click the screen to use the keyboard.";
     canvas.focus();
     const status = await run.ended;
-    await keepNewFiles();
+    await keepNewFiles().catch((e) => say(`The recordings cannot be kept: ${e.message || e}.`, "error"));
     run.live = false;
     statusLine.textContent =
         status === 0 ? "inkcraft has ended." : `inkcraft has ended (status ${status}).`;
@@ -221,7 +233,7 @@ document.addEventListener("drop", (e) => {
 });
 restartButton.addEventListener("click", start);
 document.getElementById("fullscreen").addEventListener("click", () => toggleFullscreen(screenBox));
-setInterval(keepNewFiles, 500);
+setInterval(() => keepNewFiles().catch((e) => say(`The recordings cannot be kept: ${e.message || e}.`, "error")), 500);
 
 showList();
 start();

@@ -11,6 +11,7 @@ import http.server
 import os
 import shutil
 import socketserver
+import subprocess
 import tempfile
 import threading
 import time
@@ -144,6 +145,28 @@ return [canvas.width, canvas.height, btoa(s)];
 """
 
 
+# RGBA bytes the page holds (the expression in RGBA_SOURCE) as RGB, carried across as base64.
+_RGB_OF_RGBA = """
+const d = RGBA_SOURCE;
+if (!d) return null;
+const rgb = new Uint8Array(d.length / 4 * 3);
+for (let i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2]; }
+let s = '';
+for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+return btoa(s);
+"""
+
+
+def penframe(pen, k, out_dir):
+    """The native picture inkshow shows after `k` samples of `pen`, as a PNG in `out_dir`."""
+    tool = os.environ.get("INK_PENFRAME", "")
+    if not os.access(tool, os.X_OK):
+        raise AssertionError(f"penframe not found at {tool!r} (INK_PENFRAME)")
+    out = os.path.join(out_dir, f"frame-{k}.png")
+    subprocess.run([tool, pen, str(k), out], check=True, timeout=30)
+    return out
+
+
 def png_rgb(path):
     """A PNG's pixels as RGB bytes (an indexed PNG's indices through its palette)."""
     with Image.open(path) as image:
@@ -223,6 +246,11 @@ class BrowserTest(unittest.TestCase):
         width, height, data = self.js(_READ_CANVAS, canvas)
         self.assertEqual((width, height), (WIDTH, HEIGHT), "the canvas is not 640 x 480")
         return base64.b64decode(data)
+
+    def page_rgb(self, rgba_expression):
+        """RGB bytes of a 640 x 480 RGBA array the page holds, or None."""
+        data = self.js(_RGB_OF_RGBA.replace("RGBA_SOURCE", rgba_expression))
+        return None if data is None else base64.b64decode(data)
 
     def pixel(self, canvas, x, y):
         return tuple(

@@ -5,7 +5,6 @@ import base64
 import os
 import random
 import struct
-import subprocess
 import sys
 import tempfile
 import time
@@ -18,16 +17,6 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 HELLO = os.path.join(SOURCE, "examples", "hello.pen")
 REPLAY_PNG = os.path.join(SOURCE, "docs", "replay.png")
 HEADER = 53
-
-
-def penframe(pen, k, out_dir):
-    """The native picture inkshow shows after `k` samples, as a PNG."""
-    tool = os.environ.get("INK_PENFRAME", "")
-    if not os.access(tool, os.X_OK):
-        raise AssertionError(f"penframe not found at {tool!r} (INK_PENFRAME)")
-    out = os.path.join(out_dir, f"frame-{k}.png")
-    subprocess.run([tool, pen, str(k), out], check=True, timeout=30)
-    return out
 
 
 def hello_bytes():
@@ -122,7 +111,7 @@ class PlayerTest(harness.BrowserTest):
         self.assertEqual(self.state(element), "paused")
         self.assertEqual(self.js(f"return {player}.currentSample;"), k)
         self.assertPictureEqual(
-            self.steady_picture(element), penframe(HELLO, k, self.frames), f"seek-{k}"
+            self.steady_picture(element), harness.penframe(HELLO, k, self.frames), f"seek-{k}"
         )
 
 
