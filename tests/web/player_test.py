@@ -24,6 +24,21 @@ def hello_bytes():
         return f.read()
 
 
+def sharp_samples(data, targets):
+    """For each target, the first k from it at which samples k - 1 and k are pen-down at two
+    places: the frames after k - 1, k and k + 1 samples all differ there, so a seek that
+    stops one sample off shows the wrong picture."""
+    count = header_count(data)
+    samples = [struct.unpack_from("<iiB", data, 53 + 9 * i) for i in range(count)]
+    found = []
+    for t in targets:
+        k = next(k for k in range(max(1, t), count)
+                 if samples[k - 1][2] == 1 and samples[k][2] == 1
+                 and samples[k - 1][:2] != samples[k][:2])
+        found.append(k)
+    return found
+
+
 def header_count(data):
     return struct.unpack_from("<I", data, 49)[0]
 
@@ -135,8 +150,11 @@ class PlayerPictureTest(PlayerTest):
     def test_seeks_show_the_native_frames(self):
         self.open_player("src=hello.pen")
         self.assertEqual(self.state("player"), "idle")
-        # Forwards, backwards, the last samples and the end.
-        for k in (600, 1, 250, 1194, 1195, 2):
+        # Forwards, backwards, the first samples, the last ones and the end.
+        sharp = sharp_samples(hello_bytes(), (600, 250, 900))
+        self.assertNotEqual(harness.png_rgb(harness.penframe(HELLO, sharp[0] - 1, self.frames)),
+                            harness.png_rgb(harness.penframe(HELLO, sharp[0], self.frames)))
+        for k in (sharp[0], 1, sharp[1], 1194, 1195, 2, sharp[2]):
             with self.subTest(sample=k):
                 self.seek_and_compare("inkPlayer", "player", "player", k)
         self.shot("seek")
