@@ -4,6 +4,7 @@ players on one page."""
 import base64
 import os
 import random
+import shutil
 import struct
 import sys
 import tempfile
@@ -76,6 +77,7 @@ class PlayerTest(harness.BrowserTest):
     def setUp(self):
         super().setUp()
         self.frames = tempfile.mkdtemp(prefix="ink-frames-")
+        self.addCleanup(shutil.rmtree, self.frames, True)
 
     def events(self, tag, type_):
         return [
