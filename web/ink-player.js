@@ -98,7 +98,10 @@ class Player extends EventTarget {
         await this.ready;
         if (!this.bytes) return;
         if (this.state === "playing") return;
-        if (this.run && this.state === "paused" && !this.runEnded) {
+        // A held replay plays on from where it stands; the poster and the finished picture
+        // play from the start.
+        const resumable = !this.showingPoster && this.sample < this.total;
+        if (this.run && this.state === "paused" && !this.runEnded && resumable) {
             const m = this.run.module;
             if (m._ink_player_holding()) m._ink_player_hold(0);
             this.pressToward(this.wantedSpeed);

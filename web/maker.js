@@ -124,7 +124,14 @@ async function keepNewFiles() {
         }
     }
     for (const name of changed) {
-        const bytes = FS.readFile(`/rec/${name}`);
+        const path = `/rec/${name}`;
+        let bytes;
+        try {
+            bytes = FS.readFile(path);
+        } catch (e) {
+            say(`${name} cannot be read from the program's folder: ${e.message || e}.`, "error");
+            continue;
+        }
         writes++;
         try {
             await putRecording(name, bytes);
@@ -136,6 +143,12 @@ async function keepNewFiles() {
         }
     }
     if (changed.length) showList();
+}
+
+function keepNow() {
+    return keepNewFiles().catch((e) =>
+        say(`The recordings cannot be kept: ${e.message || e}.`, "error"),
+    );
 }
 
 async function start() {
@@ -157,7 +170,7 @@ async function start() {
             files,
             onOutput: (line, isError) => say(line, isError ? "error" : "info"),
             onFullscreen: () => toggleFullscreen(screenBox),
-            onFileWritten: () => keepNewFiles(),
+            onFileWritten: keepNow,
         });
     } catch (e) {
         statusLine.textContent = `inkcraft cannot start: ${e.message || e}`;
@@ -173,7 +186,7 @@ async function start() {
     statusLine.textContent = "inkcraft is running. Click the screen to use the keyboard.";
     canvas.focus();
     const status = await run.ended;
-    await keepNewFiles();
+    await keepNow();
     run.live = false;
     statusLine.textContent =
         status === 0 ? "inkcraft has ended." : `inkcraft has ended (status ${status}).`;
@@ -231,7 +244,7 @@ document.addEventListener("drop", (e) => {
 });
 restartButton.addEventListener("click", start);
 document.getElementById("fullscreen").addEventListener("click", () => toggleFullscreen(screenBox));
-setInterval(keepNewFiles, 500);
+setInterval(keepNow, 500);
 
 showList();
 start();

@@ -3,6 +3,7 @@
 // asyncify), so the page draws, takes input and stays responsive while the program runs.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +61,9 @@ class WebHost final : public Host {
 public:
     explicit WebHost(const Config& config) : config_(config) {
         canvas_ = config.canvas.empty() ? std::string("#canvas") : config.canvas;
+        // The page's C library starts with a umask that leaves new files no permissions at all;
+        // a program here gets what a login shell would give it.
+        ::umask(022);
         const char* t = canvas_.c_str();
         emscripten_set_keydown_callback(t, this, true, on_key);
         emscripten_set_keyup_callback(t, this, true, on_key);

@@ -1,0 +1,24 @@
+# The pages in a real browser: headless Chromium driven through chromedriver by Debian's
+# Selenium, against the site that `make web` builds. One test per group of checks, so that
+# `ctest -j` runs them side by side (each serves the site on its own port, with its own
+# browser profile).
+set(INK_WEB_SITE ${CMAKE_SOURCE_DIR}/build-web/site CACHE PATH
+    "The built web site the browser tests serve (built by make web)")
+set(INK_WEB_PYTHON /usr/bin/python3 CACHE FILEPATH
+    "Debian's python3, which has python3-selenium and python3-pil")
+
+set(web_tests
+    web_player_picture player_test.py PlayerPictureTest
+    web_player_errors player_test.py PlayerErrorTest
+    web_player_embed player_test.py EmbedTest
+    web_maker_recording maker_test.py MakerRecordingTest
+    web_maker_uploads maker_test.py MakerUploadTest
+    web_maker_storage_full maker_test.py MakerStorageFailureTest)
+while(web_tests)
+    list(POP_FRONT web_tests name file group)
+    add_test(NAME ${name}
+             COMMAND ${INK_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/${file} -v ${group}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS web TIMEOUT 150
+        ENVIRONMENT "INK_WEB_SITE=${INK_WEB_SITE};INK_PENFRAME=${CMAKE_BINARY_DIR}/bin/penframe;INK_WEB_SHOTS=${CMAKE_BINARY_DIR}/web-shots/${name}")
+endwhile()

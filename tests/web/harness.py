@@ -1,0 +1,297 @@
+"""What the browser tests share: the site served on 127.0.0.1, headless Chromium driven through
+chromedriver, reading the page's canvas, and the console watched for errors.
+
+The site's folder comes from INK_WEB_SITE (CTest sets it); penframe from INK_PENFRAME.
+Screenshots and pictures of failures go to INK_WEB_SHOTS (default: web-shots in the working
+directory)."""
+
+import base64
+import functools
+import http.server
+import os
+import shutil
+import socketserver
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+WIDTH, HEIGHT = 640, 480
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+
+def require_site():
+    """The site's folder; a missing one is a failure that says how to build it."""
+    site = os.environ.get("INK_WEB_SITE", "")
+    for name in ("index.html", "player.html", "inkcraft.wasm", "inkshow.wasm", "hello.pen"):
+        if not site or not os.path.isfile(os.path.join(site, name)):
+            raise AssertionError(
+                f"the web site is not built ({os.path.join(site or '?', name)} is missing): "
+                "run `make web` first"
+            )
+    return site
+
+
+def shots_dir():
+    path = os.environ.get("INK_WEB_SHOTS") or os.path.join(os.getcwd(), "web-shots")
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {
+        **http.server.SimpleHTTPRequestHandler.extensions_map,
+        ".wasm": "application/wasm",
+        ".js": "text/javascript",
+        ".pen": "application/octet-stream",
+    }
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = False
+
+
+class Site:
+    """The site's folder served by http.server on 127.0.0.1, on a free port, in a thread."""
+
+    def __init__(self, folder):
+        handler = functools.partial(_QuietHandler, directory=folder)
+        self.server = _Server(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+# Errors thrown in the page or rejected promises nobody handled, kept where the test reads them.
+# Installed before any script of the page runs.
+_ERROR_WATCH = """
+window.__inkErrors = [];
+window.addEventListener('error', (e) => {
+  if (e.target === window || e.error) window.__inkErrors.push('uncaught: ' + (e.message || e.error));
+}, true);
+window.addEventListener('unhandledrejection', (e) => {
+  const r = e.reason;
+  window.__inkErrors.push('unhandled rejection: ' + (r && r.stack ? r.stack : r));
+});
+"""
+
+
+def start_browser(downloads, width=1400, height=1000):
+    """Headless Chromium with a fresh profile; downloads go to `downloads`."""
+    profile = tempfile.mkdtemp(prefix="ink-chromium-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in (
+        "--headless=new",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--disable-extensions",
+        "--disable-dev-shm-usage",
+        f"--user-data-dir={profile}",
+        f"--window-size={width},{height}",
+    ):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium refuses to start its sandbox as root
+    options.add_experimental_option(
+        "prefs",
+        {
+            "download.default_directory": downloads,
+            "download.prompt_for_download": False,
+            "safebrowsing.enabled": False,
+        },
+    )
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    driver.execute_cdp_cmd(
+        "Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads}
+    )
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": _ERROR_WATCH})
+    driver.set_script_timeout(60)
+    return driver, profile
+
+
+# The canvas as RGB bytes, row by row, read with getImageData and carried across as base64.
+_READ_CANVAS = """
+const canvas = arguments[0];
+const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+const rgb = new Uint8Array(d.length / 4 * 3);
+for (let i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2]; }
+let s = '';
+for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+return [canvas.width, canvas.height, btoa(s)];
+"""
+
+
+# RGBA bytes the page holds (the expression in RGBA_SOURCE) as RGB, carried across as base64.
+_RGB_OF_RGBA = """
+const d = RGBA_SOURCE;
+if (!d) return null;
+const rgb = new Uint8Array(d.length / 4 * 3);
+for (let i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2]; }
+let s = '';
+for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+return btoa(s);
+"""
+
+
+def penframe(pen, k, out_dir):
+    """The native picture inkshow shows after `k` samples of `pen`, as a PNG in `out_dir`."""
+    tool = os.environ.get("INK_PENFRAME", "")
+    if not os.access(tool, os.X_OK):
+        raise AssertionError(f"penframe not found at {tool!r} (INK_PENFRAME)")
+    out = os.path.join(out_dir, f"frame-{k}.png")
+    subprocess.run([tool, pen, str(k), out], check=True, timeout=30)
+    return out
+
+
+def png_rgb(path):
+    """A PNG's pixels as RGB bytes (an indexed PNG's indices through its palette)."""
+    with Image.open(path) as image:
+        if image.size != (WIDTH, HEIGHT):
+            raise AssertionError(f"{path} is {image.size}, not {WIDTH}x{HEIGHT}")
+        return image.convert("RGB").tobytes()
+
+
+def save_rgb(rgb, path):
+    Image.frombytes("RGB", (WIDTH, HEIGHT), rgb).save(path)
+
+
+def differing_pixels(a, b):
+    """(x, y) of every pixel where two RGB pictures differ."""
+    out = []
+    for i in range(0, min(len(a), len(b)), 3):
+        if a[i : i + 3] != b[i : i + 3]:
+            p = i // 3
+            out.append((p % WIDTH, p // WIDTH))
+    return out
+
+
+def wait_for(condition, timeout, what, interval=0.05):
+    """Polls `condition` until it returns something true; fails saying `what` after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class BrowserTest(unittest.TestCase):
+    """One served site and one browser for the tests of a class."""
+
+    window = (1400, 1000)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site_path = require_site()
+        cls.site = Site(cls.site_path)
+        cls.downloads = tempfile.mkdtemp(prefix="ink-downloads-")
+        try:
+            cls.driver, cls.profile = start_browser(cls.downloads, *cls.window)
+        except Exception:
+            cls.site.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.driver.quit()
+        finally:
+            cls.site.close()
+            shutil.rmtree(cls.profile, ignore_errors=True)
+            shutil.rmtree(cls.downloads, ignore_errors=True)
+
+    def setUp(self):
+        self.driver.get_log("browser")  # what earlier tests left is theirs
+
+    def open(self, page):
+        self.driver.get(self.site.url + page)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def shot(self, name):
+        path = os.path.join(shots_dir(), f"{self.id().split('.')[-1]}-{name}.png")
+        self.driver.save_screenshot(path)
+        return path
+
+    # --- the canvas ---------------------------------------------------------------------
+
+    def canvas_rgb(self, canvas):
+        width, height, data = self.js(_READ_CANVAS, canvas)
+        self.assertEqual((width, height), (WIDTH, HEIGHT), "the canvas is not 640 x 480")
+        return base64.b64decode(data)
+
+    def page_rgb(self, rgba_expression):
+        """RGB bytes of a 640 x 480 RGBA array the page holds, or None."""
+        data = self.js(_RGB_OF_RGBA.replace("RGBA_SOURCE", rgba_expression))
+        return None if data is None else base64.b64decode(data)
+
+    def pixel(self, canvas, x, y):
+        return tuple(
+            self.js(
+                "return Array.from(arguments[0].getContext('2d')"
+                ".getImageData(arguments[1], arguments[2], 1, 1).data.slice(0, 3));",
+                canvas,
+                x,
+                y,
+            )
+        )
+
+    def assertPictureEqual(self, rgb, png, name):
+        """The canvas's RGB equals the PNG's, pixel for pixel; a difference keeps both."""
+        want = png_rgb(png)
+        diff = differing_pixels(rgb, want)
+        if diff:
+            base = os.path.join(shots_dir(), f"{self.id().split('.')[-1]}-{name}")
+            save_rgb(rgb, base + "-page.png")
+            save_rgb(want, base + "-native.png")
+            self.fail(
+                f"{name}: {len(diff)} pixels differ from {png}, first at {diff[:5]}; "
+                f"pictures in {base}-page.png and -native.png"
+            )
+
+    # --- the console --------------------------------------------------------------------
+
+    def page_errors(self, allowed=()):
+        """SEVERE console entries and uncaught exceptions, less the favicon's 404 and those
+        containing one of `allowed`."""
+        found = []
+        for entry in self.driver.get_log("browser"):
+            if entry.get("level") == "SEVERE":
+                found.append(entry.get("message", ""))
+        found += self.js("return window.__inkErrors || [];")
+        return [
+            m
+            for m in found
+            if "favicon.ico" not in m and not any(a in m for a in allowed)
+        ]
+
+    def assertNoPageErrors(self, allowed=()):
+        errors = self.page_errors(allowed)
+        self.assertEqual(errors, [], "the page reported errors in its console")

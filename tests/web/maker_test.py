@@ -1,0 +1,421 @@
+"""The maker in a real browser, driven by the driver's own mouse and keyboard events: a
+recording made, listed, downloaded, viewed, kept over a reload and deleted; hostile uploads;
+a storage that refuses to keep a recording."""
+
+import base64
+import math
+import os
+import random
+import shutil
+import struct
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HELLO = os.path.join(SOURCE, "examples", "hello.pen")
+HEADER = 53
+
+BLACK = (0, 0, 0)
+DARK_GREY = (0x55, 0x55, 0x55)  # palette index 8
+LIGHT_GREY = (0xAA, 0xAA, 0xAA)  # palette index 7
+
+# The menu's buttons: make, view, quit (picture pixels).
+MAKE = (300, 165)
+VIEW = (300, 205)
+
+# The drag drawn with the left button held, in picture pixels.
+DRAG_PATH = [(120, 120), (320, 220), (420, 140), (420, 320)]
+
+
+def parse_pen(data):
+    """(name, samples) of a pen file's bytes; fails unless they are a well-formed one."""
+    if len(data) < HEADER:
+        raise AssertionError(f"{len(data)} bytes: shorter than a header")
+    if data[0:20] != b"PEN SIMULATION DATA\0" or data[20:31] != b"SPRITE FILE":
+        raise AssertionError(f"not a pen header: {data[:31]!r}")
+    if data[44:49] != b"DATA:":
+        raise AssertionError(f"no DATA: label: {data[44:49]!r}")
+    name = data[31:44].split(b"\0")[0].decode("ascii")
+    (count,) = struct.unpack_from("<I", data, 49)
+    if len(data) != HEADER + 9 * count:
+        raise AssertionError(f"{len(data)} bytes for {count} samples")
+    samples = [struct.unpack_from("<iiB", data, HEADER + 9 * i) for i in range(count)]
+    return name, samples
+
+
+def distance_to_segment(p, a, b):
+    (px, py), (ax, ay), (bx, by) = p, a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / float(dx * dx + dy * dy)))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy), t
+
+
+def along_path(p, path):
+    """Distance of `p` from the polyline `path`, and how far along it p's nearest point lies."""
+    best = (float("inf"), 0.0)
+    travelled = 0.0
+    for a, b in zip(path, path[1:]):
+        d, t = distance_to_segment(p, a, b)
+        length = math.dist(a, b)
+        if d < best[0]:
+            best = (d, travelled + t * length)
+        travelled += length
+    return best
+
+
+def points_along(path, step):
+    """Points every `step` pixels along the polyline, its corners included."""
+    points = [path[0]]
+    for (ax, ay), (bx, by) in zip(path, path[1:]):
+        n = max(1, round(math.dist((ax, ay), (bx, by)) / step))
+        points += [(round(ax + (bx - ax) * i / n), round(ay + (by - ay) * i / n)) for i in range(1, n + 1)]
+    return points
+
+
+# Every picture the page puts on a canvas whose status line is the replay's (light grey at the
+# bottom): the first and the last are kept. Only watches what is drawn.
+WATCH_REPLAY = """
+const seen = (window.__replay = { count: 0, first: null, last: null });
+const put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+  const d = image.data, i = (470 * 640 + 630) * 4;
+  if (image.width === 640 && d[i] === 170 && d[i + 1] === 170 && d[i + 2] === 170) {
+    const copy = new Uint8Array(d);
+    seen.count++;
+    if (!seen.first) seen.first = copy;
+    seen.last = copy;
+  }
+  return put.call(this, image, ...rest);
+};
+"""
+
+STORED = """
+const done = arguments[arguments.length - 1];
+const r = indexedDB.open('inkcraft');
+r.onsuccess = () => {
+  const db = r.result;
+  if (!db.objectStoreNames.contains('recordings')) { done([]); return; }
+  const all = db.transaction('recordings').objectStore('recordings').getAll();
+  all.onsuccess = () => done(all.result.map((x) => [x.name, btoa(String.fromCharCode(...x.bytes))]));
+  all.onerror = () => done(['error', String(all.error)]);
+};
+r.onerror = () => done(['error', String(r.error)]);
+"""
+
+
+class MakerTest(harness.BrowserTest):
+    def setUp(self):
+        super().setUp()
+        self.work = tempfile.mkdtemp(prefix="ink-maker-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    # --- the page ----------------------------------------------------------------------
+
+    def open_maker(self):
+        self.open("index.html")
+        harness.wait_for(
+            lambda: "running" in self.driver.find_element("id", "status").text, 20,
+            "inkcraft to start",
+        )
+        self.wait_screen(self.at_menu, "the menu")
+
+    def canvas(self):
+        return self.driver.find_element("css selector", "#screen canvas.ink-canvas")
+
+    def px(self, x, y):
+        return self.pixel(self.canvas(), x, y)
+
+    def at_menu(self):
+        return (self.px(205, 165) == DARK_GREY and self.px(205, 205) == DARK_GREY
+                and self.px(630, 470) == BLACK)
+
+    def at_prompt(self):
+        return self.px(160, 185) == LIGHT_GREY and self.px(210, 240) == DARK_GREY
+
+    def recording(self):
+        return self.px(630, 470) == DARK_GREY
+
+    def replaying(self):
+        return self.px(630, 470) == LIGHT_GREY
+
+    def wait_screen(self, test, what, timeout=10):
+        harness.wait_for(test, timeout, what, 0.03)
+
+    def viewport_point(self, x, y):
+        """The viewport's CSS pixel over picture pixel (x, y) of the scaled canvas."""
+        r = self.js("return arguments[0].getBoundingClientRect().toJSON();", self.canvas())
+        return (math.floor(r["left"] + (x + 0.5) * r["width"] / harness.WIDTH),
+                math.floor(r["top"] + (y + 0.5) * r["height"] / harness.HEIGHT))
+
+    def pointer(self, duration=0):
+        actions = ActionBuilder(self.driver, duration=duration)
+        return actions, actions.pointer_action
+
+    def click_at(self, x, y):
+        actions, mouse = self.pointer()
+        mouse.move_to_location(*self.viewport_point(x, y))
+        mouse.pause(0.1)
+        mouse.click()
+        actions.perform()
+
+    def drag(self, path, step=6):
+        """The left button held along `path`, a few pixels a move, as a hand would."""
+        points = points_along(path, step)
+        actions, mouse = self.pointer(duration=15)
+        mouse.move_to_location(*self.viewport_point(*points[0]))
+        mouse.pause(0.3)
+        mouse.pointer_down()
+        mouse.pause(0.1)
+        for p in points[1:]:
+            mouse.move_to_location(*self.viewport_point(*p))
+        mouse.pause(0.2)
+        mouse.pointer_up()
+        mouse.pause(0.3)
+        actions.perform()
+
+    def type_on_screen(self, text):
+        self.canvas().send_keys(text)
+
+    def ask_name(self, button, name):
+        self.click_at(*button)
+        self.wait_screen(self.at_prompt, "the name prompt")
+        self.type_on_screen(name)
+        time.sleep(0.3)
+        self.shot(f"typed-{button[1]}")
+        self.type_on_screen(Keys.ENTER)
+
+    def listed(self):
+        return [li.get_attribute("data-name")
+                for li in self.driver.find_elements("css selector", "#recordings li[data-name]")]
+
+    def stored(self):
+        found = self.driver.execute_async_script(STORED)
+        if found and found[0] == "error":
+            self.fail(f"the storage cannot be read: {found[1]}")
+        return {name: base64.b64decode(b) for name, b in found}
+
+    def mark_messages(self):
+        """Marks the messages shown so far; new_error() then finds only later ones."""
+        self.js("document.querySelectorAll('#messages p').forEach((p) => (p.dataset.old = 1));")
+
+    def new_errors(self):
+        return [p.text for p in
+                self.driver.find_elements("css selector", "#messages p.error:not([data-old])")]
+
+    def download(self, button):
+        """Clicks a Download button; the bytes of the file the browser saved."""
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+        button.click()
+
+        def finished():
+            names = os.listdir(self.downloads)
+            done = [n for n in names if not n.endswith(".crdownload") and not n.startswith(".")]
+            return done if done and len(done) == len(names) else None
+
+        names = harness.wait_for(finished, 10, "the download")
+        self.assertEqual(len(names), 1, f"downloads: {names}")
+        with open(os.path.join(self.downloads, names[0]), "rb") as f:
+            return names[0], f.read()
+
+    def record(self, name, path):
+        """Makes a recording through the menu; its pen-down path is `path` (or none)."""
+        self.ask_name(MAKE, name)
+        self.wait_screen(lambda: self.px(160, 210) == DARK_GREY, "the countdown")
+        self.shot("countdown")
+        # The countdown lasts five to six seconds; sampling shows its status line.
+        self.wait_screen(self.recording, "the recording to begin", 10)
+        if path:
+            self.drag(path)
+        self.shot("drawn")
+        self.type_on_screen("q")
+        self.wait_screen(self.at_menu, "the menu after the recording")
+
+
+class MakerRecordingTest(MakerTest):
+    def test_make_download_view_reload_delete(self):
+        self.open_maker()
+        self.shot("menu")
+        self.assertEqual(self.listed(), [])
+        self.record("drag.pen", DRAG_PATH)
+
+        # Kept in the browser and listed.
+        harness.wait_for(lambda: "drag.pen" in self.listed(), 5, "drag.pen in the list")
+        item = self.driver.find_element("css selector", '#recordings li[data-name="drag.pen"]')
+        saved_as, data = self.download(item.find_element("css selector", "button.download"))
+        self.assertEqual(saved_as, "drag.pen")
+        pen = os.path.join(self.work, "drag.pen")
+        with open(pen, "wb") as f:
+            f.write(data)
+        self.assertEqual(self.stored(), {"drag.pen": data})
+        self.check_follows_drag(data)
+
+        # Viewed from the menu by its name: the replay draws, ends on its finished picture,
+        # which is the native one, and the menu comes back.
+        self.js(WATCH_REPLAY)
+        self.ask_name(VIEW, "drag.pen")
+        self.wait_screen(self.replaying, "the replay")
+        time.sleep(1)
+        self.shot("replay")
+        self.wait_screen(self.at_menu, "the menu after the replay", 30)
+        self.assertGreater(self.js("return window.__replay.count;"), 10, "frames of the replay")
+        first, last = self.page_rgb("window.__replay.first"), self.page_rgb("window.__replay.last")
+        self.assertNotEqual(first, last, "the replay did not draw")
+        _, samples = parse_pen(data)
+        self.assertPictureEqual(
+            last, harness.penframe(pen, len(samples), self.work), "replay-finished"
+        )
+
+        # A reload keeps it, byte for byte.
+        self.driver.refresh()
+        self.open_maker()
+        harness.wait_for(lambda: self.listed() == ["drag.pen"], 5, "drag.pen after a reload")
+        item = self.driver.find_element("css selector", '#recordings li[data-name="drag.pen"]')
+        self.assertEqual(self.download(item.find_element("css selector", "button.download"))[1],
+                         data)
+
+        # Delete removes it, also after the next reload.
+        item.find_element("css selector", "button.delete").click()
+        harness.wait_for(lambda: self.listed() == [], 5, "drag.pen to go")
+        self.assertEqual(self.stored(), {})
+        self.driver.refresh()
+        self.open_maker()
+        self.assertEqual(self.listed(), [])
+        self.assertEqual(self.stored(), {})
+        self.assertNoPageErrors()
+
+    def check_follows_drag(self, data):
+        name, samples = parse_pen(data)
+        self.assertEqual(name, "drag.pen")
+        self.assertTrue(all(flag in (0, 1) for _, _, flag in samples), "flags other than 0, 1")
+        down = [(x, y) for x, y, flag in samples if flag == 1]
+        self.assertGreater(len(down), 30, "too few pen-down samples")
+        # Before the button went down the pen rested at the start of the drag.
+        first_down = next(i for i, s in enumerate(samples) if s[2] == 1)
+        self.assertGreater(first_down, 0, "no pen-up sample before the drag")
+        self.assertLessEqual(math.dist(samples[first_down - 1][:2], DRAG_PATH[0]), 2)
+        # Every pen-down sample lies on the path, in the order of the drag...
+        reached = 0.0
+        for p in down:
+            off, where = along_path(p, DRAG_PATH)
+            self.assertLessEqual(off, 2.5, f"pen-down sample {p} is off the drag")
+            self.assertGreaterEqual(where, reached - 3, f"pen-down sample {p} goes back")
+            reached = max(reached, where)
+        # ...and the samples cover the whole path, corners included.
+        for q in points_along(DRAG_PATH, 20):
+            nearest = min(math.dist(q, p) for p in down)
+            self.assertLessEqual(nearest, 12, f"the drag's point {q} has no sample near it")
+        for corner in DRAG_PATH:
+            self.assertLessEqual(min(math.dist(corner, p) for p in down), 3, f"corner {corner}")
+
+
+class MakerUploadTest(MakerTest):
+    def test_hostile_uploads_change_nothing(self):
+        self.open_maker()
+        with open(HELLO, "rb") as f:
+            hello = f.read()
+        # A good one first, through the picker: kept, listed, and viewed from the menu.
+        good = os.path.join(self.work, "hello.pen")
+        with open(good, "wb") as f:
+            f.write(hello)
+        self.driver.find_element("id", "picker").send_keys(good)
+        harness.wait_for(lambda: self.listed() == ["hello.pen"], 5, "hello.pen to be added")
+        self.assertEqual(self.stored(), {"hello.pen": hello})
+        self.ask_name(VIEW, "hello.pen")
+        self.wait_screen(self.replaying, "the replay of hello.pen")
+        self.type_on_screen("q")
+        self.wait_screen(self.at_menu, "the menu after q")
+
+        rng = random.Random(53)
+        huge = hello[:49] + struct.pack("<I", 0xFFFFFFFF) + hello[53:]
+        cases = [
+            # (file name, bytes, how it comes, words of the message)
+            ("cut.pen", hello[: HEADER + 9 * 50 + 5], "picker", ["truncated"]),
+            ("huge.pen", huge, "picker", ["800,000"]),
+            ("noise.pen", bytes(rng.randrange(256) for _ in range(2000)), "picker",
+             ["not a pen recording"]),
+            ("tiny.pen", b"PEN", "picker", ["not a pen recording"]),
+            ("empty.pen", hello[:49] + b"\0\0\0\0", "picker", ["empty"]),
+            ("../evil.pen", hello, "drop", ["name"]),
+            ("/tmp/abs.pen", hello, "drop", ["name"]),
+            ("sub/dir.pen", hello, "drop", ["name"]),
+            ("..", hello, "drop", ["name"]),
+            ("muchtoolong.pen", hello, "drop", ["name"]),
+            ("hello.pen", hello[:60], "drop", ["truncated"]),  # would replace the good one
+        ]
+        before = self.stored()
+        for name, data, how, words in cases:
+            with self.subTest(name=name, how=how):
+                self.mark_messages()
+                if how == "picker":
+                    path = os.path.join(self.work, name)
+                    with open(path, "wb") as f:
+                        f.write(data)
+                    self.driver.find_element("id", "picker").send_keys(path)
+                else:
+                    self.drop(name, data)
+                said = harness.wait_for(self.new_errors, 5, "the message")
+                self.assertEqual(len(said), 1, said)
+                message = said[0]
+                self.assertIn(name, message)
+                self.assertIn("was not added", message)
+                for word in words:
+                    self.assertIn(word, message)
+                self.assertEqual(self.stored(), before, "the storage changed")
+                self.assertEqual(self.listed(), ["hello.pen"])
+        self.shot("hostile")
+        self.assertNoPageErrors()
+
+    def drop(self, name, data):
+        """A file dropped on the page, with the name it carries."""
+        self.js(
+            """
+            const [name, b64] = arguments;
+            const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], name));
+            for (const type of ['dragover', 'drop']) {
+              document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+            }
+            """,
+            name,
+            base64.b64encode(data).decode(),
+        )
+
+
+class MakerStorageFailureTest(MakerTest):
+    def test_a_recording_the_storage_refuses_is_offered_for_download(self):
+        self.open_maker()
+        self.js(
+            "IDBObjectStore.prototype.put = function () {"
+            "  throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };"
+        )
+        self.record("full.pen", [(200, 200), (260, 230)])
+        message = harness.wait_for(
+            lambda: [p for p in self.driver.find_elements("css selector", "#messages p.error")
+                     if "full.pen" in p.text],
+            5, "the page to say the recording was not kept",
+        )[0]
+        self.shot("refused")
+        self.assertIn("could not be kept", message.text)
+        self.assertIn("full", message.text.split("(")[1])
+        self.assertEqual(self.listed(), [])
+        self.assertEqual(self.stored(), {})
+        saved_as, data = self.download(message.find_element("css selector", "button"))
+        self.assertEqual(saved_as, "full.pen")
+        name, samples = parse_pen(data)
+        self.assertEqual(name, "full.pen")
+        self.assertTrue(any(flag == 1 for _, _, flag in samples), "the drag is not in it")
+        self.assertNoPageErrors()
+
+
+if __name__ == "__main__":
+    unittest.main()

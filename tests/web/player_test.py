@@ -1,0 +1,289 @@
+"""The player in a real browser: its pictures against the native ones, its errors, and two
+players on one page."""
+
+import base64
+import os
+import random
+import shutil
+import struct
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HELLO = os.path.join(SOURCE, "examples", "hello.pen")
+REPLAY_PNG = os.path.join(SOURCE, "docs", "replay.png")
+HEADER = 53
+
+
+def hello_bytes():
+    with open(HELLO, "rb") as f:
+        return f.read()
+
+
+def sharp_samples(data, targets):
+    """For each target, the first k from it at which samples k - 1 and k are pen-down at two
+    places: the frames after k - 1, k and k + 1 samples all differ there, so a seek that
+    stops one sample off shows the wrong picture."""
+    count = header_count(data)
+    samples = [struct.unpack_from("<iiB", data, 53 + 9 * i) for i in range(count)]
+    found = []
+    for t in targets:
+        k = next(k for k in range(max(1, t), count)
+                 if samples[k - 1][2] == 1 and samples[k][2] == 1
+                 and samples[k - 1][:2] != samples[k][:2])
+        found.append(k)
+    return found
+
+
+def header_count(data):
+    return struct.unpack_from("<I", data, 49)[0]
+
+
+def with_count(data, count):
+    return data[:49] + struct.pack("<I", count) + data[53:]
+
+
+# Every player made by a test reports its events here, tagged with the test's own name for it.
+WATCH = """
+window.__events = window.__events || [];
+window.__watch = (player, tag) => {
+  for (const type of ['ready', 'play', 'pause', 'seeked', 'ended', 'error']) {
+    player.addEventListener(type, (e) => window.__events.push([tag, type, e.detail || {}]));
+  }
+  return player;
+};
+"""
+
+# A player for the bytes given in base64 (or a URL), in a fresh element of the page.
+CREATE = (
+    WATCH
+    + """
+const [tag, source, isBytes, options] = arguments;
+const element = document.createElement('div');
+element.id = tag;
+document.querySelector('main').append(element);
+const from = isBytes ? Uint8Array.from(atob(source), (c) => c.charCodeAt(0)) : source;
+window[tag] = window.__watch(InkPlayer.create(from, element, options), tag);
+"""
+)
+
+
+class PlayerTest(harness.BrowserTest):
+    def setUp(self):
+        super().setUp()
+        self.frames = tempfile.mkdtemp(prefix="ink-frames-")
+        self.addCleanup(shutil.rmtree, self.frames, True)
+
+    def events(self, tag, type_):
+        return [
+            e[2]
+            for e in self.js("return window.__events || [];")
+            if e[0] == tag and e[1] == type_
+        ]
+
+    def state(self, element_id):
+        return self.js(
+            "const e = document.getElementById(arguments[0]); return e && e.dataset.state;",
+            element_id,
+        )
+
+    def canvas(self, element_id):
+        return self.driver.find_element("css selector", f"#{element_id} canvas.ink-canvas")
+
+    def steady_picture(self, element_id):
+        """The player's canvas once two reads 150 ms apart agree."""
+        last = None
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            now = self.canvas_rgb(self.canvas(element_id))
+            if now == last:
+                return now
+            last = now
+            time.sleep(0.15)
+        self.fail(f"the picture of #{element_id} does not hold still")
+
+    def open_player(self, query):
+        self.open("player.html?" + query)
+        self.js(WATCH + "window.__watch(inkPlayer, 'player');")
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; inkPlayer.ready.then(() => done());"
+        )
+
+    def seek_and_compare(self, player, tag, element, k):
+        """Seeks `player` (a JS expression) while paused to `k`, checks the native frame."""
+        self.js(f"return {player}.pause();")
+        harness.wait_for(lambda: self.state(element) != "playing", 5, "the pause")
+        before = len(self.events(tag, "seeked"))
+        self.js(f"{player}.seek(arguments[0]);", k)
+        harness.wait_for(
+            lambda: len(self.events(tag, "seeked")) > before, 20, f"the seek to {k}"
+        )
+        seeked = self.events(tag, "seeked")[-1]
+        self.assertEqual(seeked.get("sample"), k, "the seek stopped elsewhere")
+        self.assertEqual(self.state(element), "paused")
+        self.assertEqual(self.js(f"return {player}.currentSample;"), k)
+        self.assertPictureEqual(
+            self.steady_picture(element), harness.penframe(HELLO, k, self.frames), f"seek-{k}"
+        )
+
+
+class PlayerPictureTest(PlayerTest):
+    def test_played_to_the_end_shows_the_finished_picture(self):
+        self.open_player("src=hello.pen&autoplay=1")
+        self.assertEqual(self.js("return inkPlayer.totalSamples;"), header_count(hello_bytes()))
+        harness.wait_for(lambda: self.state("player") == "playing", 10, "play to start")
+        time.sleep(1)
+        self.shot("playing")
+        # 1,195 samples at one a frame: about 20 s.
+        harness.wait_for(lambda: self.events("player", "ended"), 60, "the end of the replay", 0.25)
+        self.assertEqual(self.state("player"), "ended")
+        self.assertEqual(self.js("return inkPlayer.currentSample;"), header_count(hello_bytes()))
+        self.shot("ended")
+        self.assertPictureEqual(
+            self.canvas_rgb(self.canvas("player")), REPLAY_PNG, "finished-picture"
+        )
+        self.assertNoPageErrors()
+
+    def test_seeks_show_the_native_frames(self):
+        self.open_player("src=hello.pen")
+        self.assertEqual(self.state("player"), "idle")
+        # Forwards, backwards, the first samples, the last ones and the end.
+        sharp = sharp_samples(hello_bytes(), (600, 250, 900))
+        self.assertNotEqual(harness.png_rgb(harness.penframe(HELLO, sharp[0] - 1, self.frames)),
+                            harness.png_rgb(harness.penframe(HELLO, sharp[0], self.frames)))
+        for k in (sharp[0], 1, sharp[1], 1194, 1195, 2, sharp[2]):
+            with self.subTest(sample=k):
+                self.seek_and_compare("inkPlayer", "player", "player", k)
+        self.shot("seek")
+        # Play from the finished picture starts again from the beginning.
+        self.seek_and_compare("inkPlayer", "player", "player", 1195)
+        self.js("inkPlayer.play();")
+        harness.wait_for(
+            lambda: self.state("player") == "playing"
+            and 0 < self.js("return inkPlayer.currentSample;") < 600,
+            10,
+            "play from the start",
+        )
+        self.assertNoPageErrors()
+
+
+class PlayerErrorTest(PlayerTest):
+    def test_errors_are_said_and_the_page_keeps_working(self):
+        good = hello_bytes()
+        rng = random.Random(1195)
+        empty = with_count(good[:HEADER], 0)
+        cases = [
+            # (what, source, is bytes, words the message holds)
+            ("a URL that is not found", "missing.pen", False, ["cannot be loaded", "404"]),
+            ("a server that does not answer", "http://127.0.0.1:9/x.pen", False,
+             ["cannot be loaded", "did not answer"]),
+            ("a page instead of a recording", "index.html", False, ["not a pen recording"]),
+            ("random bytes", bytes(rng.randrange(256) for _ in range(4000)), True,
+             ["not a pen recording"]),
+            ("fewer bytes than a header", good[:20], True, ["not a pen recording", "53-byte"]),
+            ("an empty recording", empty, True, ["empty pen recording"]),
+            ("a truncated recording", good[: HEADER + 9 * 100 + 4], True, ["truncated"]),
+            ("a huge sample count", with_count(good, 0xFFFFFFF0), True, ["800,000"]),
+            ("bytes after the last sample", good + b"\0", True, ["not a pen recording"]),
+        ]
+        # The first one through the page's own link, the rest on the same page.
+        self.open("player.html?src=missing.pen")
+        self.js(WATCH)
+        harness.wait_for(lambda: self.state("player") == "error", 10, "the player's error")
+        self.assert_said("player", ["cannot be loaded", "404", "missing.pen"])
+        self.shot("not-found")
+        for i, (what, source, is_bytes, words) in enumerate(cases):
+            with self.subTest(what):
+                tag = f"bad{i}"
+                if is_bytes:
+                    source = base64.b64encode(source).decode()
+                self.js(CREATE, tag, source, is_bytes, {"autoplay": True})
+                harness.wait_for(lambda: self.state(tag) == "error", 10, f"the error of {what}")
+                self.assert_said(tag, words)
+                error = self.events(tag, "error")
+                self.assertEqual(len(error), 1, "one error event")
+                self.assertEqual(
+                    error[0].get("message"),
+                    self.driver.find_element("css selector", f"#{tag} .ink-message").text,
+                )
+                self.assertEqual(self.events(tag, "ready"), [], "a bad file is not ready")
+        self.shot("errors")
+        # Only the failed loads themselves are in the console: nothing uncaught.
+        self.assertNoPageErrors(allowed=["missing.pen", "127.0.0.1:9/x.pen"])
+
+        # The page still plays a good recording, from bytes.
+        self.js(CREATE, "good", base64.b64encode(good).decode(), True, {"speed": 3})
+        harness.wait_for(lambda: self.events("good", "ready"), 10, "the good recording")
+        self.assertFalse(
+            self.driver.find_element("css selector", "#good .ink-message").is_displayed()
+        )
+        self.js("good.play();")
+        harness.wait_for(
+            lambda: self.js("return good.currentSample;") >= 300, 15, "the good one to play"
+        )
+        self.assertEqual(self.state("good"), "playing")
+        self.seek_and_compare("good", "good", "good", 700)
+        self.assertNoPageErrors(allowed=["missing.pen", "127.0.0.1:9/x.pen"])
+
+    def assert_said(self, element_id, words):
+        message = self.driver.find_element("css selector", f"#{element_id} .ink-message")
+        self.assertTrue(message.is_displayed(), "the message is not shown")
+        self.assertEqual(message.get_attribute("role"), "alert")
+        for word in words:
+            self.assertIn(word, message.text)
+
+
+class EmbedTest(PlayerTest):
+    def test_two_players_run_independently(self):
+        self.open("embed.html")
+        self.js(
+            WATCH
+            + "window.__watch(players[0], 'first'); window.__watch(players[1], 'second');"
+        )
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "Promise.all(players.map((p) => p.ready)).then(() => done());"
+        )
+        self.assertEqual(len(self.driver.find_elements("css selector", "canvas.ink-canvas")), 2)
+        # The first plays at speed 2 by itself; the second shows its poster, the finished picture.
+        harness.wait_for(
+            lambda: self.js("return players[0].currentSample;") > 120, 10, "the first to play"
+        )
+        self.assertEqual(self.state("first"), "playing")
+        self.assertEqual(self.js("return players[0].speed;"), 2)
+        harness.wait_for(lambda: self.js("return players[1].currentSample;") == 1195, 10,
+                         "the second's poster")
+        self.assertPictureEqual(self.steady_picture("second"), REPLAY_PNG, "poster")
+        self.shot("both")
+
+        # The first paused holds still while the second plays from the start.
+        self.js("players[0].pause();")
+        harness.wait_for(lambda: self.state("first") == "paused", 5, "the first to pause")
+        held = self.steady_picture("first")
+        held_at = self.js("return players[0].currentSample;")
+        self.js("players[1].play();")
+        harness.wait_for(
+            lambda: 30 < self.js("return players[1].currentSample;") < 1195, 10,
+            "the second to play from the start",
+        )
+        time.sleep(0.5)
+        self.assertEqual(self.state("second"), "playing")
+        self.assertEqual(self.js("return players[0].currentSample;"), held_at)
+        self.assertEqual(self.canvas_rgb(self.canvas("first")), held, "the paused one moved")
+
+        # A seek of the first leaves the second playing on.
+        second_before = self.js("return players[1].currentSample;")
+        self.seek_and_compare("players[0]", "first", "first", 300)
+        self.assertEqual(self.state("second"), "playing")
+        self.assertGreater(self.js("return players[1].currentSample;"), second_before)
+        self.shot("independent")
+        self.assertNoPageErrors()
+
+
+if __name__ == "__main__":
+    unittest.main()
