@@ -2,6 +2,11 @@
 # Selenium, against the site that `make web` builds. One test per group of checks, so that
 # `ctest -j` runs them side by side (each serves the site on its own port, with its own
 # browser profile).
+# The pages run the WebAssembly build, which a sanitized native build does not change.
+if(INK_SANITIZE)
+    return()
+endif()
+
 set(INK_WEB_SITE ${CMAKE_SOURCE_DIR}/build-web/site CACHE PATH
     "The built web site the browser tests serve (built by make web)")
 set(INK_WEB_PYTHON /usr/bin/python3 CACHE FILEPATH
