@@ -151,7 +151,7 @@ class Player extends EventTarget {
 
     // Stops the replay as "q" does; the picture stays.
     stop() {
-        if (this.run && !this.runEnded) this.run.module.ccall("ink_player_key", null, ["string"], ["q"]);
+        if (this.run && !this.runEnded) this.run.module._ink_player_key("q".charCodeAt(0));
     }
 
     restart() {
@@ -311,7 +311,7 @@ class Player extends EventTarget {
         const now = this.pendingSpeed ?? m._ink_player_speed();
         const key = speed > now ? "]" : "[";
         for (let i = 0; i < Math.abs(speed - now); i++) {
-            m.ccall("ink_player_key", null, ["string"], [key]);
+            m._ink_player_key(key.charCodeAt(0));
         }
         this.pendingSpeed = speed;
         clearTimeout(this.pendingTimer);

@@ -206,6 +206,9 @@ export async function startProgram({
     });
     module.HEAP32[(argv >> 2) + words.length] = 0;
 
+    // The one call through ccall, asynchronous: the program sleeps in it. Every other call into
+    // the module is a plain export call, since a second ccall made while main sleeps would take
+    // over the promise that main's end resolves.
     const run = module.ccall("main", "number", ["number", "number"], [words.length, argv], {
         async: true,
     });

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "apps/pen/pen.h"
@@ -105,9 +106,9 @@ EMSCRIPTEN_KEEPALIVE void ink_player_idle_limit_ms(int ms) {
     controls.idle_limit_ms = ms > 0 ? ms : 0;
 }
 
-// The keys of the replay: "]" faster, "[" slower, "q" stop.
-EMSCRIPTEN_KEEPALIVE void ink_player_key(const char* name) {
-    tap(name);
+// The keys of the replay, by their character: "]" faster, "[" slower, "q" stop.
+EMSCRIPTEN_KEEPALIVE void ink_player_key(int character) {
+    tap(std::string(1, char(character)).c_str());
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t ink_player_taken() {

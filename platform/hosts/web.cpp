@@ -196,11 +196,12 @@ private:
         }
     }
 
+    // A frame of the picture: shown and told to the page, unless skipped.
     void retrace(uint64_t r) {
-        bool shown = false;
-        if (!skipping_) shown = draw(false);
+        bool skipped = skipping_;
+        bool shown = !skipped && draw(false);
         if (observer_) observer_(observer_user_, r);
-        ink_page_retrace(double(r) / 1e6, shown ? 1 : 0);
+        if (!skipped) ink_page_retrace(double(r) / 1e6, shown ? 1 : 0);
     }
 
     uint64_t retrace_start(uint64_t k) const {

@@ -11,6 +11,8 @@ import tempfile
 import time
 import unittest
 
+from selenium.webdriver.common.action_chains import ActionChains
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
@@ -236,6 +238,76 @@ class PlayerErrorTest(PlayerTest):
         self.assertEqual(message.get_attribute("role"), "alert")
         for word in words:
             self.assertIn(word, message.text)
+
+
+# Every frame event's sample, so that a test sees how the replay advanced.
+SAMPLES = """
+window.__samples = [];
+inkPlayer.addEventListener('frame', (e) => window.__samples.push(e.detail.sample));
+"""
+
+
+class PlayerControlsTest(PlayerTest):
+    def jumps(self):
+        s = self.js("return window.__samples;")
+        return [b - a for a, b in zip(s, s[1:]) if b > a]
+
+    def test_start_at_keys_and_bar(self):
+        # Start at a time, paused: the frame shown is the native one of that sample.
+        self.open_player("src=hello.pen&t=7.5s")
+        self.assertEqual(self.state("player"), "paused")
+        harness.wait_for(lambda: self.events("player", "seeked"), 10, "the start at 7.5 s")
+        self.assertEqual(self.js("return inkPlayer.currentSample;"), 450)
+        self.assertPictureEqual(self.steady_picture("player"), harness.penframe(HELLO, 450, self.frames), "start-at")
+
+        # The player's keys, typed on its screen: a tenth, a sample on, a sample back.
+        for key, sample in (("5", 597), (".", 598), (".", 599), (",", 598), ("9", 1075)):
+            with self.subTest(key=key):
+                before = len(self.events("player", "seeked"))
+                screen = self.canvas("player")  # a seek puts a new one in place
+                ActionChains(self.driver).move_to_element(screen).click().send_keys(key).perform()
+                harness.wait_for(lambda: len(self.events("player", "seeked")) > before, 10, f"the seek of {key}")
+                self.assertEqual(self.events("player", "seeked")[-1].get("sample"), sample)
+                self.assertEqual(self.state("player"), "paused")
+        self.assertPictureEqual(self.steady_picture("player"), harness.penframe(HELLO, 1075, self.frames), "key-9")
+
+        # Space plays, from where it stands, and pauses again.
+        ActionChains(self.driver).send_keys(" ").perform()
+        harness.wait_for(lambda: self.state("player") == "playing", 5, "Space to play")
+        harness.wait_for(lambda: self.js("return inkPlayer.currentSample;") > 1080, 5, "play on from 1075")
+        ActionChains(self.driver).send_keys(" ").perform()
+        harness.wait_for(lambda: self.state("player") == "paused", 5, "Space to pause")
+
+        # The bar seeks where it is set.
+        before = len(self.events("player", "seeked"))
+        self.js("const r = document.querySelector('#player .ink-progress'); r.value = 321;"
+                "r.dispatchEvent(new Event('change'));")
+        harness.wait_for(lambda: len(self.events("player", "seeked")) > before, 10, "the bar's seek")
+        self.assertEqual(self.events("player", "seeked")[-1].get("sample"), 321)
+        self.assertPictureEqual(self.steady_picture("player"), harness.penframe(HELLO, 321, self.frames), "bar")
+        self.assertNoPageErrors()
+
+    def test_speed_buttons_idle_limit_and_loop(self):
+        # Without an idle limit, every frame takes the samples of its speed and no more.
+        self.open_player("src=hello.pen")
+        self.js(SAMPLES)
+        self.js("inkPlayer.play();")
+        harness.wait_for(lambda: self.js("return inkPlayer.currentSample;") > 60, 10, "play")
+        for _ in range(2):
+            self.driver.find_element("css selector", "#player button[data-action=faster]").click()
+        harness.wait_for(lambda: self.js("return inkPlayer.speed;") == 3, 5, "speed 3 from the buttons")
+        harness.wait_for(lambda: self.events("player", "ended"), 20, "the end at speed 3", 0.2)
+        self.assertLessEqual(max(self.jumps()), 3)
+        self.assertIn(3, self.jumps())
+
+        # With one, pauses longer than it pass at once; with loop, the end starts again.
+        self.open_player("src=hello.pen&autoplay=1&speed=3&idle=0.1&loop=1")
+        self.js(SAMPLES)
+        harness.wait_for(lambda: self.events("player", "ended"), 20, "the end with an idle limit", 0.2)
+        self.assertGreater(max(self.jumps()), 3, "no pause was cut")
+        harness.wait_for(lambda: self.state("player") == "playing"
+                         and self.js("return inkPlayer.currentSample;") < 600, 10, "the loop")
+        self.assertNoPageErrors()
 
 
 class EmbedTest(PlayerTest):
