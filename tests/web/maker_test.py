@@ -13,7 +13,9 @@ import tempfile
 import time
 import unittest
 
+from selenium.webdriver.common.actions import interaction
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -315,6 +317,40 @@ class MakerRecordingTest(MakerTest):
             self.assertLessEqual(nearest, 12, f"the drag's point {q} has no sample near it")
         for corner in DRAG_PATH:
             self.assertLessEqual(min(math.dist(corner, p) for p in down), 3, f"corner {corner}")
+
+
+class MakerTouchTest(MakerTest):
+    def test_a_finger_draws_as_the_left_button(self):
+        self.open_maker()
+        path = [(150, 300), (350, 300), (350, 400)]
+        self.ask_name(MAKE, "touch.pen")
+        self.wait_screen(self.recording, "the recording to begin", 12)
+        finger = PointerInput(interaction.POINTER_TOUCH, "finger")
+        actions = ActionBuilder(self.driver, mouse=finger, duration=15)
+        points = points_along(path, 6)
+        actions.pointer_action.move_to_location(*self.viewport_point(*points[0]))
+        actions.pointer_action.pointer_down()
+        actions.pointer_action.pause(0.1)
+        for p in points[1:]:
+            actions.pointer_action.move_to_location(*self.viewport_point(*p))
+        actions.pointer_action.pause(0.2)
+        actions.pointer_action.pointer_up()
+        actions.pointer_action.pause(0.3)
+        actions.perform()
+        self.shot("touched")
+        self.type_on_screen("q")
+        self.wait_screen(self.at_menu, "the menu after the recording")
+        harness.wait_for(lambda: "touch.pen" in self.stored(), 5, "the recording to be kept")
+        name, samples = parse_pen(self.stored()["touch.pen"])
+        down = [(x, y) for x, y, flag in samples if flag == 1]
+        self.assertGreater(len(down), 20, "the finger drew too little")
+        for p in down:
+            self.assertLessEqual(along_path(p, path)[0], 2.5, f"pen-down sample {p} is off the stroke")
+        for corner in path:
+            self.assertLessEqual(min(math.dist(corner, p) for p in down), 3, f"corner {corner}")
+        # Lifted, the finger leaves the pen up.
+        self.assertEqual(samples[-1][2], 0)
+        self.assertNoPageErrors()
 
 
 class MakerUploadTest(MakerTest):
