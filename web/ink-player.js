@@ -266,6 +266,7 @@ class Player extends EventTarget {
         }
         this.run = run;
         if (sample === 0 && !hold) this.pressToward(this.wantedSpeed);
+        if (sample > 0) this.showSeeking(generation, sample);
         const status = await run.ended;
         if (generation !== this.generation) return;
         this.runEnded = true;
@@ -283,7 +284,22 @@ class Player extends EventTarget {
         this.setState("ended");
     }
 
+    // A seek far into a long recording takes a while: the bar shows how far it has come.
+    showSeeking(generation, target) {
+        clearInterval(this.seekTimer);
+        this.seekTimer = setInterval(() => {
+            const m = this.run && this.run.module;
+            if (generation !== this.generation || !m || this.runEnded || m._ink_player_holding() ||
+                m._ink_player_taken() >= target) {
+                clearInterval(this.seekTimer);
+                return;
+            }
+            this.readout.textContent = `seeking… ${m._ink_player_taken()}/${target}`;
+        }, 200);
+    }
+
     reached(sample, hold) {
+        clearInterval(this.seekTimer);
         this.sample = sample;
         this.emit("seeked", { sample });
         if (!hold) this.pressToward(this.wantedSpeed);

@@ -23,6 +23,15 @@ EM_JS(void, ink_page_draw, (const uint8_t* rgba, int width, int height), {
 EM_JS(void, ink_page_retrace, (double machine_ms, int shown), {
     if (Module["inkRetrace"]) Module["inkRetrace"](machine_ms, shown);
 });
+// Hands the page its event loop for one turn and comes back at once: a message to itself runs
+// after the events waiting, without the clamped delay of a timer.
+EM_ASYNC_JS(void, ink_page_yield, (), {
+    await new Promise((resolve) = > {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () = > resolve();
+        channel.port2.postMessage(0);
+    });
+});
 EM_JS(void, ink_page_fullscreen, (), {
     if (Module["inkFullscreen"]) Module["inkFullscreen"]();
 });
@@ -178,7 +187,7 @@ private:
                 uint64_t p = page_ns();
                 if (p - last_yield_ >= YIELD_NS) {
                     last_yield_ = p;
-                    emscripten_sleep(0);
+                    ink_page_yield();
                     continue;  // a hold or the end of the skip may have come meanwhile
                 }
                 return;
