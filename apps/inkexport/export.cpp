@@ -12,6 +12,7 @@
 
 #include "apps/inkexport/gif_writer.h"
 #include "apps/inkexport/output_file.h"
+#include "apps/inkexport/picture.h"
 #include "apps/inkexport/progress.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
@@ -79,6 +80,7 @@ uint64_t next_retrace_ns(uint64_t t_ns) {
 struct Capture {
     GifWriter* gif = nullptr;
     ProgressBar* bar = nullptr;
+    Picture picture;  // what the retraces show, followed at the cost of what changed
     int64_t samples = 0;
     int speed = 1;
     int frames = 0;
@@ -103,12 +105,20 @@ void on_retrace(void* user, uint64_t t_ns) {
         stop_replay(c);
         return;
     }
-    pc::Frame frame = pc::scan_out();
-    if (frame.width != c.gif->width || frame.height != c.gif->height) return;  // not the replay
-    if (!gif_add_frame(*c.gif, frame.pixels.data(), frame.dac, t_ns)) {
-        c.error = c.gif->error;
-        stop_replay(c);
+    pc::FrameView view = pc::view_frame();
+    if (view.width != c.gif->width || view.height != c.gif->height) {  // not the replay
+        c.picture = Picture{};
         return;
+    }
+    bool dac_changed = false;
+    const FrameRect changed = picture_update(c.picture, view, dac_changed);
+    // A picture that stays is no new frame: the one before lasts longer.
+    if (c.frames == 0 || changed.w > 0 || dac_changed) {
+        if (!gif_add_frame(*c.gif, c.picture.pixels.data(), c.picture.dac, t_ns, &changed)) {
+            c.error = c.gif->error;
+            stop_replay(c);
+            return;
+        }
     }
     ++c.frames;
     c.last_ns = t_ns;
@@ -132,16 +142,15 @@ std::vector<uint8_t> pen_colours() {
     return colours;
 }
 
-// The final picture at the GIF's scale, as an indexed PNG with the DAC's palette.
-bool write_final_png(const GifWriter& gif, const std::string& path) {
+// The final picture at the export's scale, as an indexed PNG with the DAC's palette.
+bool write_final_png(const Picture& picture, int s, const std::string& path) {
     pc::Frame f;
-    const int s = gif.settings.scale;
-    f.width = gif.width * s;
-    f.height = gif.height * s;
-    std::memcpy(f.dac, gif.shown_dac, sizeof f.dac);
+    f.width = picture.width * s;
+    f.height = picture.height * s;
+    std::memcpy(f.dac, picture.dac, sizeof f.dac);
     f.pixels.resize(size_t(f.width) * f.height);
     for (int y = 0; y < f.height; ++y) {
-        const uint8_t* src = gif.shown.data() + size_t(y / s) * gif.width;
+        const uint8_t* src = picture.pixels.data() + size_t(y / s) * picture.width;
         uint8_t* dst = f.pixels.data() + size_t(y) * f.width;
         for (int x = 0; x < f.width; ++x) dst[x] = src[x / s];
     }
@@ -250,7 +259,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         error = "cannot write " + options.output + ": " + gif.error;
         return give_up(EXPORT_FAILED);
     }
-    if (!options.png.empty() && !write_final_png(gif, png_file.temp)) {
+    if (!options.png.empty() && !write_final_png(capture.picture, options.scale, png_file.temp)) {
         error = "cannot write " + options.png;
         return give_up(EXPORT_FAILED);
     }
