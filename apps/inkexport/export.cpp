@@ -14,6 +14,7 @@
 #include "apps/inkexport/output_file.h"
 #include "apps/inkexport/picture.h"
 #include "apps/inkexport/progress.h"
+#include "apps/inkexport/video_writer.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
@@ -78,7 +79,10 @@ uint64_t next_retrace_ns(uint64_t t_ns) {
 
 // What the frame grabber shares with the export.
 struct Capture {
-    GifWriter* gif = nullptr;
+    GifWriter* gif = nullptr;  // one of the two writers
+    VideoWriter* video = nullptr;
+    int width = 0, height = 0;  // of the replay's frames
+    int frames_written = 0;     // frames given to the writer
     ProgressBar* bar = nullptr;
     Picture picture;  // what the retraces show, followed at the cost of what changed
     int64_t samples = 0;
@@ -106,7 +110,7 @@ void on_retrace(void* user, uint64_t t_ns) {
         return;
     }
     pc::FrameView view = pc::view_frame();
-    if (view.width != c.gif->width || view.height != c.gif->height) {  // not the replay
+    if (view.width != c.width || view.height != c.height) {  // not the replay
         c.picture = Picture{};
         return;
     }
@@ -114,11 +118,15 @@ void on_retrace(void* user, uint64_t t_ns) {
     const FrameRect changed = picture_update(c.picture, view, dac_changed);
     // A picture that stays is no new frame: the one before lasts longer.
     if (c.frames == 0 || changed.w > 0 || dac_changed) {
-        if (!gif_add_frame(*c.gif, c.picture.pixels.data(), c.picture.dac, t_ns, &changed)) {
-            c.error = c.gif->error;
+        const uint8_t* pixels = c.picture.pixels.data();
+        const bool ok = c.gif ? gif_add_frame(*c.gif, pixels, c.picture.dac, t_ns, &changed)
+                              : video_add_frame(*c.video, pixels, c.picture.dac, t_ns, &changed);
+        if (!ok) {
+            c.error = c.gif ? c.gif->error : c.video->error;
             stop_replay(c);
             return;
         }
+        ++c.frames_written;
     }
     ++c.frames;
     c.last_ns = t_ns;
@@ -164,17 +172,17 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     int64_t samples = samples_in(options.input, error);
     if (samples < 0) return EXPORT_FAILED;
 
-    OutputFile gif_file, png_file;
-    if (!output_open(gif_file, options.output, error)) return EXPORT_FAILED;
+    OutputFile out_file, png_file;
+    if (!output_open(out_file, options.output, error)) return EXPORT_FAILED;
     if (!options.png.empty()) {
         if (!output_open(png_file, options.png, error)) {
-            output_discard(gif_file);
+            output_discard(out_file);
             return EXPORT_FAILED;
         }
         output_close(png_file);  // the PNG writer opens it by name
     }
     auto give_up = [&](int status) {
-        output_discard(gif_file);
+        output_discard(out_file);
         output_discard(png_file);
         return status;
     };
@@ -207,23 +215,46 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         return give_up(EXPORT_FAILED);
     }
 
-    GifSettings settings;
-    settings.scale = options.scale;
-    settings.loop = options.loop;
-    settings.idle_limit_ns = options.idle_limit_ns;
-    settings.min_delay_cs = options.min_delay_cs;
-    settings.hold_ns = options.hold_ns;
-    settings.colour_order = pen_colours();
+    const bool video = options.format != OutputFormat::gif;
     GifWriter gif;
-    if (!gif_begin(gif, gif_file.file, screen.width, screen.height, settings)) {
-        shut_down();
-        error = gif.error;
-        return give_up(EXPORT_FAILED);
+    VideoWriter film;
+    if (!video) {
+        GifSettings settings;
+        settings.scale = options.scale;
+        settings.loop = options.loop;
+        settings.idle_limit_ns = options.idle_limit_ns;
+        settings.min_delay_cs = options.min_delay_cs;
+        settings.hold_ns = options.hold_ns;
+        settings.colour_order = pen_colours();
+        if (!gif_begin(gif, out_file.file, screen.width, screen.height, settings)) {
+            shut_down();
+            error = "cannot write " + options.output + ": " + gif.error;
+            return give_up(EXPORT_FAILED);
+        }
+    } else {
+        VideoSettings settings;
+        settings.format =
+            options.format == OutputFormat::mp4 ? VideoFormat::mp4 : VideoFormat::webm;
+        settings.scale = options.scale;
+        settings.crf = options.crf;
+        settings.lossless = options.lossless;
+        settings.idle_limit_ns = options.idle_limit_ns;
+        settings.hold_ns = options.hold_ns;
+        settings.encoder = options.encoder;
+        output_close(out_file);  // libavformat opens it by name
+        if (!video_begin(film, out_file.temp, screen.width, screen.height, settings)) {
+            shut_down();
+            error = "cannot write " + options.output + ": " + film.error;
+            return give_up(EXPORT_FAILED);
+        }
     }
 
     ProgressBar bar = progress ? progress_for_stderr() : ProgressBar{};
     Capture capture;
-    capture.gif = &gif;
+    capture.gif = video ? nullptr : &gif;
+    capture.video = video ? &film : nullptr;
+    capture.width = screen.width;
+    capture.height = screen.height;
     capture.bar = &bar;
     capture.samples = samples;
     capture.speed = options.speed;
@@ -240,35 +271,43 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     shut_down();
     progress_clear(bar);
 
-    if (interrupted) {
+    auto abandon = [&] {
         gif_abandon(gif);
+        video_abandon(film);
+    };
+    if (interrupted) {
+        abandon();
         error = "interrupted; nothing was written";
         return give_up(EXPORT_INTERRUPTED);
     }
     if (!capture.error.empty()) {
-        gif_abandon(gif);
+        abandon();
         error = "cannot write " + options.output + ": " + capture.error;
         return give_up(EXPORT_FAILED);
     }
     if (capture.frames == 0) {
-        gif_abandon(gif);
+        abandon();
         error = options.input + " holds no samples, so a replay shows nothing";
         return give_up(EXPORT_FAILED);
     }
-    if (!gif_end(gif, next_retrace_ns(capture.last_ns))) {
-        error = "cannot write " + options.output + ": " + gif.error;
+    const uint64_t end_ns = next_retrace_ns(capture.last_ns);
+    if (video ? !video_end(film, end_ns) : !gif_end(gif, end_ns)) {
+        abandon();
+        error = "cannot write " + options.output + ": " + (video ? film.error : gif.error);
         return give_up(EXPORT_FAILED);
     }
     if (!options.png.empty() && !write_final_png(capture.picture, options.scale, png_file.temp)) {
         error = "cannot write " + options.png;
         return give_up(EXPORT_FAILED);
     }
-    if (!output_commit(gif_file, error)) return give_up(EXPORT_FAILED);
+    if (!output_commit(out_file, error)) return give_up(EXPORT_FAILED);
     if (!options.png.empty() && !output_commit(png_file, error)) return give_up(EXPORT_FAILED);
 
     if (report) {
         report->frames_presented = capture.frames;
         report->gif_frames = gif.frames_written;
+        report->video_frames = film.frames_encoded;
+        report->duration_ticks = film.duration_ticks;
         report->duration_cs = gif.duration_cs;
         std::memcpy(report->palette_of, gif.palette_of, sizeof report->palette_of);
     }

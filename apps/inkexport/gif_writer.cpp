@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -64,16 +65,23 @@ int choose_order(GifWriter& w, const uint8_t* first_frame) {
     return named;
 }
 
+// Why the last write to a file failed (errno), 0 when none did: giflib keeps only its own code.
+thread_local int write_failure = 0;
+
 // giflib's output function; with no file (an abandoned GIF) the bytes go nowhere.
 int write_to_file(GifFileType* gif, const GifByteType* bytes, int size) {
     auto* file = static_cast<std::FILE*>(gif->UserData);
     if (!file) return size;
-    return static_cast<int>(std::fwrite(bytes, 1, size_t(size), file));
+    size_t written = std::fwrite(bytes, 1, size_t(size), file);
+    if (written < size_t(size)) write_failure = errno ? errno : EIO;
+    return static_cast<int>(written);
 }
 
 bool fail(GifWriter& w, const char* what) {
     int code = w.gif ? w.gif->Error : 0;
-    const char* reason = code ? GifErrorString(code) : nullptr;
+    const char* reason = write_failure ? std::strerror(write_failure)
+                         : code        ? GifErrorString(code)
+                                       : nullptr;
     w.error = std::string(what) + (reason ? std::string(": ") + reason : std::string());
     return false;
 }
@@ -296,6 +304,7 @@ uint64_t gif_delay_cs(uint64_t start_ns, uint64_t length_ns) {
 bool gif_begin(GifWriter& w, std::FILE* file, int width, int height, const GifSettings& settings) {
     gif_abandon(w);
     w.error.clear();
+    write_failure = 0;
     w.frames_in = w.frames_written = 0;
     w.duration_cs = 0;
     w.header_written = w.has_shown = w.has_pending = false;
@@ -387,7 +396,8 @@ bool gif_end(GifWriter& w, uint64_t end_ns) {
         return false;
     }
     if (std::fflush(w.file) != 0 || std::ferror(w.file)) {
-        w.error = "cannot write the GIF";
+        // A buffered write that failed earlier left its reason in errno.
+        w.error = std::string("cannot write the GIF: ") + std::strerror(errno ? errno : EIO);
         return false;
     }
     return true;

@@ -1,19 +1,26 @@
-// The command line of inkexport: inkexport [options] FILE.pen OUT.gif
+// The command line of inkexport: inkexport [options] FILE.pen OUT.gif (or OUT.mp4, OUT.webm)
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+enum class OutputFormat { gif, mp4, webm };
+
 struct ExportOptions {
-    std::string input;   // the pen recording
-    std::string output;  // the GIF
-    std::string png;     // also the final picture as a PNG; "" for none
-    int speed = 1;       // samples per frame, as the replay's bracket keys set it
+    std::string input;                        // the pen recording
+    std::string output;                       // the GIF or video
+    OutputFormat format = OutputFormat::gif;  // --format, else by the output's extension
+    std::string png;                          // also the final picture as a PNG; "" for none
+    int speed = 1;  // samples per frame, as the replay's bracket keys set it
     int scale = 1;
     bool loop = true;
     uint64_t idle_limit_ns = 0;  // 0: pauses keep their length
     uint64_t hold_ns = 3000000000;
     int min_delay_cs = 0;  // 0: every presented frame; else frames are merged up to this
+    // Videos only.
+    int crf = -1;  // -1: the format's default
+    bool lossless = false;
+    std::string encoder;  // the libavcodec encoder; "" for the format's own (tests name others)
 };
 
 enum class OptionsResult { run, help, version, error };
