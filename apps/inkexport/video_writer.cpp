@@ -15,6 +15,7 @@ extern "C" {
 namespace {
 
 constexpr AVRational TICK = {1, VIDEO_TICKS_PER_SECOND};
+constexpr int KEY_FRAME_FRAMES = 600;
 
 std::string av_message(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -54,57 +55,93 @@ bool encoder_takes(const AVCodec* codec, AVPixelFormat format) {
     return false;
 }
 
-// Brings the RGB picture up to `pixels` inside `r` (frame pixels), enlarged by the scale.
+// The encoder's values of the 256 palette entries: R, G, B for RGB formats; Y, U, V (4:4:4, so
+// that nothing is filtered) from libswscale for YUV.
+bool make_colours(VideoWriter& w) {
+    uint8_t rgb[2][256 * 3];
+    for (int i = 0; i < 256 * 3; ++i) {
+        const uint8_t v = w.dac[i] & 0x3F;
+        rgb[0][i] = rgb[1][i] = uint8_t((v << 2) | (v >> 4));
+    }
+    if (w.codec->pix_fmt != AV_PIX_FMT_YUV420P) {
+        for (int i = 0; i < 256; ++i) {
+            for (int k = 0; k < 3; ++k) w.colours[k][i] = rgb[0][i * 3 + k];
+        }
+        return true;
+    }
+    const uint8_t* in[4] = {rgb[0], nullptr, nullptr, nullptr};
+    const int in_strides[4] = {256 * 3, 0, 0, 0};
+    uint8_t yuv[3][2][256];
+    uint8_t* out[4] = {yuv[0][0], yuv[1][0], yuv[2][0], nullptr};
+    const int out_strides[4] = {256, 256, 256, 0};
+    if (sws_scale(w.convert, in, in_strides, 0, 2, out, out_strides) != 2) return false;
+    for (int k = 0; k < 3; ++k) std::memcpy(w.colours[k], yuv[k][0], 256);
+    return true;
+}
+
+// Brings the planes up to `pixels` inside `r` (frame pixels), each enlarged scale × scale.
 void paint(VideoWriter& w, const uint8_t* pixels, const FrameRect& r) {
     const int s = w.settings.scale, out_w = w.width * s;
-    uint8_t colour[256][3];
-    for (int i = 0; i < 256; ++i) {
-        for (int k = 0; k < 3; ++k) {
-            const uint8_t v = w.dac[i * 3 + k] & 0x3F;
-            colour[i][k] = uint8_t((v << 2) | (v >> 4));
-        }
-    }
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        const uint8_t* from = pixels + size_t(y) * w.width;
-        uint8_t* row = w.rgb.data() + (size_t(y) * s * out_w + size_t(r.x) * s) * 3;
-        uint8_t* out = row;
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            const uint8_t* c = colour[from[x]];
-            for (int i = 0; i < s; ++i, out += 3) {
-                out[0] = c[0];
-                out[1] = c[1];
-                out[2] = c[2];
+    auto index_at = [&](int x, int y) { return pixels[size_t(y / s) * w.width + size_t(x / s)]; };
+    int x0 = r.x * s, x1 = (r.x + r.w) * s, y0 = r.y * s, y1 = (r.y + r.h) * s;
+    const AVPixelFormat format = w.codec->pix_fmt;
+    if (format == AV_PIX_FMT_RGB24) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* out = w.planes[0].data() + (size_t(y) * out_w + size_t(x0)) * 3;
+            for (int x = x0; x < x1; ++x, out += 3) {
+                const uint8_t i = index_at(x, y);
+                out[0] = w.colours[0][i];
+                out[1] = w.colours[1][i];
+                out[2] = w.colours[2][i];
             }
         }
-        const size_t bytes = size_t(r.w) * s * 3;
-        for (int i = 1; i < s; ++i) std::memcpy(row + size_t(i) * out_w * 3, row, bytes);
+        return;
+    }
+    if (format == AV_PIX_FMT_GBRP) {
+        static constexpr int PLANE_OF[3] = {2, 0, 1};  // R, G, B into planes G, B, R
+        for (int y = y0; y < y1; ++y) {
+            for (int k = 0; k < 3; ++k) {
+                uint8_t* out = w.planes[PLANE_OF[k]].data() + size_t(y) * out_w;
+                for (int x = x0; x < x1; ++x) out[x] = w.colours[k][index_at(x, y)];
+            }
+        }
+        return;
+    }
+    // 4:2:0: every luma sample its pixel's, every chroma sample the mean of its 2 × 2 pixels.
+    x0 &= ~1;
+    y0 &= ~1;
+    x1 += x1 & 1;
+    y1 += y1 & 1;
+    const int chroma_w = out_w / 2;
+    for (int y = y0; y < y1; y += 2) {
+        uint8_t* luma = w.planes[0].data() + size_t(y) * out_w;
+        uint8_t* u = w.planes[1].data() + size_t(y / 2) * chroma_w;
+        uint8_t* v = w.planes[2].data() + size_t(y / 2) * chroma_w;
+        for (int x = x0; x < x1; x += 2) {
+            const uint8_t a = index_at(x, y), b = index_at(x + 1, y);
+            const uint8_t c = index_at(x, y + 1), d = index_at(x + 1, y + 1);
+            luma[x] = w.colours[0][a];
+            luma[x + 1] = w.colours[0][b];
+            luma[x + out_w] = w.colours[0][c];
+            luma[x + 1 + out_w] = w.colours[0][d];
+            auto mean = [&](const uint8_t* of) {
+                return uint8_t((of[a] + of[b] + of[c] + of[d] + 2) / 4);
+            };
+            u[x / 2] = mean(w.colours[1]);
+            v[x / 2] = mean(w.colours[2]);
+        }
     }
 }
 
-// The RGB picture into the encoder's frame.
+// The planes into the encoder's frame.
 void fill_frame(VideoWriter& w) {
     AVFrame* f = w.frame;
-    const size_t row = size_t(f->width) * 3;
-    if (f->format == AV_PIX_FMT_RGB24) {
-        for (int y = 0; y < f->height; ++y) {
-            std::memcpy(f->data[0] + size_t(y) * f->linesize[0], w.rgb.data() + y * row, row);
+    for (int k = 0; k < 3 && f->data[k]; ++k) {
+        const int rows = k > 0 && f->format == AV_PIX_FMT_YUV420P ? f->height / 2 : f->height;
+        const size_t row = w.planes[k].size() / size_t(rows);
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(f->data[k] + size_t(y) * f->linesize[k], w.planes[k].data() + y * row, row);
         }
-    } else if (f->format == AV_PIX_FMT_GBRP) {
-        for (int y = 0; y < f->height; ++y) {
-            const uint8_t* in = w.rgb.data() + y * row;
-            uint8_t* g = f->data[0] + size_t(y) * f->linesize[0];
-            uint8_t* b = f->data[1] + size_t(y) * f->linesize[1];
-            uint8_t* r = f->data[2] + size_t(y) * f->linesize[2];
-            for (int x = 0; x < f->width; ++x, in += 3) {
-                r[x] = in[0];
-                g[x] = in[1];
-                b[x] = in[2];
-            }
-        }
-    } else {
-        const uint8_t* planes[4] = {w.rgb.data(), nullptr, nullptr, nullptr};
-        const int strides[4] = {int(row), 0, 0, 0};
-        sws_scale(w.convert, planes, strides, 0, f->height, f->data, f->linesize);
     }
 }
 
@@ -213,11 +250,15 @@ bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
     c->framerate = AVRational{VIDEO_TICKS_PER_SECOND, 1};
     c->sample_aspect_ratio = AVRational{1, 1};
     c->thread_count = 0;  // as many as the encoder finds useful
+    // A drawing changes little from frame to frame, so key frames are most of a file: one every
+    // KEY_FRAME_FRAMES encoded frames (only different pictures are encoded, so often minutes).
+    c->gop_size = KEY_FRAME_FRAMES;
     if (pixels == AV_PIX_FMT_YUV420P) {
         c->color_range = AVCOL_RANGE_MPEG;
         c->colorspace = AVCOL_SPC_BT709;
         c->color_primaries = AVCOL_PRI_BT709;
         c->color_trc = AVCOL_TRC_BT709;
+        c->chroma_sample_location = AVCHROMA_LOC_CENTER;  // the mean of its 2 x 2 pixels
     } else {
         c->colorspace = AVCOL_SPC_RGB;
         c->color_range = AVCOL_RANGE_JPEG;
@@ -228,6 +269,11 @@ bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
     const int crf = settings.crf >= 0 ? settings.crf : video_crf_default(f);
     if (f == VideoFormat::mp4) {
         av_dict_set(&options, "preset", "veryfast", 0);
+        // Flat colours and sharp strokes: without the psycho-visual tuning made for camera
+        // pictures the strokes keep closer to their colours (on bench/video_compare.sh's
+        // drawing 0.5 dB more PSNR for a quarter more bytes, still half of what x264's defaults
+        // make of it at 60 frames a second).
+        av_dict_set(&options, "tune", "psnr", 0);
         if (settings.lossless) {
             av_dict_set(&options, "qp", "0", 0);
         } else {
@@ -235,8 +281,9 @@ bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
         }
     } else {
         c->bit_rate = 0;  // constant quality
-        av_dict_set(&options, "deadline", "good", 0);
-        av_dict_set(&options, "cpu-used", "4", 0);
+        // libvpx's "good" deadline took five times as long here for a file 7 % smaller.
+        av_dict_set(&options, "deadline", "realtime", 0);
+        av_dict_set(&options, "cpu-used", "6", 0);
         av_dict_set(&options, "row-mt", "1", 0);
         if (settings.lossless) {
             av_dict_set(&options, "lossless", "1", 0);
@@ -257,12 +304,19 @@ bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
     w.frame->height = out_h;
     code = av_frame_get_buffer(w.frame, 0);
     if (code < 0) return fail(w, "out of memory", code);
-    w.rgb.assign(size_t(out_w) * out_h * 3, 0);
+    const size_t area = size_t(out_w) * out_h;
+    if (pixels == AV_PIX_FMT_RGB24) {
+        w.planes[0].assign(area * 3, 0);
+    } else {
+        const size_t chroma = pixels == AV_PIX_FMT_YUV420P ? area / 4 : area;
+        w.planes[0].assign(area, 0);
+        w.planes[1].assign(chroma, 0);
+        w.planes[2].assign(chroma, 0);
+    }
     if (pixels == AV_PIX_FMT_YUV420P) {
-        // Only the chroma is filtered (the sizes are the same), for which bicubic keeps edges
-        // closest.
-        w.convert = sws_getContext(out_w, out_h, AV_PIX_FMT_RGB24, out_w, out_h, pixels,
-                                   SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        // The palette's colours, one row of 256, converted with the colour matrix.
+        w.convert = sws_getContext(256, 2, AV_PIX_FMT_RGB24, 256, 2, AV_PIX_FMT_YUV444P,
+                                   SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
         if (!w.convert) return fail(w, "cannot convert the frames for the encoder");
         const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(w.convert, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
@@ -300,10 +354,21 @@ bool video_add_frame(VideoWriter& w, const uint8_t* pixels, const uint8_t* dac, 
         r = changed->w > 0 && x1 > x0 && y1 > y0 ? FrameRect{x0, y0, x1 - x0, y1 - y0}
                                                  : FrameRect{};
     }
-    std::memcpy(w.dac, dac, sizeof w.dac);
+    if (r.w == w.width && r.h == w.height) {
+        std::memcpy(w.dac, dac, sizeof w.dac);
+        if (!make_colours(w)) return fail(w, "cannot convert the colours for the encoder");
+    }
     if (r.w > 0) paint(w, pixels, r);
-    int code = av_frame_make_writable(w.frame);
-    if (code < 0) return fail(w, "out of memory", code);
+    // Every pixel is written: a frame the encoder still holds gets new buffers, not a copy.
+    if (!av_frame_is_writable(w.frame)) {
+        const int format = w.frame->format, fw = w.frame->width, fh = w.frame->height;
+        av_frame_unref(w.frame);
+        w.frame->format = format;
+        w.frame->width = fw;
+        w.frame->height = fh;
+        int code = av_frame_get_buffer(w.frame, 0);
+        if (code < 0) return fail(w, "out of memory", code);
+    }
     fill_frame(w);
     w.frame->pts = pts;
     if (!encode(w, w.frame)) return false;

@@ -1,7 +1,8 @@
 // MP4 (H.264) and WebM (VP9) from timed 8-bit frames and their 6-bit palettes, through the
-// FFmpeg libraries: libavcodec encodes, libavformat writes the file, libswscale turns RGB into
-// the encoder's YUV. The writer keeps the picture as exact RGB at the output's size (each pixel
-// enlarged to scale × scale) and updates it where a frame changed.
+// FFmpeg libraries: libavcodec encodes, libavformat writes the file, libswscale turns the
+// palette's RGB into the encoder's YUV. The writer keeps the picture in the encoder's own
+// pixels at the output's size (each pixel enlarged to scale × scale) and updates it only where
+// a frame changed, so that a pen stroke costs the encoder's work and little more.
 //
 // Time: the time base is one retrace, 1/60 s, and each frame's presentation time is the retrace
 // that showed it. Only frames that differ from the one before are given (variable frame rate),
@@ -9,9 +10,10 @@
 // last frame lasts one retrace more and then the hold. The idle limit and the hold count in whole
 // retraces, rounded to the nearest.
 //
-// Colours: by default the encoder's usual 4:2:0 (BT.709, limited range), which keeps the picture
-// very close but not exact. Lossless gives every pixel's exact colour: H.264 in RGB at qp 0
-// (High 4:4:4 Predictive), or VP9 lossless in planar RGB (profile 1).
+// Colours: by default the encoder's usual 4:2:0 (BT.709, limited range; each chroma sample the
+// mean of its 2 × 2 pixels), which keeps the picture very close but not exact. Lossless gives every
+// pixel's exact colour: H.264 in RGB at qp 0 (High 4:4:4 Predictive), or VP9 lossless in planar RGB
+// (profile 1).
 #pragma once
 
 #include <cstdint>
@@ -66,8 +68,9 @@ struct VideoWriter {
     SwsContext* convert = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    std::vector<uint8_t> rgb;  // the picture at the output's size, RGB24
-    uint8_t dac[768] = {};     // the palette `rgb` was made with
+    std::vector<uint8_t> planes[3];  // the picture at the output's size, in the encoder's pixels
+    uint8_t dac[768] = {};           // the palette the planes are painted with
+    uint8_t colours[3][256] = {};    // its entries as the encoder's R, G, B or Y, U, V
     bool header_written = false;
     bool has_frame = false;
     int64_t last_tick = 0;  // the retrace that showed the frame given last
