@@ -7,20 +7,20 @@
 enum class OutputFormat { gif, mp4, webm };
 
 struct ExportOptions {
-    std::string input;                        // the pen recording
-    std::string output;                       // the GIF or video
     OutputFormat format = OutputFormat::gif;  // --format, else by the output's extension
-    std::string png;                          // also the final picture as a PNG; "" for none
-    int speed = 1;  // samples per frame, as the replay's bracket keys set it
+    int crf = -1;                             // videos: -1 for the format's default
+    bool lossless = false;                    // videos: exact colours
+    std::string encoder;                      // videos: "" for the format's own encoder
+
+    std::string input;   // the pen recording
+    std::string output;  // the GIF or video
+    std::string png;     // also the final picture as a PNG; "" for none
+    int speed = 1;       // samples per frame, as the replay's bracket keys set it
     int scale = 1;
     bool loop = true;
     uint64_t idle_limit_ns = 0;  // 0: pauses keep their length
     uint64_t hold_ns = 3000000000;
     int min_delay_cs = 0;  // 0: every presented frame; else frames are merged up to this
-    // Videos only.
-    int crf = -1;  // -1: the format's default
-    bool lossless = false;
-    std::string encoder;  // the libavcodec encoder; "" for the format's own (tests name others)
 };
 
 enum class OptionsResult { run, help, version, error };
