@@ -66,7 +66,8 @@ const char* usage_text() {
            "                        presented frame)\n"
            "  --loop                play the GIF over and over (the default)\n"
            "  --once                play it once and stop on the finished picture\n"
-           "  --scale N             enlarge every pixel N times, 1 to 16 (default 1)\n"
+           "  --scale N             enlarge every pixel N times, 1 to 16, for a video 1 to 4\n"
+           "                        (default 1)\n"
            "  --png FILE            also write the finished picture as a PNG\n"
            "  --crf N               video quality, lower is better: 0 to 51 for MP4 (default 20),\n"
            "                        0 to 63 for WebM (default 30)\n"
@@ -142,6 +143,11 @@ OptionsResult check_format(ExportOptions& options, const std::string& format_giv
         error = gif_only + " is for GIFs, not for " + video_format_name(video) +
                 (gif_only == "--min-delay" ? ": a video keeps every frame's own time"
                                            : ": a video player decides about looping");
+        return OptionsResult::error;
+    }
+    if (options.scale > VIDEO_SCALE_MAX) {
+        error = "--scale for a video is 1 to " + std::to_string(VIDEO_SCALE_MAX) +
+                ": larger frames are beyond what players decode";
         return OptionsResult::error;
     }
     if (options.crf > video_crf_max(video)) {

@@ -16,6 +16,9 @@ namespace {
 
 constexpr AVRational TICK = {1, VIDEO_TICKS_PER_SECOND};
 constexpr int KEY_FRAME_FRAMES = 600;
+// The encoders keep about this many frames' pixels for each thread (measured with x264).
+constexpr uint64_t ENCODER_FRAMES_A_THREAD = 16;
+constexpr uint64_t ENCODER_MEMORY = uint64_t{512} << 20;
 
 std::string av_message(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -249,7 +252,11 @@ bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
     c->time_base = TICK;
     c->framerate = AVRational{VIDEO_TICKS_PER_SECOND, 1};
     c->sample_aspect_ratio = AVRational{1, 1};
-    c->thread_count = 0;  // as many as the encoder finds useful
+    // As many threads as the encoder finds useful, unless every thread's frames together would
+    // take more than ENCODER_MEMORY (at --scale 4 the encoder's own choice took 1.4 GB).
+    const uint64_t frame_bytes = uint64_t(out_w) * uint64_t(out_h) * 3 / 2;
+    const uint64_t threads = ENCODER_MEMORY / (ENCODER_FRAMES_A_THREAD * frame_bytes);
+    c->thread_count = threads >= 16 ? 0 : int(std::max<uint64_t>(1, threads));
     // A drawing changes little from frame to frame, so key frames are most of a file: one every
     // KEY_FRAME_FRAMES encoded frames (only different pictures are encoded, so often minutes).
     c->gop_size = KEY_FRAME_FRAMES;

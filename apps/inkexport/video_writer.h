@@ -32,6 +32,10 @@ struct AVStream;
 struct SwsContext;
 
 constexpr int VIDEO_TICKS_PER_SECOND = 60;
+// Videos are enlarged at most this much: 2560 × 1920 from 640 × 480, which players decode.
+// Beyond it the encoders took gigabytes (20 GB for H.264 at 16 times) and few players would
+// show the result.
+constexpr int VIDEO_SCALE_MAX = 4;
 
 enum class VideoFormat { mp4, webm };
 

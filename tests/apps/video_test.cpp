@@ -303,6 +303,7 @@ TEST(VideoProgram, RefusesWithOneLineAndLeavesNothing) {
         {"lossless_for_gif", "--lossless good.pen out.gif", 2, "--lossless is for videos"},
         {"crf_beyond_h264", "--crf 52 good.pen out.mp4", 2, "--crf must be from 0 to 51 for MP4"},
         {"crf_beyond_vp9", "--crf 64 good.pen out.webm", 2, "--crf must be a whole number"},
+        {"scale_beyond_video", "--scale 5 good.pen out.mp4", 2, "--scale for a video is 1 to 4"},
         {"crf_and_lossless", "--crf 10 --lossless good.pen out.webm", 2, "do not go together"},
         {"output_folder_missing", "good.pen nowhere/out.mp4", 1, "cannot write nowhere/out.mp4"},
         {"output_is_a_device", "--format mp4 good.pen /dev/full", 1, "not a regular file"},
