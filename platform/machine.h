@@ -49,6 +49,9 @@ struct Video {
     bool vbe_mode = false;
     uint8_t* vram = nullptr;     // the whole of video memory
     uint32_t window_offset = 0;  // VRAM offset that the A0000h window shows
+    // The VRAM bytes [changed_from, changed_to) hold everything written since view_frame last
+    // looked (empty when from >= to); the window's own changes count once it is stored.
+    uint32_t changed_from = 0, changed_to = 0;
     uint8_t dac[768] = {};
     uint8_t dac_mask = 0xFF;
     int dac_write_index = 0, dac_write_step = 0;

@@ -136,6 +136,19 @@ struct Frame {
     uint8_t dac[768] = {};
 };
 Frame scan_out();
+// The current picture without a copy, for a frame grabber: valid until the program runs again.
+// `pixels` are width × height palette indices (null in text mode), to be read through
+// `dac_mask`. Bytes outside [changed_from, changed_to) are as they were at the previous
+// view_frame call (the whole picture counts as changed after a mode set); the range may be
+// larger than what really changed, never smaller.
+struct FrameView {
+    int width = 0, height = 0;
+    const uint8_t* pixels = nullptr;
+    const uint8_t* dac = nullptr;  // 768 six-bit entries
+    uint8_t dac_mask = 0xFF;
+    uint32_t changed_from = 0, changed_to = 0;
+};
+FrameView view_frame();
 // The whole video memory, for tests that read the frame back through the card.
 const uint8_t* vram();
 uint32_t vram_size();

@@ -20,12 +20,41 @@ const VideoMode* find_mode(const Machine& m, int number) {
     return nullptr;
 }
 
+// Stretches of the window compared at a time when it is stored: small enough that a pen stamp
+// costs little more than itself, large enough that the comparison runs at memory speed.
+constexpr uint32_t SYNC_CHUNK = 1024;
+static_assert(WINDOW_BYTES % SYNC_CHUNK == 0);
+
+void mark_changed(Video& v, uint32_t from, uint32_t to) {
+    if (v.changed_from >= v.changed_to) {
+        v.changed_from = from;
+        v.changed_to = to;
+        return;
+    }
+    if (from < v.changed_from) v.changed_from = from;
+    if (to > v.changed_to) v.changed_to = to;
+}
+
 // The window is kept as a copy: a bank switch stores what the window holds into VRAM at the old
 // position and loads the new position into it. Remapping pages of a shared-memory file instead
 // costs a system call and page-table work per switch, several times more than the copies.
+// Storing copies only the stretch from the first to the last chunk that differs from VRAM (a
+// comparison reads as fast as a copy, and unchanged banks are then not written at all), and
+// notes that stretch as changed for whoever looks at the frame next.
 void sync_window(Machine& m) {
     Video& v = m.video;
-    std::memcpy(v.vram + v.window_offset, m.memory + WINDOW_LINEAR, WINDOW_BYTES);
+    uint8_t* stored = v.vram + v.window_offset;
+    const uint8_t* window = m.memory + WINDOW_LINEAR;
+    uint32_t from = 0, to = WINDOW_BYTES;
+    while (from < to && std::memcmp(stored + from, window + from, SYNC_CHUNK) == 0) {
+        from += SYNC_CHUNK;
+    }
+    if (from == to) return;
+    while (std::memcmp(stored + to - SYNC_CHUNK, window + to - SYNC_CHUNK, SYNC_CHUNK) == 0) {
+        to -= SYNC_CHUNK;
+    }
+    std::memcpy(stored + from, window + from, to - from);
+    mark_changed(v, v.window_offset + from, v.window_offset + to);
 }
 
 void map_window(Machine& m, uint32_t offset) {
@@ -49,6 +78,7 @@ void set_graphics(Machine& m, int mode, int width, int height, bool vbe, bool cl
     v.height = height;
     v.vbe_mode = vbe;
     if (clear) std::memset(v.vram, 0, m.config.card.vram_bytes);
+    mark_changed(v, 0, m.config.card.vram_bytes);  // the picture may have another shape
     // A mode set leaves the window at position 0; what it held is already in VRAM.
     std::memcpy(m.memory + WINDOW_LINEAR, v.vram, WINDOW_BYTES);
     v.window_offset = 0;
@@ -179,7 +209,12 @@ void video_boot(Machine& m) {
     uint32_t bytes = m.config.card.vram_bytes;
     if (bytes < WINDOW_BYTES) bytes = WINDOW_BYTES;
     m.config.card.vram_bytes = bytes;
-    v.vram = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    // Page-aligned, as the window is: a copy between two addresses a few bytes apart modulo a
+    // page runs many times slower on current processors (each store seems to overlap the loads
+    // after it), and calloc's blocks of this size start 16 bytes into a page.
+    const size_t page = 4096, allocated = (size_t{bytes} + page - 1) / page * page;
+    v.vram = static_cast<uint8_t*>(std::aligned_alloc(page, allocated));
+    if (v.vram) std::memset(v.vram, 0, allocated);
     if (!v.vram) {
         std::perror("inkcraft: cannot allocate video memory");
         std::exit(1);
@@ -327,6 +362,27 @@ const uint8_t* vram() {
 
 uint32_t vram_size() {
     return machine().config.card.vram_bytes;
+}
+
+FrameView view_frame() {
+    Machine& m = machine();
+    sync_window(m);
+    Video& v = m.video;
+    FrameView f;
+    f.dac = v.dac;
+    f.dac_mask = v.dac_mask;
+    if (v.width > 0) {
+        f.width = v.width;
+        f.height = v.height;
+        f.pixels = v.vram;
+        const uint32_t size = uint32_t(v.width) * uint32_t(v.height);
+        if (v.changed_from < v.changed_to && v.changed_from < size) {
+            f.changed_from = v.changed_from;
+            f.changed_to = v.changed_to < size ? v.changed_to : size;
+        }
+    }
+    v.changed_from = v.changed_to = 0;
+    return f;
 }
 
 Frame scan_out() {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 #include "gfx/display/palette.h"
 #include "gfx/display/screen.h"
@@ -125,6 +126,58 @@ TEST_F(OpenTest, FrameReachesVideoMemoryExactly) {
         ASSERT_EQ(f.height, screen.height);
         EXPECT_EQ(std::memcmp(f.pixels.data(), screen.back, size_t(screen.size)), 0);
     }
+}
+
+// A frame grabber's view names a range holding every byte that changed since the view before,
+// and an empty one when nothing did; the first view after a mode set names the whole picture.
+TEST_F(OpenTest, ViewNamesEveryChangeSinceTheViewBefore) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    pc::FrameView first = pc::view_frame();
+    EXPECT_EQ(first.changed_from, 0u);
+    EXPECT_EQ(first.changed_to, uint32_t(screen.size));
+    present();  // the back buffer as it was opened
+    pc::view_frame();
+    struct Change {
+        const char* name;
+        std::vector<int> at;  // offsets of pixels to change before the present
+    };
+    const Change changes[] = {
+        {"none", {}},
+        {"first_pixel", {0}},
+        {"inside_bank_1", {70000}},
+        {"across_banks", {65535, 65536}},
+        {"last_pixel", {307199}},
+        {"far_apart", {3, 300000}},
+        {"none_again", {}},
+    };
+    std::vector<uint8_t> before(pc::vram(), pc::vram() + screen.size);
+    for (const Change& c : changes) {
+        for (int i : c.at) screen.back[i] = uint8_t(screen.back[i] + 1);
+        present();
+        pc::FrameView v = pc::view_frame();
+        ASSERT_EQ(v.pixels, pc::vram()) << c.name;
+        for (int i = 0; i < screen.size; ++i) {
+            const bool inside = uint32_t(i) >= v.changed_from && uint32_t(i) < v.changed_to;
+            if (!inside) {
+                ASSERT_EQ(v.pixels[i], before[i]) << c.name << " at " << i;
+            }
+        }
+        for (int i : c.at) {
+            EXPECT_TRUE(uint32_t(i) >= v.changed_from && uint32_t(i) < v.changed_to) << c.name;
+        }
+        if (c.at.empty()) {
+            EXPECT_GE(v.changed_from, v.changed_to) << c.name;
+        } else {
+            EXPECT_LE(v.changed_to - v.changed_from, 2048u + uint32_t(c.at.back() - c.at[0]))
+                << c.name << ": no more than the chunks around the changes";
+        }
+        EXPECT_EQ(std::memcmp(v.pixels, screen.back, size_t(screen.size)), 0) << c.name;
+        before.assign(v.pixels, v.pixels + screen.size);
+    }
+    ASSERT_EQ(gfx_open(0x101), 0);
+    pc::FrameView after_mode_set = pc::view_frame();
+    EXPECT_EQ(after_mode_set.changed_from, 0u);
+    EXPECT_EQ(after_mode_set.changed_to, uint32_t(screen.size));
 }
 
 TEST_F(OpenTest, ClearBackUsesTheLowByte) {

@@ -12,7 +12,9 @@
 
 #include "apps/inkexport/gif_writer.h"
 #include "apps/inkexport/output_file.h"
+#include "apps/inkexport/picture.h"
 #include "apps/inkexport/progress.h"
+#include "apps/inkexport/video_writer.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
@@ -77,8 +79,12 @@ uint64_t next_retrace_ns(uint64_t t_ns) {
 
 // What the frame grabber shares with the export.
 struct Capture {
-    GifWriter* gif = nullptr;
+    GifWriter* gif = nullptr;  // one of the two writers
+    VideoWriter* video = nullptr;
+    int width = 0, height = 0;  // of the replay's frames
+    int frames_written = 0;     // frames given to the writer
     ProgressBar* bar = nullptr;
+    Picture picture;  // what the retraces show, followed at the cost of what changed
     int64_t samples = 0;
     int speed = 1;
     int frames = 0;
@@ -103,12 +109,24 @@ void on_retrace(void* user, uint64_t t_ns) {
         stop_replay(c);
         return;
     }
-    pc::Frame frame = pc::scan_out();
-    if (frame.width != c.gif->width || frame.height != c.gif->height) return;  // not the replay
-    if (!gif_add_frame(*c.gif, frame.pixels.data(), frame.dac, t_ns)) {
-        c.error = c.gif->error;
-        stop_replay(c);
+    pc::FrameView view = pc::view_frame();
+    if (view.width != c.width || view.height != c.height) {  // not the replay
+        c.picture = Picture{};
         return;
+    }
+    bool dac_changed = false;
+    const FrameRect changed = picture_update(c.picture, view, dac_changed);
+    // A picture that stays is no new frame: the one before lasts longer.
+    if (c.frames == 0 || changed.w > 0 || dac_changed) {
+        const uint8_t* pixels = c.picture.pixels.data();
+        const bool ok = c.gif ? gif_add_frame(*c.gif, pixels, c.picture.dac, t_ns, &changed)
+                              : video_add_frame(*c.video, pixels, c.picture.dac, t_ns, &changed);
+        if (!ok) {
+            c.error = c.gif ? c.gif->error : c.video->error;
+            stop_replay(c);
+            return;
+        }
+        ++c.frames_written;
     }
     ++c.frames;
     c.last_ns = t_ns;
@@ -132,16 +150,15 @@ std::vector<uint8_t> pen_colours() {
     return colours;
 }
 
-// The final picture at the GIF's scale, as an indexed PNG with the DAC's palette.
-bool write_final_png(const GifWriter& gif, const std::string& path) {
+// The final picture at the export's scale, as an indexed PNG with the DAC's palette.
+bool write_final_png(const Picture& picture, int s, const std::string& path) {
     pc::Frame f;
-    const int s = gif.settings.scale;
-    f.width = gif.width * s;
-    f.height = gif.height * s;
-    std::memcpy(f.dac, gif.shown_dac, sizeof f.dac);
+    f.width = picture.width * s;
+    f.height = picture.height * s;
+    std::memcpy(f.dac, picture.dac, sizeof f.dac);
     f.pixels.resize(size_t(f.width) * f.height);
     for (int y = 0; y < f.height; ++y) {
-        const uint8_t* src = gif.shown.data() + size_t(y / s) * gif.width;
+        const uint8_t* src = picture.pixels.data() + size_t(y / s) * picture.width;
         uint8_t* dst = f.pixels.data() + size_t(y) * f.width;
         for (int x = 0; x < f.width; ++x) dst[x] = src[x / s];
     }
@@ -155,17 +172,17 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     int64_t samples = samples_in(options.input, error);
     if (samples < 0) return EXPORT_FAILED;
 
-    OutputFile gif_file, png_file;
-    if (!output_open(gif_file, options.output, error)) return EXPORT_FAILED;
+    OutputFile out_file, png_file;
+    if (!output_open(out_file, options.output, error)) return EXPORT_FAILED;
     if (!options.png.empty()) {
         if (!output_open(png_file, options.png, error)) {
-            output_discard(gif_file);
+            output_discard(out_file);
             return EXPORT_FAILED;
         }
         output_close(png_file);  // the PNG writer opens it by name
     }
     auto give_up = [&](int status) {
-        output_discard(gif_file);
+        output_discard(out_file);
         output_discard(png_file);
         return status;
     };
@@ -198,23 +215,46 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         return give_up(EXPORT_FAILED);
     }
 
-    GifSettings settings;
-    settings.scale = options.scale;
-    settings.loop = options.loop;
-    settings.idle_limit_ns = options.idle_limit_ns;
-    settings.min_delay_cs = options.min_delay_cs;
-    settings.hold_ns = options.hold_ns;
-    settings.colour_order = pen_colours();
+    const bool video = options.format != OutputFormat::gif;
     GifWriter gif;
-    if (!gif_begin(gif, gif_file.file, screen.width, screen.height, settings)) {
-        shut_down();
-        error = gif.error;
-        return give_up(EXPORT_FAILED);
+    VideoWriter film;
+    if (!video) {
+        GifSettings settings;
+        settings.scale = options.scale;
+        settings.loop = options.loop;
+        settings.idle_limit_ns = options.idle_limit_ns;
+        settings.min_delay_cs = options.min_delay_cs;
+        settings.hold_ns = options.hold_ns;
+        settings.colour_order = pen_colours();
+        if (!gif_begin(gif, out_file.file, screen.width, screen.height, settings)) {
+            shut_down();
+            error = "cannot write " + options.output + ": " + gif.error;
+            return give_up(EXPORT_FAILED);
+        }
+    } else {
+        VideoSettings settings;
+        settings.format =
+            options.format == OutputFormat::mp4 ? VideoFormat::mp4 : VideoFormat::webm;
+        settings.scale = options.scale;
+        settings.crf = options.crf;
+        settings.lossless = options.lossless;
+        settings.idle_limit_ns = options.idle_limit_ns;
+        settings.hold_ns = options.hold_ns;
+        settings.encoder = options.encoder;
+        output_close(out_file);  // libavformat opens it by name
+        if (!video_begin(film, out_file.temp, screen.width, screen.height, settings)) {
+            shut_down();
+            error = "cannot write " + options.output + ": " + film.error;
+            return give_up(EXPORT_FAILED);
+        }
     }
 
     ProgressBar bar = progress ? progress_for_stderr() : ProgressBar{};
     Capture capture;
-    capture.gif = &gif;
+    capture.gif = video ? nullptr : &gif;
+    capture.video = video ? &film : nullptr;
+    capture.width = screen.width;
+    capture.height = screen.height;
     capture.bar = &bar;
     capture.samples = samples;
     capture.speed = options.speed;
@@ -231,35 +271,43 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     shut_down();
     progress_clear(bar);
 
-    if (interrupted) {
+    auto abandon = [&] {
         gif_abandon(gif);
+        video_abandon(film);
+    };
+    if (interrupted) {
+        abandon();
         error = "interrupted; nothing was written";
         return give_up(EXPORT_INTERRUPTED);
     }
     if (!capture.error.empty()) {
-        gif_abandon(gif);
+        abandon();
         error = "cannot write " + options.output + ": " + capture.error;
         return give_up(EXPORT_FAILED);
     }
     if (capture.frames == 0) {
-        gif_abandon(gif);
+        abandon();
         error = options.input + " holds no samples, so a replay shows nothing";
         return give_up(EXPORT_FAILED);
     }
-    if (!gif_end(gif, next_retrace_ns(capture.last_ns))) {
-        error = "cannot write " + options.output + ": " + gif.error;
+    const uint64_t end_ns = next_retrace_ns(capture.last_ns);
+    if (video ? !video_end(film, end_ns) : !gif_end(gif, end_ns)) {
+        abandon();
+        error = "cannot write " + options.output + ": " + (video ? film.error : gif.error);
         return give_up(EXPORT_FAILED);
     }
-    if (!options.png.empty() && !write_final_png(gif, png_file.temp)) {
+    if (!options.png.empty() && !write_final_png(capture.picture, options.scale, png_file.temp)) {
         error = "cannot write " + options.png;
         return give_up(EXPORT_FAILED);
     }
-    if (!output_commit(gif_file, error)) return give_up(EXPORT_FAILED);
+    if (!output_commit(out_file, error)) return give_up(EXPORT_FAILED);
     if (!options.png.empty() && !output_commit(png_file, error)) return give_up(EXPORT_FAILED);
 
     if (report) {
         report->frames_presented = capture.frames;
         report->gif_frames = gif.frames_written;
+        report->video_frames = film.frames_encoded;
+        report->duration_ticks = film.duration_ticks;
         report->duration_cs = gif.duration_cs;
         std::memcpy(report->palette_of, gif.palette_of, sizeof report->palette_of);
     }

@@ -1,5 +1,5 @@
 // Exporting a pen recording: the player's own replay on a headless virtual PC, every frame it
-// presents taken at the retrace that shows it and written into an animated GIF.
+// presents taken at the retrace that shows it and written into an animated GIF or a video.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 // Exit statuses of inkexport.
 constexpr int EXPORT_OK = 0;
-constexpr int EXPORT_FAILED = 1;  // unreadable input, unwritable output
+constexpr int EXPORT_FAILED = 1;  // unreadable input, unwritable output, no encoder
 constexpr int EXPORT_BAD_ARGUMENTS = 2;
 constexpr int EXPORT_INTERRUPTED = 130;  // SIGINT or SIGTERM; nothing was written
 
@@ -21,6 +21,8 @@ struct ExportReport {
     int gif_frames = 0;            // frames in the GIF
     uint64_t duration_cs = 0;      // the GIF's total delay
     uint8_t palette_of[256] = {};  // GIF index -> palette index of the colour table
+    int video_frames = 0;          // frames in the video
+    int64_t duration_ticks = 0;    // the video's length in retraces (1/60 s)
 };
 
 // Replays options.input and writes options.output (and options.png). Boots the virtual PC

@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -11,9 +12,7 @@ namespace {
 constexpr uint64_t NS_PER_CS = 10000000;
 constexpr uint64_t DELAY_MAX_CS = 65535;  // the GIF's 16-bit delay field
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
+using Rect = FrameRect;
 
 uint8_t widen(uint8_t v) {
     v &= 0x3F;
@@ -66,37 +65,49 @@ int choose_order(GifWriter& w, const uint8_t* first_frame) {
     return named;
 }
 
+// Why the last write to a file failed (errno), 0 when none did: giflib keeps only its own code.
+thread_local int write_failure = 0;
+
 // giflib's output function; with no file (an abandoned GIF) the bytes go nowhere.
 int write_to_file(GifFileType* gif, const GifByteType* bytes, int size) {
     auto* file = static_cast<std::FILE*>(gif->UserData);
     if (!file) return size;
-    return static_cast<int>(std::fwrite(bytes, 1, size_t(size), file));
+    size_t written = std::fwrite(bytes, 1, size_t(size), file);
+    if (written < size_t(size)) write_failure = errno ? errno : EIO;
+    return static_cast<int>(written);
 }
 
 bool fail(GifWriter& w, const char* what) {
     int code = w.gif ? w.gif->Error : 0;
-    const char* reason = code ? GifErrorString(code) : nullptr;
+    const char* reason = write_failure ? std::strerror(write_failure)
+                         : code        ? GifErrorString(code)
+                                       : nullptr;
     w.error = std::string(what) + (reason ? std::string(": ") + reason : std::string());
     return false;
 }
 
-// The smallest rectangle holding every pixel where `a` and `b` differ; w = 0 when none does.
-Rect changed_rect(const uint8_t* a, const uint8_t* b, int width, int height) {
+// The smallest rectangle holding every pixel where `a` and `b` differ, all of them inside
+// `within`; w = 0 when none does.
+Rect changed_rect(const uint8_t* a, const uint8_t* b, int width, const Rect& within) {
     Rect r;
     const size_t row = size_t(width);
-    int top = 0;
-    while (top < height && std::memcmp(a + top * row, b + top * row, row) == 0) ++top;
-    if (top == height) return r;
-    int bottom = height - 1;
-    while (bottom > top && std::memcmp(a + bottom * row, b + bottom * row, row) == 0) --bottom;
-    int left = width, right = -1;
+    const int x0 = within.x, x1 = within.x + within.w;  // columns [x0, x1)
+    auto same_row = [&](int y) {
+        return std::memcmp(a + y * row + x0, b + y * row + x0, size_t(x1 - x0)) == 0;
+    };
+    int top = within.y, end = within.y + within.h;
+    while (top < end && same_row(top)) ++top;
+    if (top == end) return r;
+    int bottom = end - 1;
+    while (bottom > top && same_row(bottom)) --bottom;
+    int left = x1, right = x0 - 1;
     for (int y = top; y <= bottom; ++y) {
         const uint8_t* pa = a + y * row;
         const uint8_t* pb = b + y * row;
-        int l = 0;
+        int l = x0;
         while (l < left && pa[l] == pb[l]) ++l;
         left = std::min(left, l);
-        int rr = width - 1;
+        int rr = x1 - 1;
         while (rr > right && pa[rr] == pb[rr]) --rr;
         right = std::max(right, rr);
     }
@@ -226,7 +237,7 @@ bool write_pending(GifWriter& w, uint64_t length_ns, bool last) {
     const uint8_t* now = w.pending.data();
     const bool whole = !w.has_shown || std::memcmp(w.pending_dac, w.shown_dac, 768) != 0;
     Rect r = whole ? Rect{0, 0, w.width, w.height}
-                   : changed_rect(now, w.shown.data(), w.width, w.height);
+                   : changed_rect(now, w.shown.data(), w.width, w.unshown);
     int transparent = NO_TRANSPARENT_COLOR;
     const uint8_t* before = nullptr;
     if (r.w == 0) {
@@ -246,11 +257,37 @@ bool write_pending(GifWriter& w, uint64_t length_ns, bool last) {
         }
         rest -= part;
     }
-    w.shown.swap(w.pending);
+    // What is shown now is the held frame; it differed from the picture before only in
+    // `unshown`, and the held frame stays as the last one given.
+    if (!w.has_shown) {
+        w.shown = w.pending;
+    } else {
+        for (int y = w.unshown.y; y < w.unshown.y + w.unshown.h; ++y) {
+            const size_t at = size_t(y) * w.width + size_t(w.unshown.x);
+            std::memcpy(w.shown.data() + at, w.pending.data() + at, size_t(w.unshown.w));
+        }
+    }
+    w.unshown = Rect{};
     std::memcpy(w.shown_dac, w.pending_dac, 768);
     w.has_shown = true;
     w.has_pending = false;
     return true;
+}
+
+// Makes `pixels` the held frame: only `changed` is copied when it is known and the held frame
+// is the one given before.
+void hold(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, const Rect* changed) {
+    if (changed && w.frames_in > 1) {
+        for (int y = changed->y; y < changed->y + changed->h; ++y) {
+            const size_t at = size_t(y) * w.width + size_t(changed->x);
+            std::memcpy(w.pending.data() + at, pixels + at, size_t(changed->w));
+        }
+        w.unshown = rect_union(w.unshown, *changed);
+    } else {
+        std::memcpy(w.pending.data(), pixels, w.pending.size());
+        w.unshown = Rect{0, 0, w.width, w.height};
+    }
+    std::memcpy(w.pending_dac, dac, 768);
 }
 
 }  // namespace
@@ -267,6 +304,7 @@ uint64_t gif_delay_cs(uint64_t start_ns, uint64_t length_ns) {
 bool gif_begin(GifWriter& w, std::FILE* file, int width, int height, const GifSettings& settings) {
     gif_abandon(w);
     w.error.clear();
+    write_failure = 0;
     w.frames_in = w.frames_written = 0;
     w.duration_cs = 0;
     w.header_written = w.has_shown = w.has_pending = false;
@@ -294,34 +332,46 @@ bool gif_begin(GifWriter& w, std::FILE* file, int width, int height, const GifSe
     const size_t size = size_t(width) * height;
     w.shown.assign(size, 0);
     w.pending.assign(size, 0);
+    w.unshown = Rect{0, 0, width, height};
     return true;
 }
 
-bool gif_add_frame(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns) {
+bool gif_add_frame(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
+                   const FrameRect* changed) {
     if (!w.gif) {
         w.error = "the GIF is not open";
         return false;
     }
     ++w.frames_in;
-    const size_t size = w.pending.size();
+    uint8_t dac6[768];
+    for (int i = 0; i < 768; ++i) dac6[i] = dac[i] & 0x3F;
+    Rect inside;
+    if (changed) {
+        // Clipped to the frame, so that a caller's slip never reaches beyond the buffers.
+        const int x0 = std::max(changed->x, 0), y0 = std::max(changed->y, 0);
+        const int x1 = std::min(changed->x + changed->w, w.width);
+        const int y1 = std::min(changed->y + changed->h, w.height);
+        if (changed->w > 0 && x1 > x0 && y1 > y0) inside = Rect{x0, y0, x1 - x0, y1 - y0};
+        changed = &inside;
+    }
     if (w.has_pending) {
         if (t_ns < w.pending_since_ns) t_ns = w.pending_since_ns;
-        if (std::memcmp(pixels, w.pending.data(), size) == 0 &&
-            std::memcmp(dac, w.pending_dac, 768) == 0) {
+        const bool same_pixels = changed
+                                     ? changed->w == 0
+                                     : std::memcmp(pixels, w.pending.data(), w.pending.size()) == 0;
+        if (same_pixels && std::memcmp(dac6, w.pending_dac, 768) == 0) {
             return true;  // the held frame stays longer
         }
         const uint64_t length = t_ns - w.pending_since_ns;
         if (w.settings.min_delay_cs > 0 &&
             gif_delay_cs(w.timeline_ns, length) < uint64_t(w.settings.min_delay_cs)) {
             // Too short to show: the new picture replaces it and starts when it did.
-            std::memcpy(w.pending.data(), pixels, size);
-            for (int i = 0; i < 768; ++i) w.pending_dac[i] = dac[i] & 0x3F;
+            hold(w, pixels, dac6, changed);
             return true;
         }
         if (!write_pending(w, length, false)) return false;
     }
-    std::memcpy(w.pending.data(), pixels, size);
-    for (int i = 0; i < 768; ++i) w.pending_dac[i] = dac[i] & 0x3F;
+    hold(w, pixels, dac6, changed);
     w.has_pending = true;
     w.pending_since_ns = t_ns;
     return true;
@@ -346,7 +396,8 @@ bool gif_end(GifWriter& w, uint64_t end_ns) {
         return false;
     }
     if (std::fflush(w.file) != 0 || std::ferror(w.file)) {
-        w.error = "cannot write the GIF";
+        // A buffered write that failed earlier left its reason in errno.
+        w.error = std::string("cannot write the GIF: ") + std::strerror(errno ? errno : EIO);
         return false;
     }
     return true;

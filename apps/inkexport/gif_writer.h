@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/inkexport/picture.h"
+
 struct GifFileType;
 
 constexpr int GIF_SCALE_MAX = 16;
@@ -72,7 +74,8 @@ struct GifWriter {
     std::vector<uint8_t> shown;      // the picture after the frames written so far
     uint8_t shown_dac[768] = {};
     bool has_shown = false;
-    std::vector<uint8_t> pending;  // the frame held back, not written yet
+    std::vector<uint8_t> pending;  // the frame held back, not written yet: the last one given
+    FrameRect unshown;             // where pending may differ from shown
     uint8_t pending_dac[768] = {};
     bool has_pending = false;
     uint64_t pending_since_ns = 0;  // when the held frame appeared
@@ -90,9 +93,11 @@ struct GifWriter {
 // gif_end). False, with the reason in w.error, for a size or scale a GIF cannot hold.
 bool gif_begin(GifWriter& w, std::FILE* file, int width, int height, const GifSettings& settings);
 // Adds a frame of width × height palette indices with its 768 six-bit DAC values, which
-// appeared at t_ns (times never go back; an earlier time counts as the same one). False when
-// writing failed.
-bool gif_add_frame(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns);
+// appeared at t_ns (times never go back; an earlier time counts as the same one). `changed`,
+// when given, holds every pixel where this frame differs from the one given before, so that
+// only it is compared and copied. False when writing failed.
+bool gif_add_frame(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
+                   const FrameRect* changed = nullptr);
 // Writes the held frame, shown until end_ns and then held, and the trailer. False when there
 // was no frame at all or writing failed.
 bool gif_end(GifWriter& w, uint64_t end_ns);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/inkexport/gif_writer.h"
+#include "apps/inkexport/video_writer.h"
 
 namespace {
 
@@ -23,15 +24,40 @@ bool parse_int(const std::string& text, int low, int high, int& value) {
     return true;
 }
 
+bool ends_with(const std::string& name, const char* ending) {
+    const size_t n = std::strlen(ending);
+    if (name.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = name[name.size() - n + i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != ending[i]) return false;
+    }
+    return true;
+}
+
+bool format_named(const std::string& name, OutputFormat& format) {
+    if (name == "gif")
+        format = OutputFormat::gif;
+    else if (name == "mp4")
+        format = OutputFormat::mp4;
+    else if (name == "webm")
+        format = OutputFormat::webm;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 const char* usage_text() {
-    return "usage: inkexport [options] FILE.pen OUT.gif\n"
+    return "usage: inkexport [options] FILE.pen OUT.gif   (or OUT.mp4, OUT.webm)\n"
            "\n"
            "Replays a pen recording as the player shows it and writes every frame into an\n"
-           "animated GIF, in the recording's own 256 colours.\n"
+           "animated GIF, in the recording's own 256 colours, or into a video: MP4 (H.264) or\n"
+           "WebM (VP9), each frame at the 1/60 s retrace that showed it.\n"
            "\n"
            "options:\n"
+           "  --format FORMAT       gif, mp4 or webm (default: by the extension of OUT)\n"
            "  --speed N             replay speed, 1 to 3 samples per frame (default 1)\n"
            "  --idle-limit SECONDS  shorten pauses longer than this to it (default: keep them)\n"
            "  --hold SECONDS        how long the finished picture stays (default 3)\n"
@@ -40,12 +66,19 @@ const char* usage_text() {
            "                        every presented frame\n"
            "  --loop                play the GIF over and over (the default)\n"
            "  --once                play it once and stop on the finished picture\n"
-           "  --scale N             enlarge every pixel N times, 1 to 16 (default 1)\n"
+           "  --scale N             enlarge every pixel N times, 1 to 16, for a video 1 to 4\n"
+           "                        (default 1)\n"
            "  --png FILE            also write the finished picture as a PNG\n"
+           "  --crf N               video quality, lower is better: 0 to 51 for MP4 (default 20),\n"
+           "                        0 to 63 for WebM (default 30)\n"
+           "  --lossless            video with every pixel's exact colour (larger files)\n"
            "  --help                show this text\n"
            "  --version             show the version\n"
            "\n"
-           "SECONDS may have a fraction, as in 0.5. At speed 1 a frame is 1/60 s.\n";
+           "SECONDS may have a fraction, as in 0.5. At speed 1 a frame is 1/60 s.\n"
+           "--loop, --once and --min-delay are for GIFs; --crf and --lossless for videos.\n"
+           "Exit status: 0 done, 1 the recording cannot be read or the output cannot be\n"
+           "written (nothing is left half-written), 2 bad arguments, 130 interrupted.\n";
 }
 
 bool parse_seconds(const std::string& text, double max_s, uint64_t& ns) {
@@ -77,10 +110,65 @@ bool parse_seconds(const std::string& text, double max_s, uint64_t& ns) {
     return true;
 }
 
+namespace {
+
+// The output's format, and the options that mean nothing for it.
+OptionsResult check_format(ExportOptions& options, const std::string& format_given,
+                           const std::string& gif_only, const std::string& video_only,
+                           std::string& error) {
+    const std::string& out = options.output;
+    if (format_given.empty()) {
+        if (ends_with(out, ".gif")) {
+            options.format = OutputFormat::gif;
+        } else if (ends_with(out, ".mp4")) {
+            options.format = OutputFormat::mp4;
+        } else if (ends_with(out, ".webm")) {
+            options.format = OutputFormat::webm;
+        } else {
+            error = "cannot tell the format of " + out +
+                    ": name it .gif, .mp4 or .webm, or give --format";
+            return OptionsResult::error;
+        }
+    }
+    if (options.format == OutputFormat::gif) {
+        if (!video_only.empty()) {
+            error = video_only + " is for videos (MP4, WebM), not for a GIF";
+            return OptionsResult::error;
+        }
+        return OptionsResult::run;
+    }
+    const VideoFormat video =
+        options.format == OutputFormat::mp4 ? VideoFormat::mp4 : VideoFormat::webm;
+    if (!gif_only.empty()) {
+        error = gif_only + " is for GIFs, not for " + video_format_name(video) +
+                (gif_only == "--min-delay" ? ": a video keeps every frame's own time"
+                                           : ": a video player decides about looping");
+        return OptionsResult::error;
+    }
+    if (options.scale > VIDEO_SCALE_MAX) {
+        error = "--scale for a video is 1 to " + std::to_string(VIDEO_SCALE_MAX) +
+                ": larger frames are beyond what players decode";
+        return OptionsResult::error;
+    }
+    if (options.crf > video_crf_max(video)) {
+        error = "--crf must be from 0 to " + std::to_string(video_crf_max(video)) + " for " +
+                video_format_name(video) + ", not " + std::to_string(options.crf);
+        return OptionsResult::error;
+    }
+    if (options.lossless && options.crf >= 0) {
+        error = "--crf and --lossless do not go together: lossless has no quality to choose";
+        return OptionsResult::error;
+    }
+    return OptionsResult::run;
+}
+
+}  // namespace
+
 OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& options,
                             std::string& error) {
     std::vector<std::string> names;
     bool options_done = false;
+    std::string format_given, gif_only, video_only;  // the first option of each kind given
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (options_done || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
@@ -102,18 +190,27 @@ OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& op
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        if (name == "--help" || name == "--version" || name == "--loop" || name == "--once") {
+        if (name == "--help" || name == "--version" || name == "--loop" || name == "--once" ||
+            name == "--lossless") {
             if (has_value) {
                 error = name + " takes no value";
                 return OptionsResult::error;
             }
             if (name == "--help") return OptionsResult::help;
             if (name == "--version") return OptionsResult::version;
+            if (name == "--lossless") {
+                options.lossless = true;
+                if (video_only.empty()) video_only = name;
+                continue;
+            }
             options.loop = name == "--loop";
+            if (gif_only.empty()) gif_only = name;
             continue;
         }
+        if (name == "--min-delay" && gif_only.empty()) gif_only = name;
+        if (name == "--crf" && video_only.empty()) video_only = name;
         if (name != "--speed" && name != "--idle-limit" && name != "--hold" && name != "--scale" &&
-            name != "--png" && name != "--min-delay") {
+            name != "--png" && name != "--min-delay" && name != "--format" && name != "--crf") {
             error = "unknown option " + name;
             return OptionsResult::error;
         }
@@ -155,6 +252,17 @@ OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& op
                 return OptionsResult::error;
             }
             options.min_delay_cs = int((ns + 5000000) / 10000000);
+        } else if (name == "--format") {
+            if (!format_named(value, options.format)) {
+                error = "--format must be gif, mp4 or webm, not '" + value + "'";
+                return OptionsResult::error;
+            }
+            format_given = value;
+        } else if (name == "--crf") {
+            if (!parse_int(value, 0, video_crf_max(VideoFormat::webm), options.crf)) {
+                error = "--crf must be a whole number from 0 to 63, not '" + value + "'";
+                return OptionsResult::error;
+            }
         } else {
             if (value.empty()) {
                 error = "--png needs a file name";
@@ -164,8 +272,8 @@ OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& op
         }
     }
     if (names.size() != 2) {
-        error = names.size() < 2 ? "expected a pen recording and a GIF to write"
-                                 : "too many arguments: expected FILE.pen OUT.gif";
+        error = names.size() < 2 ? "expected a pen recording and a GIF or video to write"
+                                 : "too many arguments: expected FILE.pen and one output";
         return OptionsResult::error;
     }
     options.input = names[0];
@@ -174,5 +282,5 @@ OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& op
         error = "a file name is empty";
         return OptionsResult::error;
     }
-    return OptionsResult::run;
+    return check_format(options, format_given, gif_only, video_only, error);
 }

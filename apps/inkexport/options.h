@@ -1,12 +1,19 @@
-// The command line of inkexport: inkexport [options] FILE.pen OUT.gif
+// The command line of inkexport: inkexport [options] FILE.pen OUT.gif (or OUT.mp4, OUT.webm)
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+enum class OutputFormat { gif, mp4, webm };
+
 struct ExportOptions {
+    OutputFormat format = OutputFormat::gif;  // --format, else by the output's extension
+    int crf = -1;                             // videos: -1 for the format's default
+    bool lossless = false;                    // videos: exact colours
+    std::string encoder;                      // videos: "" for the format's own encoder
+
     std::string input;   // the pen recording
-    std::string output;  // the GIF
+    std::string output;  // the GIF or video
     std::string png;     // also the final picture as a PNG; "" for none
     int speed = 1;       // samples per frame, as the replay's bracket keys set it
     int scale = 1;

@@ -1,6 +1,7 @@
 // Temporary output files renamed into place.
 #include "apps/inkexport/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,12 @@ bool output_commit(OutputFile& out, std::string& error) {
             saved = errno;
         }
         out.file = nullptr;
+    } else if (!out.temp.empty()) {
+        // Written by name by another writer (a video, a PNG): flushed to disk all the same.
+        int fd = ::open(out.temp.c_str(), O_RDONLY);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (!ok) saved = errno;
+        if (fd >= 0) ::close(fd);
     }
     if (ok && std::rename(out.temp.c_str(), out.target.c_str()) != 0) {
         ok = false;

@@ -16,8 +16,8 @@ struct OutputFile {
 bool output_open(OutputFile& out, const std::string& target, std::string& error);
 // Closes the stream (for writers that reopen the temporary file by name).
 void output_close(OutputFile& out);
-// Flushes the file to disk and renames it over the target. False, with the reason, on failure;
-// the temporary file is then removed.
+// Flushes the file to disk (also one closed and written by name) and renames it over the target.
+// False, with the reason, on failure; the temporary file is then removed.
 bool output_commit(OutputFile& out, std::string& error);
 // Closes and removes the temporary file; the target is left as it was.
 void output_discard(OutputFile& out);

@@ -15,6 +15,7 @@
 #include "apps/gif_decode.h"
 #include "apps/inkexport/export.h"
 #include "apps/pen/pen.h"
+#include "apps/support/export_fixture.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
 #include "gfx/files/pen_file.h"
@@ -32,82 +33,6 @@ constexpr uint64_t SECOND = 1000000000;
 // Retrace k starts at k / 60 s, to the nanosecond below.
 uint64_t retrace_ns(uint64_t k) {
     return k * SECOND / EXPORT_RETRACE_HZ;
-}
-
-using Dac = std::array<uint8_t, 768>;
-
-// A drawing with what a replay meets: a pen-up start, strokes, a pause, a stroke through the
-// status line and past the left edge, the canvas-clear sample at (0, 0), the pen resting on
-// one spot, and a pen-up end.
-std::vector<PenRecord> drawing() {
-    std::vector<PenRecord> s;
-    auto up = [&](int n, int x, int y) {
-        for (int i = 0; i < n; ++i) s.push_back({x, y, PEN_FLAG_UP});
-    };
-    up(20, 320, 240);
-    for (int i = 0; i < 40; ++i) s.push_back({100 + i * 4, 80 + i * 3, PEN_FLAG_DOWN});
-    up(45, 260, 200);
-    for (int i = 0; i < 20; ++i) s.push_back({-3 + i * 5, 450 + i, PEN_FLAG_DOWN});
-    s.push_back({0, 0, PEN_FLAG_DOWN});
-    for (int i = 0; i < 30; ++i) s.push_back({400, 300, PEN_FLAG_DOWN});
-    for (int i = 0; i < 25; ++i) s.push_back({400 + i * 3, 300 - i * 4, uint8_t(i % 2)});
-    up(10, 0, 0);
-    return s;
-}
-
-void save_recording(const std::string& name, const std::vector<PenRecord>& samples) {
-    pen_header_init();
-    std::memset(pen_header.name, 0, sizeof pen_header.name);
-    std::strncpy(reinterpret_cast<char*>(pen_header.name), name.c_str(), 12);
-    for (size_t i = 0; i < samples.size(); ++i) pen_records[i] = samples[i];
-    pen_count = int32_t(samples.size());
-    ASSERT_EQ(save_pen_file(name.c_str()), 0);
-}
-
-// One picture the replay presented, and for how many retraces in a row.
-struct Presented {
-    std::vector<uint8_t> pixels;
-    Dac dac;
-    uint64_t t_ns;       // the first retrace that showed it
-    uint64_t last_t_ns;  // the last one
-    int retraces;
-};
-
-void grab(void* user, uint64_t t_ns) {
-    auto& frames = *static_cast<std::vector<Presented>*>(user);
-    pc::Frame f = pc::scan_out();
-    Dac dac;
-    std::memcpy(dac.data(), f.dac, dac.size());
-    if (!frames.empty() && frames.back().pixels == f.pixels && frames.back().dac == dac) {
-        ++frames.back().retraces;
-        frames.back().last_t_ns = t_ns;
-        return;
-    }
-    frames.push_back({std::move(f.pixels), dac, t_ns, t_ns, 1});
-}
-
-// The replay as the headless host presents it, after the player's start-up, taken by a frame
-// grabber at every retrace: runs of identical pictures, with the time each run began.
-std::vector<Presented> replay(const std::string& pen, int speed) {
-    pc::Config config;
-    config.host = pc::HostKind::headless;
-    config.retrace_hz = EXPORT_RETRACE_HZ;
-    config.idle_timeout_ms = 0;
-    pc::boot(config);
-    std::vector<Presented> frames;
-    EXPECT_EQ(gfx_open(0x101), 0);
-    mouse_init(1280, 960);
-    mouse_set_pos(640, 480);
-    EXPECT_EQ(load_sprite_bank(data_file_path("pen.ani").c_str()), 1);
-    pc::set_retrace_observer(grab, &frames);
-    std::string error;
-    for (int s = 1; s < speed; ++s) EXPECT_TRUE(pc::add_script("0 key ]", error)) << error;
-    play_pen_file(pen.c_str());
-    pc::set_retrace_observer(nullptr, nullptr);
-    free_sprite_bank();
-    gfx_close();
-    pc::power_off();
-    return frames;
 }
 
 uint8_t widen(uint8_t v) {
@@ -285,36 +210,6 @@ TEST(ExportDefaults, FramesLastTwoHundredthsAtLeastAndKeepTheTimeLine) {
 
 // --- The program's refusals -----------------------------------------------------------------
 
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
-
-ProgramRun run_inkexport(const std::string& args) {
-    std::string command =
-        std::string(INK_BIN_DIR) + "/inkexport " + args + " >out.txt 2>err.txt </dev/null";
-    int raw = std::system(command.c_str());
-    ProgramRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = read_file("out.txt");
-    r.err = read_file("err.txt");
-    fs::remove("out.txt");
-    fs::remove("err.txt");
-    return r;
-}
-
-// Names in the scratch directory other than the ones given.
-std::vector<std::string> strays(const std::vector<std::string>& expected) {
-    std::vector<std::string> found;
-    for (const auto& e : fs::directory_iterator(".")) {
-        std::string name = e.path().filename().string();
-        bool known = false;
-        for (const std::string& x : expected) known = known || x == name;
-        if (!known) found.push_back(name);
-    }
-    return found;
-}
-
 struct Refusal {
     const char* name;
     std::string args;
@@ -349,7 +244,7 @@ TEST(ExportProgram, RefusesBadInputWithOneLineAndLeavesNothing) {
         {"no_samples", "empty.pen out.gif", 1, "no samples"},
         {"samples_missing", "hollow.pen out.gif", 1, "no samples"},
         {"output_folder_missing", "good.pen nowhere/out.gif", 1, "cannot write nowhere/out.gif"},
-        {"output_is_folder", "good.pen folder", 1, "directory"},
+        {"output_is_folder", "--format gif good.pen folder", 1, "directory"},
         {"png_folder_missing", "--png nowhere/a.png good.pen out.gif", 1, "nowhere/a.png"},
         {"earlier_file_kept", "empty.pen old.gif", 1, "no samples"},
     };

@@ -79,15 +79,30 @@ struct Written {
     std::array<uint8_t, 256> palette_of{};  // GIF index -> palette index
 };
 
+// The bounding box of the pixels where two shots differ, as a frame grabber passes it on.
+FrameRect difference(const Shot& a, const Shot& b, int width, int height) {
+    FrameRect r;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * width + x;
+            if (a.pixels[i] != b.pixels[i]) r = rect_union(r, FrameRect{x, y, 1, 1});
+        }
+    }
+    return r;
+}
+
 Written write_gif(const std::string& path, const std::vector<Shot>& shots, uint64_t end_ns,
-                  int width, int height, const GifSettings& settings) {
+                  int width, int height, const GifSettings& settings, bool hints = false) {
     Written result;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return result;
     GifWriter w;
     bool ok = gif_begin(w, f, width, height, settings);
     for (size_t i = 0; ok && i < shots.size(); ++i) {
-        ok = gif_add_frame(w, shots[i].pixels.data(), shots[i].dac.data(), shots[i].t_ns);
+        FrameRect changed;
+        if (hints && i > 0) changed = difference(shots[i - 1], shots[i], width, height);
+        ok = gif_add_frame(w, shots[i].pixels.data(), shots[i].dac.data(), shots[i].t_ns,
+                           hints && i > 0 ? &changed : nullptr);
     }
     ok = ok && gif_end(w, end_ns);
     std::fclose(f);
@@ -300,6 +315,22 @@ TEST_P(GifPlayback, EveryFrameComesBackExactlyWithItsTime) {
     Written w = write_gif("out.gif", c.shots, end, width, height, c.settings);
     ASSERT_TRUE(w.ok) << w.error;
     expect_plays_back("out.gif", w, c.shots, end, width, height, c.settings);
+}
+
+// Told where each frame changed, the writer compares and copies only there, and writes the
+// same bytes, merged frames included.
+TEST_P(GifPlayback, ChangeHintsGiveTheSameFile) {
+    const PlaybackCase& c = GetParam();
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    uint64_t end = c.shots.back().t_ns + c.end_after_ns;
+    for (int min_delay : {0, 4}) {
+        GifSettings settings = c.settings;
+        settings.min_delay_cs = min_delay;
+        ASSERT_TRUE(write_gif("plain.gif", c.shots, end, c.width, c.height, settings).ok);
+        ASSERT_TRUE(write_gif("hinted.gif", c.shots, end, c.width, c.height, settings, true).ok);
+        EXPECT_EQ(read_file("hinted.gif"), read_file("plain.gif")) << "min delay " << min_delay;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GifPlayback, ::testing::ValuesIn(playback_cases()),

@@ -1,0 +1,422 @@
+// Video writer over libavcodec, libavformat and libswscale.
+#include "apps/inkexport/video_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr AVRational TICK = {1, VIDEO_TICKS_PER_SECOND};
+constexpr int KEY_FRAME_FRAMES = 600;
+// The encoders keep about this many frames' pixels for each thread (measured with x264).
+constexpr uint64_t ENCODER_FRAMES_A_THREAD = 16;
+constexpr uint64_t ENCODER_MEMORY = uint64_t{512} << 20;
+
+std::string av_message(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+bool fail(VideoWriter& w, const std::string& what, int code = 0) {
+    w.error = code ? what + ": " + av_message(code) : what;
+    return false;
+}
+
+// Nanoseconds to the nearest retrace.
+int64_t ticks_of(uint64_t ns) {
+    return int64_t(((unsigned __int128){ns} * VIDEO_TICKS_PER_SECOND + 500000000) / 1000000000);
+}
+
+// The length of a stretch of `ticks` retraces on the video's time line.
+int64_t shortened(const VideoWriter& w, int64_t ticks) {
+    if (w.settings.idle_limit_ns > 0) {
+        const int64_t limit = std::max<int64_t>(1, ticks_of(w.settings.idle_limit_ns));
+        ticks = std::min(ticks, limit);
+    }
+    return ticks;
+}
+
+AVPixelFormat pixel_format(const VideoSettings& s) {
+    if (!s.lossless) return AV_PIX_FMT_YUV420P;
+    return s.format == VideoFormat::mp4 ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_GBRP;
+}
+
+bool encoder_takes(const AVCodec* codec, AVPixelFormat format) {
+    if (!codec->pix_fmts) return true;
+    for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f) {
+        if (*f == format) return true;
+    }
+    return false;
+}
+
+// The encoder's values of the 256 palette entries: R, G, B for RGB formats; Y, U, V (4:4:4, so
+// that nothing is filtered) from libswscale for YUV.
+bool make_colours(VideoWriter& w) {
+    uint8_t rgb[2][256 * 3];
+    for (int i = 0; i < 256 * 3; ++i) {
+        const uint8_t v = w.dac[i] & 0x3F;
+        rgb[0][i] = rgb[1][i] = uint8_t((v << 2) | (v >> 4));
+    }
+    if (w.codec->pix_fmt != AV_PIX_FMT_YUV420P) {
+        for (int i = 0; i < 256; ++i) {
+            for (int k = 0; k < 3; ++k) w.colours[k][i] = rgb[0][i * 3 + k];
+        }
+        return true;
+    }
+    const uint8_t* in[4] = {rgb[0], nullptr, nullptr, nullptr};
+    const int in_strides[4] = {256 * 3, 0, 0, 0};
+    uint8_t yuv[3][2][256];
+    uint8_t* out[4] = {yuv[0][0], yuv[1][0], yuv[2][0], nullptr};
+    const int out_strides[4] = {256, 256, 256, 0};
+    if (sws_scale(w.convert, in, in_strides, 0, 2, out, out_strides) != 2) return false;
+    for (int k = 0; k < 3; ++k) std::memcpy(w.colours[k], yuv[k][0], 256);
+    return true;
+}
+
+// Brings the planes up to `pixels` inside `r` (frame pixels), each enlarged scale × scale.
+void paint(VideoWriter& w, const uint8_t* pixels, const FrameRect& r) {
+    const int s = w.settings.scale, out_w = w.width * s;
+    auto index_at = [&](int x, int y) { return pixels[size_t(y / s) * w.width + size_t(x / s)]; };
+    int x0 = r.x * s, x1 = (r.x + r.w) * s, y0 = r.y * s, y1 = (r.y + r.h) * s;
+    const AVPixelFormat format = w.codec->pix_fmt;
+    if (format == AV_PIX_FMT_RGB24) {
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* out = w.planes[0].data() + (size_t(y) * out_w + size_t(x0)) * 3;
+            for (int x = x0; x < x1; ++x, out += 3) {
+                const uint8_t i = index_at(x, y);
+                out[0] = w.colours[0][i];
+                out[1] = w.colours[1][i];
+                out[2] = w.colours[2][i];
+            }
+        }
+        return;
+    }
+    if (format == AV_PIX_FMT_GBRP) {
+        static constexpr int PLANE_OF[3] = {2, 0, 1};  // R, G, B into planes G, B, R
+        for (int y = y0; y < y1; ++y) {
+            for (int k = 0; k < 3; ++k) {
+                uint8_t* out = w.planes[PLANE_OF[k]].data() + size_t(y) * out_w;
+                for (int x = x0; x < x1; ++x) out[x] = w.colours[k][index_at(x, y)];
+            }
+        }
+        return;
+    }
+    // 4:2:0: every luma sample its pixel's, every chroma sample the mean of its 2 × 2 pixels.
+    x0 &= ~1;
+    y0 &= ~1;
+    x1 += x1 & 1;
+    y1 += y1 & 1;
+    const int chroma_w = out_w / 2;
+    for (int y = y0; y < y1; y += 2) {
+        uint8_t* luma = w.planes[0].data() + size_t(y) * out_w;
+        uint8_t* u = w.planes[1].data() + size_t(y / 2) * chroma_w;
+        uint8_t* v = w.planes[2].data() + size_t(y / 2) * chroma_w;
+        for (int x = x0; x < x1; x += 2) {
+            const uint8_t a = index_at(x, y), b = index_at(x + 1, y);
+            const uint8_t c = index_at(x, y + 1), d = index_at(x + 1, y + 1);
+            luma[x] = w.colours[0][a];
+            luma[x + 1] = w.colours[0][b];
+            luma[x + out_w] = w.colours[0][c];
+            luma[x + 1 + out_w] = w.colours[0][d];
+            auto mean = [&](const uint8_t* of) {
+                return uint8_t((of[a] + of[b] + of[c] + of[d] + 2) / 4);
+            };
+            u[x / 2] = mean(w.colours[1]);
+            v[x / 2] = mean(w.colours[2]);
+        }
+    }
+}
+
+// The planes into the encoder's frame.
+void fill_frame(VideoWriter& w) {
+    AVFrame* f = w.frame;
+    for (int k = 0; k < 3 && f->data[k]; ++k) {
+        const int rows = k > 0 && f->format == AV_PIX_FMT_YUV420P ? f->height / 2 : f->height;
+        const size_t row = w.planes[k].size() / size_t(rows);
+        for (int y = 0; y < rows; ++y) {
+            std::memcpy(f->data[k] + size_t(y) * f->linesize[k], w.planes[k].data() + y * row, row);
+        }
+    }
+}
+
+// Writes the waiting packets, in order, as far as their durations are known.
+bool write_waiting(VideoWriter& w) {
+    while (!w.waiting.empty()) {
+        AVPacket* p = w.waiting.front();
+        auto known = w.duration_of.find(p->pts);
+        if (known == w.duration_of.end()) return true;
+        p->duration = known->second;
+        w.duration_of.erase(known);
+        p->stream_index = w.stream->index;
+        av_packet_rescale_ts(p, TICK, w.stream->time_base);
+        w.waiting.pop_front();
+        int code = av_interleaved_write_frame(w.format, p);
+        av_packet_free(&p);
+        if (code < 0) return fail(w, "cannot write a frame", code);
+    }
+    return true;
+}
+
+// Takes what the encoder has ready after a frame (or after the end, `frame` null).
+bool encode(VideoWriter& w, AVFrame* frame) {
+    int code = avcodec_send_frame(w.codec, frame);
+    if (code < 0) return fail(w, "cannot encode a frame", code);
+    for (;;) {
+        code = avcodec_receive_packet(w.codec, w.packet);
+        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) break;
+        if (code < 0) return fail(w, "cannot encode a frame", code);
+        AVPacket* kept = av_packet_alloc();
+        if (!kept) return fail(w, "out of memory");
+        av_packet_move_ref(kept, w.packet);
+        w.waiting.push_back(kept);
+    }
+    return write_waiting(w);
+}
+
+}  // namespace
+
+const char* video_encoder_for(VideoFormat format, bool lossless) {
+    if (format == VideoFormat::webm) return "libvpx-vp9";
+    return lossless ? "libx264rgb" : "libx264";
+}
+
+int video_crf_max(VideoFormat format) {
+    return format == VideoFormat::mp4 ? 51 : 63;
+}
+
+int video_crf_default(VideoFormat format) {
+    return format == VideoFormat::mp4 ? 20 : 30;
+}
+
+const char* video_format_name(VideoFormat format) {
+    return format == VideoFormat::mp4 ? "MP4" : "WebM";
+}
+
+VideoWriter::~VideoWriter() {
+    video_abandon(*this);
+}
+
+bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
+                 const VideoSettings& settings) {
+    video_abandon(w);
+    av_log_set_level(AV_LOG_QUIET);  // failures come back as one line of our own
+    w.error.clear();
+    w.frames_encoded = 0;
+    w.duration_ticks = 0;
+    w.has_frame = w.header_written = false;
+    w.settings = settings;
+    w.width = width;
+    w.height = height;
+    const VideoFormat f = settings.format;
+    const std::string name =
+        settings.encoder.empty() ? video_encoder_for(f, settings.lossless) : settings.encoder;
+    const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
+    if (!codec) {
+        return fail(w, std::string("the installed libavcodec has no ") + name + " encoder, which " +
+                           video_format_name(f) + " export needs");
+    }
+    const AVPixelFormat pixels = pixel_format(settings);
+    if (codec->type != AVMEDIA_TYPE_VIDEO || !encoder_takes(codec, pixels)) {
+        return fail(
+            w, "the encoder " + name + " cannot take " + av_get_pix_fmt_name(pixels) + " pictures");
+    }
+    const int out_w = width * settings.scale, out_h = height * settings.scale;
+    if (width < 1 || height < 1 || settings.scale < 1 || out_w > 16384 || out_h > 16384 ||
+        (pixels == AV_PIX_FMT_YUV420P && (out_w % 2 || out_h % 2))) {
+        return fail(w, "a video cannot hold frames of " + std::to_string(out_w) + " x " +
+                           std::to_string(out_h) + " pixels");
+    }
+
+    int code = avformat_alloc_output_context2(&w.format, nullptr,
+                                              f == VideoFormat::mp4 ? "mp4" : "webm", path.c_str());
+    if (code < 0 || !w.format) return fail(w, "cannot start the video", code);
+    w.stream = avformat_new_stream(w.format, nullptr);
+    w.codec = avcodec_alloc_context3(codec);
+    w.packet = av_packet_alloc();
+    w.frame = av_frame_alloc();
+    if (!w.stream || !w.codec || !w.packet || !w.frame) return fail(w, "out of memory");
+
+    AVCodecContext* c = w.codec;
+    c->width = out_w;
+    c->height = out_h;
+    c->pix_fmt = pixels;
+    c->time_base = TICK;
+    c->framerate = AVRational{VIDEO_TICKS_PER_SECOND, 1};
+    c->sample_aspect_ratio = AVRational{1, 1};
+    // As many threads as the encoder finds useful, unless every thread's frames together would
+    // take more than ENCODER_MEMORY (at --scale 4 the encoder's own choice took 1.4 GB).
+    const uint64_t frame_bytes = uint64_t(out_w) * uint64_t(out_h) * 3 / 2;
+    const uint64_t threads = ENCODER_MEMORY / (ENCODER_FRAMES_A_THREAD * frame_bytes);
+    c->thread_count = threads >= 16 ? 0 : int(std::max<uint64_t>(1, threads));
+    // A drawing changes little from frame to frame, so key frames are most of a file: one every
+    // KEY_FRAME_FRAMES encoded frames (only different pictures are encoded, so often minutes).
+    c->gop_size = KEY_FRAME_FRAMES;
+    if (pixels == AV_PIX_FMT_YUV420P) {
+        c->color_range = AVCOL_RANGE_MPEG;
+        c->colorspace = AVCOL_SPC_BT709;
+        c->color_primaries = AVCOL_PRI_BT709;
+        c->color_trc = AVCOL_TRC_BT709;
+        c->chroma_sample_location = AVCHROMA_LOC_CENTER;  // the mean of its 2 x 2 pixels
+    } else {
+        c->colorspace = AVCOL_SPC_RGB;
+        c->color_range = AVCOL_RANGE_JPEG;
+    }
+    if (w.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+    AVDictionary* options = nullptr;
+    const int crf = settings.crf >= 0 ? settings.crf : video_crf_default(f);
+    if (f == VideoFormat::mp4) {
+        av_dict_set(&options, "preset", "veryfast", 0);
+        // Flat colours and sharp strokes: without the psycho-visual tuning made for camera
+        // pictures the strokes keep closer to their colours (on bench/video_compare.sh's
+        // drawing 0.5 dB more PSNR for a quarter more bytes, still half of what x264's defaults
+        // make of it at 60 frames a second).
+        av_dict_set(&options, "tune", "psnr", 0);
+        if (settings.lossless) {
+            av_dict_set(&options, "qp", "0", 0);
+        } else {
+            av_dict_set_int(&options, "crf", crf, 0);
+        }
+    } else {
+        c->bit_rate = 0;  // constant quality
+        // libvpx's "good" deadline took five times as long here for a file 7 % smaller.
+        av_dict_set(&options, "deadline", "realtime", 0);
+        av_dict_set(&options, "cpu-used", "6", 0);
+        av_dict_set(&options, "row-mt", "1", 0);
+        if (settings.lossless) {
+            av_dict_set(&options, "lossless", "1", 0);
+        } else {
+            av_dict_set_int(&options, "crf", crf, 0);
+        }
+    }
+    code = avcodec_open2(c, codec, &options);
+    av_dict_free(&options);
+    if (code < 0) return fail(w, "cannot start the " + name + " encoder", code);
+    code = avcodec_parameters_from_context(w.stream->codecpar, c);
+    if (code < 0) return fail(w, "cannot start the video", code);
+    w.stream->time_base = TICK;
+    w.stream->avg_frame_rate = AVRational{0, 1};  // variable
+
+    w.frame->format = pixels;
+    w.frame->width = out_w;
+    w.frame->height = out_h;
+    code = av_frame_get_buffer(w.frame, 0);
+    if (code < 0) return fail(w, "out of memory", code);
+    const size_t area = size_t(out_w) * out_h;
+    if (pixels == AV_PIX_FMT_RGB24) {
+        w.planes[0].assign(area * 3, 0);
+    } else {
+        const size_t chroma = pixels == AV_PIX_FMT_YUV420P ? area / 4 : area;
+        w.planes[0].assign(area, 0);
+        w.planes[1].assign(chroma, 0);
+        w.planes[2].assign(chroma, 0);
+    }
+    if (pixels == AV_PIX_FMT_YUV420P) {
+        // The palette's colours, one row of 256, converted with the colour matrix.
+        w.convert = sws_getContext(256, 2, AV_PIX_FMT_RGB24, 256, 2, AV_PIX_FMT_YUV444P,
+                                   SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (!w.convert) return fail(w, "cannot convert the frames for the encoder");
+        const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(w.convert, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    }
+
+    code = avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (code < 0) return fail(w, "cannot create the file", code);
+    AVDictionary* muxing = nullptr;
+    if (f == VideoFormat::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
+    code = avformat_write_header(w.format, &muxing);
+    av_dict_free(&muxing);
+    if (code < 0) return fail(w, "cannot write the video header", code);
+    w.header_written = true;
+    return true;
+}
+
+bool video_add_frame(VideoWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
+                     const FrameRect* changed) {
+    if (!w.header_written) return fail(w, "the video is not open");
+    int64_t tick = ticks_of(t_ns);
+    int64_t pts = 0;
+    if (w.has_frame) {
+        // Two frames never share a retrace: a time going back counts as the next retrace.
+        const int64_t run = shortened(w, std::max<int64_t>(1, tick - w.last_tick));
+        pts = w.last_pts + run;
+        w.duration_of[w.last_pts] = run;
+        tick = std::max(tick, w.last_tick + 1);
+    }
+    FrameRect r{0, 0, w.width, w.height};
+    if (changed && w.has_frame && std::memcmp(dac, w.dac, sizeof w.dac) == 0) {
+        // Clipped to the frame, so that a caller's slip never reaches beyond the picture.
+        const int x0 = std::max(changed->x, 0), y0 = std::max(changed->y, 0);
+        const int x1 = std::min(changed->x + changed->w, w.width);
+        const int y1 = std::min(changed->y + changed->h, w.height);
+        r = changed->w > 0 && x1 > x0 && y1 > y0 ? FrameRect{x0, y0, x1 - x0, y1 - y0}
+                                                 : FrameRect{};
+    }
+    if (r.w == w.width && r.h == w.height) {
+        std::memcpy(w.dac, dac, sizeof w.dac);
+        if (!make_colours(w)) return fail(w, "cannot convert the colours for the encoder");
+    }
+    if (r.w > 0) paint(w, pixels, r);
+    // Every pixel is written: a frame the encoder still holds gets new buffers, not a copy.
+    if (!av_frame_is_writable(w.frame)) {
+        const int format = w.frame->format, fw = w.frame->width, fh = w.frame->height;
+        av_frame_unref(w.frame);
+        w.frame->format = format;
+        w.frame->width = fw;
+        w.frame->height = fh;
+        int code = av_frame_get_buffer(w.frame, 0);
+        if (code < 0) return fail(w, "out of memory", code);
+    }
+    fill_frame(w);
+    w.frame->pts = pts;
+    if (!encode(w, w.frame)) return false;
+    w.has_frame = true;
+    w.last_tick = tick;
+    w.last_pts = pts;
+    ++w.frames_encoded;
+    return true;
+}
+
+bool video_end(VideoWriter& w, uint64_t end_ns) {
+    if (!w.header_written) return fail(w, "the video is not open");
+    if (!w.has_frame) return fail(w, "there is no frame to write");
+    const int64_t run = shortened(w, std::max<int64_t>(1, ticks_of(end_ns) - w.last_tick));
+    const int64_t last = run + ticks_of(w.settings.hold_ns);
+    w.duration_of[w.last_pts] = last;
+    w.duration_ticks = w.last_pts + last;
+    if (!encode(w, nullptr)) return false;
+    if (!w.waiting.empty()) return fail(w, "the encoder lost track of a frame");
+    int code = av_write_trailer(w.format);
+    if (code < 0) return fail(w, "cannot finish the video", code);
+    w.header_written = false;
+    if (w.format->pb->error < 0) return fail(w, "cannot write the video", w.format->pb->error);
+    code = avio_closep(&w.format->pb);
+    if (code < 0) return fail(w, "cannot write the video", code);
+    video_abandon(w);
+    return true;
+}
+
+void video_abandon(VideoWriter& w) {
+    for (AVPacket* p : w.waiting) av_packet_free(&p);
+    w.waiting.clear();
+    w.duration_of.clear();
+    if (w.format && w.format->pb) avio_closep(&w.format->pb);
+    avformat_free_context(w.format);
+    w.format = nullptr;
+    w.stream = nullptr;
+    avcodec_free_context(&w.codec);
+    sws_freeContext(w.convert);
+    w.convert = nullptr;
+    av_frame_free(&w.frame);
+    av_packet_free(&w.packet);
+    w.header_written = false;
+}

@@ -1,0 +1,105 @@
+// MP4 (H.264) and WebM (VP9) from timed 8-bit frames and their 6-bit palettes, through the
+// FFmpeg libraries: libavcodec encodes, libavformat writes the file, libswscale turns the
+// palette's RGB into the encoder's YUV. The writer keeps the picture in the encoder's own
+// pixels at the output's size (each pixel enlarged to scale × scale) and updates it only where
+// a frame changed, so that a pen stroke costs the encoder's work and little more.
+//
+// Time: the time base is one retrace, 1/60 s, and each frame's presentation time is the retrace
+// that showed it. Only frames that differ from the one before are given (variable frame rate),
+// each lasting until the next; a pause longer than the idle limit is shortened to it, and the
+// last frame lasts one retrace more and then the hold. The idle limit and the hold count in whole
+// retraces, rounded to the nearest.
+//
+// Colours: by default the encoder's usual 4:2:0 (BT.709, limited range; each chroma sample the
+// mean of its 2 × 2 pixels), which keeps the picture very close but not exact. Lossless gives every
+// pixel's exact colour: H.264 in RGB at qp 0 (High 4:4:4 Predictive), or VP9 lossless in planar RGB
+// (profile 1).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "apps/inkexport/picture.h"
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwsContext;
+
+constexpr int VIDEO_TICKS_PER_SECOND = 60;
+// Videos are enlarged at most this much: 2560 × 1920 from 640 × 480, which players decode.
+// Beyond it the encoders took gigabytes (20 GB for H.264 at 16 times) and few players would
+// show the result.
+constexpr int VIDEO_SCALE_MAX = 4;
+
+enum class VideoFormat { mp4, webm };
+
+struct VideoSettings {
+    VideoFormat format = VideoFormat::mp4;
+    int scale = 1;  // every pixel becomes scale × scale pixels
+    int crf = -1;   // constant quality, 0 to video_crf_max; -1: video_crf_default
+    bool lossless = false;
+    uint64_t idle_limit_ns = 0;  // 0 keeps pauses as they are
+    uint64_t hold_ns = 3000000000;
+    std::string encoder;  // the libavcodec encoder; "" for video_encoder_for's
+};
+
+// The encoder a format uses: libx264 (libx264rgb when lossless) or libvpx-vp9.
+const char* video_encoder_for(VideoFormat format, bool lossless);
+int video_crf_max(VideoFormat format);
+int video_crf_default(VideoFormat format);
+// "MP4" or "WebM", for messages.
+const char* video_format_name(VideoFormat format);
+
+struct VideoWriter {
+    VideoSettings settings;
+    int width = 0, height = 0;  // of the frames given, before scaling
+    std::string error;          // why the last call failed
+
+    // Counts, for reports and tests.
+    int frames_encoded = 0;      // frames given to the encoder
+    int64_t duration_ticks = 0;  // the length of the video, in retraces
+
+    // The rest is the writer's own.
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    SwsContext* convert = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    std::vector<uint8_t> planes[3];  // the picture at the output's size, in the encoder's pixels
+    uint8_t dac[768] = {};           // the palette the planes are painted with
+    uint8_t colours[3][256] = {};    // its entries as the encoder's R, G, B or Y, U, V
+    bool header_written = false;
+    bool has_frame = false;
+    int64_t last_tick = 0;  // the retrace that showed the frame given last
+    int64_t last_pts = 0;   // its place on the video's time line
+    std::unordered_map<int64_t, int64_t> duration_of;  // pts -> duration, once known
+    std::deque<AVPacket*> waiting;  // encoded, in order, until their durations are known
+
+    VideoWriter() = default;
+    VideoWriter(const VideoWriter&) = delete;
+    VideoWriter& operator=(const VideoWriter&) = delete;
+    ~VideoWriter();
+};
+
+// Starts a video of width × height frames in the file `path` (created or truncated). False,
+// with the reason in w.error: an encoder the installed libavcodec lacks, a size the codec
+// cannot take, a file that cannot be written.
+bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
+                 const VideoSettings& settings);
+// Encodes a frame of width × height palette indices with its 768 six-bit DAC values, shown from
+// t_ns (a retrace start) until the next frame. `changed`, when given, holds every pixel where
+// the frame differs from the one given before. False when encoding or writing failed.
+bool video_add_frame(VideoWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
+                     const FrameRect* changed = nullptr);
+// The last frame is shown until end_ns and then held; finishes the file. False when there was no
+// frame at all or writing failed.
+bool video_end(VideoWriter& w, uint64_t end_ns);
+// Releases a writer that will not be finished; the file is left for the caller to remove.
+void video_abandon(VideoWriter& w);
