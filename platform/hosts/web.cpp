@@ -25,10 +25,13 @@ EM_JS(void, ink_page_retrace, (double machine_ms, int shown), {
 });
 // Hands the page its event loop for one turn and comes back at once: a message to itself runs
 // after the events waiting, without the clamped delay of a timer.
+// (Plain functions: the bodies are C++ tokens to clang-format, which would split an arrow.)
 EM_ASYNC_JS(void, ink_page_yield, (), {
-    await new Promise((resolve) = > {
+    await new Promise(function(resolve) {
         const channel = new MessageChannel();
-        channel.port1.onmessage = () = > resolve();
+        channel.port1.onmessage = function() {
+            resolve();
+        };
         channel.port2.postMessage(0);
     });
 });
