@@ -225,10 +225,17 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
     return true;
 }
 
-// Writes the held frame for a stretch of `length_ns` (the last one also gets the hold).
+// How long a picture that stayed `length_ns` is shown: a pause is cut to the idle limit.
+uint64_t shown_ns(const GifSettings& s, uint64_t length_ns) {
+    return s.idle_limit_ns > 0 && length_ns > s.idle_limit_ns ? s.idle_limit_ns : length_ns;
+}
+
+// Writes the held frame for a stretch of `length_ns`, after the frames merged into it (the
+// last one also gets the hold).
 bool write_pending(GifWriter& w, uint64_t length_ns, bool last) {
     const GifSettings& s = w.settings;
-    if (s.idle_limit_ns > 0 && length_ns > s.idle_limit_ns) length_ns = s.idle_limit_ns;
+    length_ns = shown_ns(s, length_ns) + w.merged_ns;
+    w.merged_ns = 0;
     if (last) length_ns += s.hold_ns;
     uint64_t delay = gif_delay_cs(w.timeline_ns, length_ns);
     w.timeline_ns += length_ns;
@@ -308,7 +315,7 @@ bool gif_begin(GifWriter& w, std::FILE* file, int width, int height, const GifSe
     w.frames_in = w.frames_written = 0;
     w.duration_cs = 0;
     w.header_written = w.has_shown = w.has_pending = false;
-    w.pending_since_ns = w.timeline_ns = 0;
+    w.pending_since_ns = w.timeline_ns = w.merged_ns = 0;
     if (settings.scale < 1 || settings.scale > GIF_SCALE_MAX) {
         w.error = "the scale must be 1 to " + std::to_string(GIF_SCALE_MAX);
         return false;
@@ -363,9 +370,13 @@ bool gif_add_frame(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, uint
             return true;  // the held frame stays longer
         }
         const uint64_t length = t_ns - w.pending_since_ns;
+        const uint64_t shown = shown_ns(w.settings, length) + w.merged_ns;
         if (w.settings.min_delay_cs > 0 &&
-            gif_delay_cs(w.timeline_ns, length) < uint64_t(w.settings.min_delay_cs)) {
-            // Too short to show: the new picture replaces it and starts when it did.
+            gif_delay_cs(w.timeline_ns, shown) < uint64_t(w.settings.min_delay_cs)) {
+            // Too short to show: the new picture replaces it and takes its time too, each
+            // stretch cut to the idle limit on its own as the video's frames are.
+            w.merged_ns = shown;
+            w.pending_since_ns = t_ns;
             hold(w, pixels, dac6, changed);
             return true;
         }

@@ -208,6 +208,36 @@ TEST(ExportDefaults, FramesLastTwoHundredthsAtLeastAndKeepTheTimeLine) {
     EXPECT_LT(gif.images.size(), samples.size());  // short frames were merged, not stretched
 }
 
+// Merging short frames takes nothing off the time line where pauses are cut: each stretch is cut
+// to the idle limit on its own, as in a video, and the merged one keeps the time of the others.
+TEST(ExportDefaults, MergedFramesKeepTheTimeLineOfCutPauses) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    // Quick stamps, each followed by a pause of 40 frames that the limit cuts to 15.
+    std::vector<PenRecord> samples;
+    for (int stroke = 0; stroke < 6; ++stroke) {
+        for (int i = 0; i < 3; ++i) samples.push_back({40 * stroke + 4 * i, 100, PEN_FLAG_DOWN});
+        for (int i = 0; i < 40; ++i) samples.push_back({0, 0, PEN_FLAG_UP});
+    }
+    save_recording("pauses.pen", samples);
+    uint64_t totals[2] = {};
+    for (int merged = 0; merged < 2; ++merged) {
+        ExportOptions options;
+        options.input = "pauses.pen";
+        options.output = "pauses.gif";
+        options.speed = 2;
+        options.idle_limit_ns = SECOND / 4;
+        options.hold_ns = 0;
+        options.min_delay_cs = merged ? 2 : 0;
+        std::string error;
+        ASSERT_EQ(export_recording(options, false, error, nullptr), EXPORT_OK) << error;
+        GifSummary gif = decode_gif("pauses.gif");
+        ASSERT_TRUE(gif.ok) << gif.error;
+        for (const auto& image : gif.images) totals[merged] += uint64_t(image.delay_cs);
+    }
+    EXPECT_EQ(totals[1], totals[0]);
+}
+
 // --- The program's refusals -----------------------------------------------------------------
 
 struct Refusal {

@@ -307,7 +307,7 @@ TEST(VideoProgram, RefusesWithOneLineAndLeavesNothing) {
         {"crf_and_lossless", "--crf 10 --lossless good.pen out.webm", 2, "do not go together"},
         {"output_folder_missing", "good.pen nowhere/out.mp4", 1, "cannot write nowhere/out.mp4"},
         {"output_is_a_device", "--format mp4 good.pen /dev/full", 1, "not a regular file"},
-        {"disk_full_gif", "good.pen old.gif", 1, "cannot write old.gif: ", 4},
+        {"disk_full_gif", "--min-delay 0 good.pen old.gif", 1, "cannot write old.gif: ", 4},
         {"disk_full_mp4", "--lossless good.pen old.mp4", 1, "cannot write old.mp4: ", 4},
         {"disk_full_webm", "--lossless good.pen old.webm", 1, "cannot write old.webm: ", 4},
     };
