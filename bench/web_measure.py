@@ -124,7 +124,10 @@ def main():
             print(f"  {page:7s} raw {raw:9,d}  gzip {packed:9,d}")
         print(f"navigation to first frame: maker {first_frame_ms(driver, base + 'index.html'):.0f} ms, "
               f"player (autoplay) {first_frame_ms(driver, base + 'player.html?autoplay=1'):.0f} ms")
-        print(f"CPU of the page in the maker's menu: {100 * cpu_share(driver, base + 'index.html'):.1f} % of a core")
+        menu = cpu_share(driver, base + "index.html")
+        idle = cpu_share(driver, "about:blank")
+        print(f"CPU of the browser (all its processes) in the maker's menu: {100 * menu:.1f} % of a core; "
+              f"on an empty page: {100 * idle:.1f} %")
         total, frames, intervals = replay(driver, base + "player.html")
         played = (frames[-1] - frames[0]) / 1000
         expected = (total - 1) / RATE

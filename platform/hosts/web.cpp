@@ -46,22 +46,6 @@ constexpr uint64_t MS = 1000000;
 constexpr uint64_t YIELD_NS = 8 * MS;  // skipping time still hands the page its loop this often
 constexpr uint64_t SHORT_WAIT_NS = 2 * MS;
 
-// Whether two pictures are the same, eight bytes at a time: the byte loop of memcmp costs the
-// page a few per cent of a core at 60 frames a second.
-bool same_bytes(const uint8_t* a, const uint8_t* b, size_t n) {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) return false;
-    }
-    for (; i < n; ++i) {
-        if (a[i] != b[i]) return false;
-    }
-    return true;
-}
-
 uint64_t page_ns() {
     return uint64_t(emscripten_get_now() * 1e6);
 }
@@ -113,10 +97,7 @@ public:
         advance_clock();
     }
 
-    void mode_changed() override {
-        shown_.clear();
-        draw(true);
-    }
+    void mode_changed() override { draw(true); }
 
     void set_retrace_observer(RetraceObserver observer, void* user) override {
         observer_ = observer;
@@ -230,28 +211,29 @@ private:
     // Scans VRAM out through the DAC to the canvas when the picture changed since last shown.
     // True when it drew.
     bool draw(bool force) {
-        Machine& m = machine();
-        const Video& v = m.video;
-        if (v.width <= 0) return false;
-        size_t bytes = size_t(v.width) * v.height;
-        const uint8_t* pixels = vram();
-        bool same = !force && shown_.size() == bytes &&
-                    std::memcmp(shown_dac_, v.dac, sizeof shown_dac_) == 0 &&
-                    shown_mask_ == v.dac_mask && same_bytes(shown_.data(), pixels, bytes);
-        if (same) return false;
-        shown_.assign(pixels, pixels + bytes);
-        std::memcpy(shown_dac_, v.dac, sizeof shown_dac_);
-        shown_mask_ = v.dac_mask;
-        uint32_t colour[256];
-        for (int i = 0; i < 256; ++i) {
-            int c = i & v.dac_mask;
-            // RGBA in memory order, opaque.
-            colour[i] = 0xFF000000u | uint32_t(dac_to_8bit(v.dac[3 * c + 2])) << 16 |
-                        uint32_t(dac_to_8bit(v.dac[3 * c + 1])) << 8 | dac_to_8bit(v.dac[3 * c]);
+        // The card says which stretch of the picture changed since it was last looked at; only
+        // that is scanned out again, all of it when the DAC or the mode changed.
+        FrameView f = view_frame();
+        if (f.width <= 0) return false;
+        size_t bytes = size_t(f.width) * size_t(f.height);
+        bool whole = force || rgba_.size() != bytes || shown_mask_ != f.dac_mask ||
+                     std::memcmp(shown_dac_, f.dac, sizeof shown_dac_) != 0;
+        if (!whole && f.changed_from >= f.changed_to) return false;
+        if (whole) {
+            rgba_.resize(bytes);
+            std::memcpy(shown_dac_, f.dac, sizeof shown_dac_);
+            shown_mask_ = f.dac_mask;
+            for (int i = 0; i < 256; ++i) {
+                int c = i & f.dac_mask;
+                // RGBA in memory order, opaque.
+                colour_[i] = 0xFF000000u | uint32_t(dac_to_8bit(f.dac[3 * c + 2])) << 16 |
+                             uint32_t(dac_to_8bit(f.dac[3 * c + 1])) << 8 |
+                             dac_to_8bit(f.dac[3 * c]);
+            }
         }
-        rgba_.resize(bytes);
-        for (size_t i = 0; i < bytes; ++i) rgba_[i] = colour[shown_[i]];
-        ink_page_draw(reinterpret_cast<const uint8_t*>(rgba_.data()), v.width, v.height);
+        size_t from = whole ? 0 : f.changed_from, to = whole ? bytes : f.changed_to;
+        for (size_t i = from; i < to; ++i) rgba_[i] = colour_[f.pixels[i]];
+        ink_page_draw(reinterpret_cast<const uint8_t*>(rgba_.data()), f.width, f.height);
         return true;
     }
 
@@ -323,8 +305,8 @@ private:
     bool skipping_ = false;
     RetraceObserver observer_ = nullptr;
     void* observer_user_ = nullptr;
-    std::vector<uint8_t> shown_;
     uint8_t shown_dac_[768] = {};
+    uint32_t colour_[256] = {};
     uint8_t shown_mask_ = 0xFF;
     std::vector<uint32_t> rgba_;
 };
