@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/same_bytes.h"
 
 namespace pc {
 namespace {
@@ -46,11 +47,11 @@ void sync_window(Machine& m) {
     uint8_t* stored = v.vram + v.window_offset;
     const uint8_t* window = m.memory + WINDOW_LINEAR;
     uint32_t from = 0, to = WINDOW_BYTES;
-    while (from < to && std::memcmp(stored + from, window + from, SYNC_CHUNK) == 0) {
+    while (from < to && same_bytes(stored + from, window + from, SYNC_CHUNK)) {
         from += SYNC_CHUNK;
     }
     if (from == to) return;
-    while (std::memcmp(stored + to - SYNC_CHUNK, window + to - SYNC_CHUNK, SYNC_CHUNK) == 0) {
+    while (same_bytes(stored + to - SYNC_CHUNK, window + to - SYNC_CHUNK, SYNC_CHUNK)) {
         to -= SYNC_CHUNK;
     }
     std::memcpy(stored + from, window + from, to - from);
