@@ -32,6 +32,7 @@ LIGHT_GREY = (0xAA, 0xAA, 0xAA)  # palette index 7
 # The menu's buttons: make, view, quit (picture pixels).
 MAKE = (300, 165)
 VIEW = (300, 205)
+QUIT = (300, 245)
 
 # The drag drawn with the left button held, in picture pixels.
 DRAG_PATH = [(120, 120), (320, 220), (420, 140), (420, 320)]
@@ -317,6 +318,23 @@ class MakerRecordingTest(MakerTest):
             self.assertLessEqual(nearest, 12, f"the drag's point {q} has no sample near it")
         for corner in DRAG_PATH:
             self.assertLessEqual(min(math.dist(corner, p) for p in down), 3, f"corner {corner}")
+
+
+class MakerEndTest(MakerTest):
+    def test_the_end_is_said_and_the_maker_starts_again(self):
+        self.open_maker()
+        restart = self.driver.find_element("id", "restart")
+        self.assertFalse(restart.is_displayed())
+        self.click_at(*QUIT)
+        harness.wait_for(lambda: "ended" in self.driver.find_element("id", "status").text, 10,
+                         "the page to say the program ended")
+        self.assertTrue(restart.is_displayed())
+        restart.click()
+        harness.wait_for(lambda: "running" in self.driver.find_element("id", "status").text, 20,
+                         "inkcraft to start again")
+        self.wait_screen(self.at_menu, "the menu of the new run")
+        self.assertFalse(restart.is_displayed())
+        self.assertNoPageErrors()
 
 
 class MakerTouchTest(MakerTest):
