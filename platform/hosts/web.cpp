@@ -60,18 +60,7 @@ public:
         // The page's C library starts with a umask that leaves new files no permissions at all;
         // a program here gets what a login shell would give it.
         ::umask(022);
-        const char* t = canvas_.c_str();
-        emscripten_set_keydown_callback(t, this, true, on_key);
-        emscripten_set_keyup_callback(t, this, true, on_key);
-        emscripten_set_mousedown_callback(t, this, true, on_mouse);
-        emscripten_set_mouseup_callback(t, this, true, on_mouse);
-        emscripten_set_mousemove_callback(t, this, true, on_mouse);
-        emscripten_set_touchstart_callback(t, this, true, on_touch);
-        emscripten_set_touchmove_callback(t, this, true, on_touch);
-        emscripten_set_touchend_callback(t, this, true, on_touch);
-        emscripten_set_touchcancel_callback(t, this, true, on_touch);
-        // A button released outside the canvas is still released.
-        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, on_mouse);
+        listen(true);
         the_host = this;
     }
 
@@ -107,17 +96,7 @@ public:
     void shutdown() override {
         if (the_host != this) return;
         draw(true);  // the last picture stays on the canvas
-        const char* t = canvas_.c_str();
-        emscripten_set_keydown_callback(t, nullptr, true, nullptr);
-        emscripten_set_keyup_callback(t, nullptr, true, nullptr);
-        emscripten_set_mousedown_callback(t, nullptr, true, nullptr);
-        emscripten_set_mouseup_callback(t, nullptr, true, nullptr);
-        emscripten_set_mousemove_callback(t, nullptr, true, nullptr);
-        emscripten_set_touchstart_callback(t, nullptr, true, nullptr);
-        emscripten_set_touchmove_callback(t, nullptr, true, nullptr);
-        emscripten_set_touchend_callback(t, nullptr, true, nullptr);
-        emscripten_set_touchcancel_callback(t, nullptr, true, nullptr);
-        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+        listen(false);
         the_host = nullptr;
     }
 
@@ -144,6 +123,24 @@ public:
     bool skipping() const { return skipping_; }
 
 private:
+    // The canvas's keyboard, mouse and touch events come to this host, or no longer.
+    void listen(bool on) {
+        const char* t = canvas_.c_str();
+        void* u = on ? this : nullptr;
+        emscripten_set_keydown_callback(t, u, true, on ? on_key : nullptr);
+        emscripten_set_keyup_callback(t, u, true, on ? on_key : nullptr);
+        emscripten_set_mousedown_callback(t, u, true, on ? on_mouse : nullptr);
+        emscripten_set_mouseup_callback(t, u, true, on ? on_mouse : nullptr);
+        emscripten_set_mousemove_callback(t, u, true, on ? on_mouse : nullptr);
+        emscripten_set_touchstart_callback(t, u, true, on ? on_touch : nullptr);
+        emscripten_set_touchmove_callback(t, u, true, on ? on_touch : nullptr);
+        emscripten_set_touchend_callback(t, u, true, on ? on_touch : nullptr);
+        emscripten_set_touchcancel_callback(t, u, true, on ? on_touch : nullptr);
+        // A button released outside the canvas is still released.
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, u, true,
+                                        on ? on_mouse : nullptr);
+    }
+
     // The machine's time as the page's clock gives it: page time less `base_`.
     uint64_t page_machine_ns() const { return page_ns() - base_; }
 
