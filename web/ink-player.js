@@ -216,6 +216,7 @@ class Player extends EventTarget {
     }
 
     fail(message) {
+        if (!this.screen.firstChild) this.blank(); // the player keeps its shape, black
         this.message.textContent = message;
         this.message.hidden = false;
         this.setState("error");
