@@ -12,6 +12,7 @@ import os
 import shutil
 import socketserver
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -19,6 +20,7 @@ import unittest
 
 from PIL import Image
 from selenium import webdriver
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.chrome.service import Service
 
 WIDTH, HEIGHT = 640, 480
@@ -63,6 +65,11 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = False
+
+    def handle_error(self, request, client_address):
+        # A page that reloads or closes while a file is on its way hangs up: not an error here.
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
 
 
 class Site:
@@ -193,7 +200,10 @@ def wait_for(condition, timeout, what, interval=0.05):
     """Polls `condition` until it returns something true; fails saying `what` after `timeout`."""
     deadline = time.monotonic() + timeout
     while True:
-        value = condition()
+        try:
+            value = condition()
+        except StaleElementReferenceException:
+            value = None  # the page replaced what was being read: look again
         if value:
             return value
         if time.monotonic() > deadline:

@@ -196,8 +196,9 @@ class MakerTest(harness.BrowserTest):
         self.type_on_screen(Keys.ENTER)
 
     def listed(self):
-        return [li.get_attribute("data-name")
-                for li in self.driver.find_elements("css selector", "#recordings li[data-name]")]
+        # Read in one go: the page may put a new list in place between two reads.
+        return self.js("return [...document.querySelectorAll('#recordings li[data-name]')]"
+                       ".map((li) => li.dataset.name);")
 
     def stored(self):
         found = self.driver.execute_async_script(STORED)
@@ -210,8 +211,8 @@ class MakerTest(harness.BrowserTest):
         self.js("document.querySelectorAll('#messages p').forEach((p) => (p.dataset.old = 1));")
 
     def new_errors(self):
-        return [p.text for p in
-                self.driver.find_elements("css selector", "#messages p.error:not([data-old])")]
+        return self.js("return [...document.querySelectorAll('#messages p.error:not([data-old])')]"
+                       ".map((p) => p.innerText);")
 
     def download(self, button):
         """Clicks a Download button; the bytes of the file the browser saved."""
