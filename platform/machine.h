@@ -150,6 +150,19 @@ bool bios_interrupt(Machine& m, int vector, Regs& r);
 // Real-mode interrupt simulated for DPMI 0300h.
 void real_mode_interrupt(Machine& m, int vector, RealModeCall& call);
 
+// The retrace schedule at `hz` retraces a second: retrace k starts at k / hz seconds, computed
+// from k so that no rounding accumulates. Hosts that pass time stop at each of them.
+inline uint64_t retrace_start_ns(int hz, uint64_t k) {
+    return uint64_t((unsigned __int128){k} * 1000000000u / unsigned(hz));
+}
+// The start of the first retrace after `t`; never, without retraces (hz 0).
+inline uint64_t next_retrace_after_ns(int hz, uint64_t t) {
+    if (hz <= 0) return UINT64_MAX;
+    uint64_t k = uint64_t((unsigned __int128){t} * unsigned(hz) / 1000000000u);
+    while (retrace_start_ns(hz, k) <= t) ++k;
+    return retrace_start_ns(hz, k);
+}
+
 // Converts a 6-bit DAC level to 8 bits, spreading it over the full range.
 inline uint8_t dac_to_8bit(uint8_t v) {
     return static_cast<uint8_t>((v << 2) | (v >> 4));

@@ -25,27 +25,18 @@ constexpr HostKind DEFAULT_HOST = HostKind::window;
 
 // A host that this build has not got is no host at all.
 std::unique_ptr<Host> make_host(const Config& config) {
-    switch (config.host) {
-        case HostKind::headless:
-            return make_headless_host(config);
+    if (config.host == HostKind::headless) return make_headless_host(config);
 #ifdef __EMSCRIPTEN__
-        case HostKind::web:
-            return make_web_host(config);
-        case HostKind::window:
-            std::fprintf(stderr, "%s: this build has no window host\n",
-                         program_invocation_short_name);
-            return nullptr;
+    if (config.host == HostKind::web) return make_web_host(config);
+    const char* missing = "this build has no window host";
 #else
-        case HostKind::window:
-            return make_window_host(config);
-        case HostKind::web:
-            std::fprintf(stderr, "%s: the web host runs only in the web build\n",
-                         program_invocation_short_name);
-            return nullptr;
+    if (config.host == HostKind::window) return make_window_host(config);
+    const char* missing = "the web host runs only in the web build";
 #endif
-    }
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, missing);
     return nullptr;
 }
+
 volatile std::sig_atomic_t signal_close = 0;
 
 void on_signal(int) {

@@ -191,9 +191,8 @@ void vbe_window(Machine& m, Regs& r) {
     vbe_ok(r);
 }
 
-// Retrace k starts at k / rate seconds, computed from k so that no rounding accumulates.
 uint64_t retrace_start(const Machine& m, uint64_t k) {
-    return uint64_t((unsigned __int128){k} * 1000000000u / unsigned(m.config.retrace_hz));
+    return retrace_start_ns(m.config.retrace_hz, k);
 }
 
 uint64_t retrace_number(const Machine& m, uint64_t now) {

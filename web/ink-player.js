@@ -160,8 +160,7 @@ class Player extends EventTarget {
 
     destroy() {
         this.generation++;
-        if (this.run) this.run.close();
-        this.run = null;
+        this.endRun();
         this.element.replaceChildren();
     }
 
@@ -228,11 +227,7 @@ class Player extends EventTarget {
     // Starts inkshow afresh, run ahead to `sample`; held there when `hold`.
     async start(sample, hold, poster = false) {
         const generation = ++this.generation;
-        if (this.run) {
-            this.run.detach();
-            this.run.close();
-        }
-        this.run = null;
+        this.endRun();
         this.runEnded = false;
         this.showingPoster = poster;
         this.sample = sample;
@@ -338,17 +333,22 @@ class Player extends EventTarget {
     // A black screen: what inkshow shows before its first frame.
     blank() {
         this.generation++;
-        if (this.run) {
-            this.run.detach();
-            this.run.close();
-        }
-        this.run = null;
+        this.endRun();
         this.sample = 0;
         const canvas = this.newCanvas();
         const c = canvas.getContext("2d", { alpha: false });
         c.fillStyle = "#000";
         c.fillRect(0, 0, canvas.width, canvas.height);
         this.updateBar();
+    }
+
+    // The run on screen, if any, stops drawing and ends: a newer one, or none, takes over.
+    endRun() {
+        if (this.run) {
+            this.run.detach();
+            this.run.close();
+        }
+        this.run = null;
     }
 
     newCanvas() {

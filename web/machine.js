@@ -29,6 +29,14 @@ function load(program, base) {
     return Promise.all([factories.get(key), compiled.get(key)]);
 }
 
+// The module's instantiation hook: a new instance of the module compiled once for the page.
+function fromCompiled(wasmModule) {
+    return (imports, receive) => {
+        WebAssembly.instantiate(wasmModule, imports).then((instance) => receive(instance, wasmModule));
+        return {};
+    };
+}
+
 // The checks of outside bytes and names, from the programs' own reader of recordings, in an
 // instance of `program`'s module that runs no program.
 const checkers = new Map();
@@ -42,12 +50,7 @@ export function checker(program, base = import.meta.url) {
                     noInitialRun: true,
                     print: () => {},
                     printErr: () => {},
-                    instantiateWasm(imports, receive) {
-                        WebAssembly.instantiate(wasmModule, imports).then((instance) =>
-                            receive(instance, wasmModule),
-                        );
-                        return {};
-                    },
+                    instantiateWasm: fromCompiled(wasmModule),
                 }),
             ),
         );
@@ -56,28 +59,27 @@ export function checker(program, base = import.meta.url) {
     return module.then((m) => ({
         // Null for a recording the programs can take, else one line saying why not.
         recordingProblem(bytes) {
-            const at = m._malloc(Math.max(1, bytes.length));
-            try {
-                m.HEAPU8.set(bytes, at);
-                const problem = m._ink_recording_problem(at, bytes.length);
-                return problem ? m.UTF8ToString(problem) : null;
-            } finally {
-                m._free(at);
-            }
+            const problem = withBytes(m, bytes, m._ink_recording_problem);
+            return problem ? m.UTF8ToString(problem) : null;
         },
         samples(bytes) {
-            const at = m._malloc(Math.max(1, bytes.length));
-            try {
-                m.HEAPU8.set(bytes, at);
-                return m._ink_recording_samples(at, bytes.length);
-            } finally {
-                m._free(at);
-            }
+            return withBytes(m, bytes, m._ink_recording_samples);
         },
         nameOk(name) {
             return m.ccall("ink_name_ok", "number", ["string"], [name]) === 1;
         },
     }));
+}
+
+// `check(address, size)` of a copy of `bytes` in the module's memory.
+function withBytes(m, bytes, check) {
+    const at = m._malloc(Math.max(1, bytes.length));
+    try {
+        m.HEAPU8.set(bytes, at);
+        return check(at, bytes.length);
+    } finally {
+        m._free(at);
+    }
 }
 
 let canvasCount = 0;
@@ -146,12 +148,7 @@ export async function startProgram({
     const ended = new Promise((resolve) => (resolveEnded = resolve));
     const module = await factory({
         noInitialRun: true,
-        instantiateWasm(imports, receive) {
-            WebAssembly.instantiate(wasmModule, imports).then((instance) =>
-                receive(instance, wasmModule),
-            );
-            return {};
-        },
+        instantiateWasm: fromCompiled(wasmModule),
         print: (line) => onOutput(line, false),
         printErr: (line) => onOutput(line, true),
         preRun: [

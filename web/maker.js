@@ -18,6 +18,7 @@ const messages = document.getElementById("messages");
 let run = null;
 // What the running program's working directory held when last looked at: name → "size:mtime".
 let seen = new Map();
+const stampOf = (stat) => `${stat.size}:${stat.mtime.getTime()}`;
 
 function say(text, kind = "info") {
     const p = document.createElement("p");
@@ -117,7 +118,7 @@ async function keepNewFiles() {
     for (const name of names) {
         const stat = FS.stat(`/rec/${name}`);
         if (!FS.isFile(stat.mode)) continue;
-        const stamp = `${stat.size}:${stat.mtime.getTime()}`;
+        const stamp = stampOf(stat);
         if (seen.get(name) !== stamp) {
             seen.set(name, stamp);
             changed.push(name);
@@ -180,8 +181,7 @@ async function start() {
     run.live = true;
     seen = new Map();
     for (const name of Object.keys(files)) {
-        const stat = run.module.FS.stat(`/rec/${name}`);
-        seen.set(name, `${stat.size}:${stat.mtime.getTime()}`);
+        seen.set(name, stampOf(run.module.FS.stat(`/rec/${name}`)));
     }
     statusLine.textContent = "inkcraft is running. Click the screen to use the keyboard.";
     canvas.focus();
@@ -212,8 +212,7 @@ async function addFiles(fileList) {
         }
         if (run && run.live) {
             run.module.FS.writeFile(`/rec/${file.name}`, bytes);
-            const stat = run.module.FS.stat(`/rec/${file.name}`);
-            seen.set(file.name, `${stat.size}:${stat.mtime.getTime()}`);
+            seen.set(file.name, stampOf(run.module.FS.stat(`/rec/${file.name}`)));
         }
         say(`${file.name} added: choose "view" in the menu and type its name.`);
     }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "apps/pen/pen.h"
+#include "gfx/display/screen.h"
 #include "platform/pc.h"
+#include "platform/same_bytes.h"
 #include "platform/web.h"
 
 EM_JS(void, ink_page_reached, (uint32_t sample), {
@@ -30,12 +32,15 @@ struct Controls {
 };
 Controls controls;
 
-// The picture changed since the last retrace (compared only while a pause is being watched).
+// The picture changed since the last retrace (compared only while a pause is being watched);
+// it is copied only when it did.
 bool picture_changed() {
-    pc::Frame f = pc::scan_out();
-    bool changed = f.pixels != controls.last_picture;
-    if (changed) controls.last_picture = std::move(f.pixels);
-    return changed;
+    const uint8_t* now = pc::vram();
+    const size_t bytes = screen.size > 0 ? size_t(screen.size) : 0;
+    std::vector<uint8_t>& last = controls.last_picture;
+    if (last.size() == bytes && pc::same_bytes(last.data(), now, bytes)) return false;
+    last.assign(now, now + bytes);
+    return true;
 }
 
 void on_retrace(void*, uint64_t t_ns) {

@@ -44,7 +44,7 @@ public:
     void wait_until(uint64_t t) override {
         // Stop at every retrace start on the way when a frame grabber watches.
         while (observer_ && config_.retrace_hz > 0) {
-            uint64_t r = next_retrace_after(now_);
+            uint64_t r = next_retrace_after_ns(config_.retrace_hz, now_);
             if (r > t) break;
             deliver(r);
             now_ = r;
@@ -110,16 +110,6 @@ private:
                 break;
             }
         }
-    }
-
-    uint64_t retrace_start(uint64_t k) const {
-        return uint64_t((unsigned __int128){k} * 1000000000u / unsigned(config_.retrace_hz));
-    }
-
-    uint64_t next_retrace_after(uint64_t t) const {
-        uint64_t k = uint64_t((unsigned __int128){t} * unsigned(config_.retrace_hz) / 1000000000u);
-        while (retrace_start(k) <= t) ++k;
-        return retrace_start(k);
     }
 
     // A program left running after its script has ended is asked to end, and stopped if it

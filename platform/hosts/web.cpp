@@ -72,8 +72,8 @@ public:
         // Every retrace start on the way is one frame of the picture: the page is told of it
         // and shown it, so a frame that lasted one retrace is seen too.
         for (;;) {
-            uint64_t r = next_retrace_after(now_);
-            if (config_.retrace_hz <= 0 || r > t) break;
+            uint64_t r = next_retrace_after_ns(config_.retrace_hz, now_);
+            if (r > t) break;  // also without retraces
             pass_to(r);
             retrace(r);
         }
@@ -192,17 +192,6 @@ private:
         bool shown = !skipped && draw(false);
         if (observer_) observer_(observer_user_, r);
         if (!skipped) ink_page_retrace(double(r) / 1e6, shown ? 1 : 0);
-    }
-
-    uint64_t retrace_start(uint64_t k) const {
-        return uint64_t((unsigned __int128){k} * 1000000000u / unsigned(config_.retrace_hz));
-    }
-
-    uint64_t next_retrace_after(uint64_t t) const {
-        if (config_.retrace_hz <= 0) return UINT64_MAX;
-        uint64_t k = uint64_t((unsigned __int128){t} * unsigned(config_.retrace_hz) / 1000000000u);
-        while (retrace_start(k) <= t) ++k;
-        return retrace_start(k);
     }
 
     // Scans VRAM out through the DAC to the canvas when the picture changed since last shown.
