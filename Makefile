@@ -1,14 +1,27 @@
-# The two commands of the README: `make run` and `make test`.
+# Every entry point: `make run` and `make test` (the README's two commands), the site, and the
+# checks CI runs besides the tests (.ci/run calls these targets).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test clean web serve-web
+# The site: both programs compiled to WebAssembly and their pages, in $(SITE). Its data files
+# come from the native build, whose browser tests serve it. Debian's emscripten runs its tools
+# with node, which must find the modules Debian installs for it.
+BUILD_WEB ?= build-web
+SITE = $(abspath $(BUILD_WEB))/site
+WEB_PORT ?= 8000
+export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+# The sanitized build and the fuzz targets' seconds each in `make fuzz`.
+BUILD_ASAN ?= build-asan
+FUZZ_SECONDS ?= 30
+
+.PHONY: setup build run test clean web serve-web check-format sanitize fuzz
 
 setup:
 	./scripts/setup
 
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINK_WEB_SITE=$(SITE)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -17,21 +30,26 @@ run: build
 test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The site: both programs compiled to WebAssembly and their pages, in $(BUILD_WEB)/site.
-# Its data files come from the native build. Debian's emscripten runs its tools with node,
-# which must find the modules Debian installs for it.
-BUILD_WEB ?= build-web
-WEB_PORT ?= 8000
-export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
-
 web: build
 	emcmake cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release \
-		-DINK_NATIVE_DATA_DIR=$(abspath $(BUILD))/share/inkcraft >/dev/null
+		-DINK_NATIVE_DATA_DIR=$(abspath $(BUILD))/share/inkcraft -DINK_WEB_SITE=$(SITE) >/dev/null
 	cmake --build $(BUILD_WEB) -j $(JOBS)
 
 serve-web: web
 	@echo "inkcraft on the web: http://127.0.0.1:$(WEB_PORT)/ (player: /player.html); Ctrl+C stops"
-	cd $(BUILD_WEB)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+	cd $(SITE) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+# The C++ files as .clang-format says.
+check-format: setup
+	./scripts/check-format
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in $(BUILD_ASAN).
+sanitize: setup
+	BUILD_ASAN=$(BUILD_ASAN) JOBS=$(JOBS) ./scripts/sanitize-tests
+
+# Every fuzz target for $(FUZZ_SECONDS) seconds from its committed corpus, in build-fuzz.
+fuzz: setup
+	JOBS=$(JOBS) ./scripts/fuzz-smoke $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WEB)

@@ -1,13 +1,12 @@
 # The fuzz targets' checks over their committed corpora (seeds and the inputs of every defect
 # found), run as ordinary tests of this build. Fuzzing itself is the clang project in
 # tests/fuzz/, run by scripts/fuzz-smoke and scripts/fuzz-long.
-file(GLOB FUZZ_TARGET_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
+include(${CMAKE_SOURCE_DIR}/tests/fuzz/targets.cmake)
 add_library(fuzz_replay OBJECT ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_support.cpp
                                ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
 target_link_libraries(fuzz_replay PUBLIC gfx)
-foreach(source IN LISTS FUZZ_TARGET_SOURCES)
-    get_filename_component(target ${source} NAME_WE)
-    add_executable(${target}_replay ${source})
+foreach(target IN LISTS INK_FUZZ_TARGETS)
+    add_executable(${target}_replay ${CMAKE_SOURCE_DIR}/tests/fuzz/${target}.cpp)
     target_link_libraries(${target}_replay PRIVATE fuzz_replay)
     # Beside the programs' data folder, as the programs are, but not among them.
     set_target_properties(${target}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY

@@ -7,8 +7,8 @@ if(INK_SANITIZE)
     return()
 endif()
 
-set(INK_WEB_SITE ${CMAKE_SOURCE_DIR}/build-web/site CACHE PATH
-    "The built web site the browser tests serve (built by make web)")
+set(INK_WEB_SITE "" CACHE PATH
+    "The site the browser tests serve: the web build's INK_WEB_SITE (make passes it to both)")
 set(INK_WEB_PYTHON /usr/bin/python3 CACHE FILEPATH
     "Debian's python3, which has python3-selenium and python3-pil")
 
@@ -28,5 +28,5 @@ while(web_tests)
              COMMAND ${INK_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/${file} -v ${group}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES LABELS web TIMEOUT 150
-        ENVIRONMENT "INK_WEB_SITE=${INK_WEB_SITE};INK_PENFRAME=${CMAKE_BINARY_DIR}/bin/penframe;INK_WEB_SHOTS=${CMAKE_BINARY_DIR}/web-shots/${name}")
+        ENVIRONMENT "INK_WEB_SITE=${INK_WEB_SITE};INK_PENFRAME=${CMAKE_BINARY_DIR}/bin/penframe;INK_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endwhile()

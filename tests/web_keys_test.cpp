@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/web_keys.h"
+#include "platform/hosts/web/web_keys.h"
 
 namespace {
 

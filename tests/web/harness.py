@@ -2,8 +2,8 @@
 chromedriver, reading the page's canvas, and the console watched for errors.
 
 The site's folder comes from INK_WEB_SITE (CTest sets it); penframe from INK_PENFRAME.
-Screenshots and pictures of failures go to INK_WEB_SHOTS (default: web-shots in the working
-directory)."""
+Screenshots and pictures of failures go to INK_WEB_SHOTS, by default to web-shots/<test class>
+in the build tree: INK_BUILD_DIR (CTest sets it), else the repository's build/."""
 
 import base64
 import functools
@@ -40,8 +40,12 @@ def require_site():
     return site
 
 
-def shots_dir():
-    path = os.environ.get("INK_WEB_SHOTS") or os.path.join(os.getcwd(), "web-shots")
+def shots_dir(test):
+    path = os.environ.get("INK_WEB_SHOTS")
+    if not path:
+        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        build = os.environ.get("INK_BUILD_DIR") or os.path.join(root, "build")
+        path = os.path.join(build, "web-shots", type(test).__name__)
     os.makedirs(path, exist_ok=True)
     return path
 
@@ -246,7 +250,7 @@ class BrowserTest(unittest.TestCase):
         return self.driver.execute_script(script, *args)
 
     def shot(self, name):
-        path = os.path.join(shots_dir(), f"{self.id().split('.')[-1]}-{name}.png")
+        path = os.path.join(shots_dir(self), f"{self.id().split('.')[-1]}-{name}.png")
         self.driver.save_screenshot(path)
         return path
 
@@ -278,7 +282,7 @@ class BrowserTest(unittest.TestCase):
         want = png_rgb(png)
         diff = differing_pixels(rgb, want)
         if diff:
-            base = os.path.join(shots_dir(), f"{self.id().split('.')[-1]}-{name}")
+            base = os.path.join(shots_dir(self), f"{self.id().split('.')[-1]}-{name}")
             save_rgb(rgb, base + "-page.png")
             save_rgb(want, base + "-native.png")
             self.fail(

@@ -1,5 +1,5 @@
 // DOM keyboard events as the keys of the machine, mapped as the window host maps its keys.
-#include "platform/web_keys.h"
+#include "platform/hosts/web/web_keys.h"
 
 #include <cstring>
 

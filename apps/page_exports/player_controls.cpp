@@ -10,9 +10,9 @@
 
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
+#include "platform/hosts/web/web.h"
 #include "platform/pc.h"
 #include "platform/same_bytes.h"
-#include "platform/web.h"
 
 EM_JS(void, ink_page_reached, (uint32_t sample), {
     if (Module["inkReached"]) Module["inkReached"](sample);

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/hosts/web/web.h"
 #include "platform/pc.h"
-#include "platform/web.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ink_close() {
     pc::web_hold(false);

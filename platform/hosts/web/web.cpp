@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/web/web.h"
+#include "platform/hosts/web/web_keys.h"
 #include "platform/machine.h"
-#include "platform/web.h"
-#include "platform/web_keys.h"
 
 // The page's side: it puts the RGBA picture on its canvas, and hears of every retrace.
 EM_JS(void, ink_page_draw, (const uint8_t* rgba, int width, int height), {

@@ -1,0 +1,101 @@
+# The library gfx and the virtual PC under it, each defined here once from the list of its
+# sources, for every build of them: native (plain and sanitized), web and fuzz.
+#   include(<root>/cmake/libraries.cmake)
+#   ink_add_libraries([COMPILE_OPTIONS option...])
+# makes the targets pc and gfx (and the aliases inkcraft::pc, inkcraft::gfx). The native
+# builds' pc holds the headless and window hosts and writes PNG files; the web build's
+# (EMSCRIPTEN) holds the headless and web hosts and writes none. COMPILE_OPTIONS go to the
+# two libraries' own sources only (the fuzz build's coverage).
+include_guard(GLOBAL)
+
+get_filename_component(INK_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+# The machine, its devices and DOS: every build.
+set(INK_PC_SOURCES
+    platform/dos.cpp
+    platform/dos_find.cpp
+    platform/keyboard.cpp
+    platform/mouse.cpp
+    platform/pc.cpp
+    platform/script.cpp
+    platform/video.cpp)
+# Frames as PNG files (libpng); the web build has no PNG files and a request for one fails.
+set(INK_PNG_SOURCES platform/png.cpp)
+set(INK_NO_PNG_SOURCES platform/png_unavailable.cpp)
+
+# The hosts, a folder each under platform/hosts/.
+set(INK_HEADLESS_HOST_SOURCES platform/hosts/headless/headless.cpp)
+set(INK_WINDOW_HOST_SOURCES platform/hosts/window/window.cpp)  # SDL2
+# The web host's keyboard is plain C++; the native unit tests compile it too.
+set(INK_WEB_KEYS_SOURCES platform/hosts/web/web_keys.cpp)
+set(INK_WEB_HOST_SOURCES platform/hosts/web/web.cpp ${INK_WEB_KEYS_SOURCES})
+
+# The graphics library; it talks only to the virtual PC.
+set(INK_GFX_SOURCES
+    gfx/display/default_palette.cpp
+    gfx/display/machine.cpp
+    gfx/display/palette.cpp
+    gfx/display/palette_effects.cpp
+    gfx/display/screen.cpp
+    gfx/display/vesa.cpp
+    gfx/files/archive.cpp
+    gfx/files/data_files.cpp
+    gfx/files/directory.cpp
+    gfx/files/pen_check.cpp
+    gfx/files/pen_file.cpp
+    gfx/files/sprite_bank.cpp
+    gfx/input/keyboard.cpp
+    gfx/input/mouse.cpp
+    gfx/raster/lines.cpp
+    gfx/raster/panels.cpp
+    gfx/raster/pcx.cpp
+    gfx/raster/primitives.cpp
+    gfx/raster/sprites.cpp
+    gfx/raster/transitions.cpp
+    gfx/text/entry.cpp
+    gfx/text/hangul.cpp
+    gfx/text/text.cpp)
+
+# The native builds' hosts need SDL2 (window) and libpng.
+if(NOT EMSCRIPTEN)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+    find_package(PNG REQUIRED)
+endif()
+
+# Absolute paths of sources listed above, from the variable named `list`, into `out`.
+function(ink_sources out list)
+    list(TRANSFORM ${list} PREPEND ${INK_ROOT}/ OUTPUT_VARIABLE sources)
+    set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(ink_add_libraries)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "COMPILE_OPTIONS")
+    if(EMSCRIPTEN)
+        set(lists INK_PC_SOURCES INK_NO_PNG_SOURCES INK_HEADLESS_HOST_SOURCES
+                  INK_WEB_HOST_SOURCES)
+    else()
+        set(lists INK_PC_SOURCES INK_PNG_SOURCES INK_HEADLESS_HOST_SOURCES
+                  INK_WINDOW_HOST_SOURCES)
+    endif()
+    set(pc_sources)
+    foreach(list IN LISTS lists)
+        ink_sources(sources ${list})
+        list(APPEND pc_sources ${sources})
+    endforeach()
+
+    add_library(pc STATIC ${pc_sources})
+    add_library(inkcraft::pc ALIAS pc)
+    target_include_directories(pc PUBLIC $<BUILD_INTERFACE:${INK_ROOT}>)
+    target_compile_features(pc PUBLIC cxx_std_20)
+    target_compile_options(pc PRIVATE ${arg_COMPILE_OPTIONS})
+    if(NOT EMSCRIPTEN)
+        target_link_libraries(pc PRIVATE PkgConfig::SDL2 PNG::PNG)
+    endif()
+
+    ink_sources(gfx_sources INK_GFX_SOURCES)
+    add_library(gfx STATIC ${gfx_sources})
+    add_library(inkcraft::gfx ALIAS gfx)
+    target_link_libraries(gfx PUBLIC pc)
+    target_compile_options(gfx PRIVATE ${arg_COMPILE_OPTIONS})
+endfunction()
