@@ -26,8 +26,24 @@ RATE = 60
 def page_weight(site):
     rows = []
     for page, files in {
-        "maker": ["index.html", "ink.css", "maker.js", "machine.js", "storage.js", "inkcraft.js", "inkcraft.wasm"],
-        "player": ["player.html", "ink.css", "player.js", "ink-player.js", "machine.js", "inkshow.js", "inkshow.wasm"],
+        "maker": [
+            "index.html",
+            "ink.css",
+            "maker.js",
+            "machine.js",
+            "storage.js",
+            "inkcraft.js",
+            "inkcraft.wasm",
+        ],
+        "player": [
+            "player.html",
+            "ink.css",
+            "player.js",
+            "ink-player.js",
+            "machine.js",
+            "inkshow.js",
+            "inkshow.wasm",
+        ],
     }.items():
         raw = packed = 0
         for name in files:
@@ -122,22 +138,29 @@ def main():
         print("page weight (bytes):")
         for page, raw, packed in page_weight(site):
             print(f"  {page:7s} raw {raw:9,d}  gzip {packed:9,d}")
-        print(f"navigation to first frame: maker {first_frame_ms(driver, base + 'index.html'):.0f} ms, "
-              f"player (autoplay) {first_frame_ms(driver, base + 'player.html?autoplay=1'):.0f} ms")
+        maker = first_frame_ms(driver, base + "index.html")
+        player = first_frame_ms(driver, base + "player.html?autoplay=1")
+        print(f"navigation to first frame: maker {maker:.0f} ms, player (autoplay) {player:.0f} ms")
         menu = cpu_share(driver, base + "index.html")
         idle = cpu_share(driver, "about:blank")
-        print(f"CPU of the browser (all its processes) in the maker's menu: {100 * menu:.1f} % of a core; "
-              f"on an empty page: {100 * idle:.1f} %")
+        print(
+            "CPU of the browser (all its processes) in the maker's menu: "
+            f"{100 * menu:.1f} % of a core; on an empty page: {100 * idle:.1f} %"
+        )
         total, frames, intervals = replay(driver, base + "player.html")
         played = (frames[-1] - frames[0]) / 1000
         expected = (total - 1) / RATE
-        print(f"hello.pen at speed 1: {played:.3f} s from its first frame to its last, sampled "
-              f"{expected:.3f} s: {100 * (played - expected) / expected:+.3f} %")
+        print(
+            f"hello.pen at speed 1: {played:.3f} s from its first frame to its last, sampled "
+            f"{expected:.3f} s: {100 * (played - expected) / expected:+.3f} %"
+        )
         mean = statistics.mean(intervals)
         late = sorted(intervals)[int(0.99 * len(intervals))]
-        print(f"frame pacing: {1000 / mean:.2f} frames per second, interval {mean:.2f} ms, "
-              f"jitter (standard deviation) {statistics.pstdev(intervals):.2f} ms, "
-              f"99th percentile {late:.2f} ms, longest {max(intervals):.2f} ms")
+        print(
+            f"frame pacing: {1000 / mean:.2f} frames per second, interval {mean:.2f} ms, "
+            f"jitter (standard deviation) {statistics.pstdev(intervals):.2f} ms, "
+            f"99th percentile {late:.2f} ms, longest {max(intervals):.2f} ms"
+        )
     finally:
         driver.quit()
         server.close()

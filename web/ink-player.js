@@ -108,7 +108,8 @@ class Player extends EventTarget {
             this.setState("playing");
             return;
         }
-        let from = this.state === "ended" || this.sample >= this.total ? this.startSample() : this.sample;
+        let from =
+            this.state === "ended" || this.sample >= this.total ? this.startSample() : this.sample;
         if (this.showingPoster) from = this.startSample();
         this.start(from, false);
     }
@@ -179,10 +180,14 @@ class Player extends EventTarget {
                 try {
                     response = await fetch(url);
                 } catch {
-                    throw new Error(`The recording ${url.href} cannot be loaded: the server did not answer.`);
+                    throw new Error(
+                        `The recording ${url.href} cannot be loaded: the server did not answer.`,
+                    );
                 }
                 if (!response.ok) {
-                    throw new Error(`The recording ${url.href} cannot be loaded: ${response.status} ${response.statusText}.`);
+                    throw new Error(
+                        `The recording ${url.href} cannot be loaded: ${response.status} ${response.statusText}.`,
+                    );
                 }
                 bytes = new Uint8Array(await response.arrayBuffer());
             }
@@ -242,7 +247,8 @@ class Player extends EventTarget {
                 args: ["play.pen"],
                 files: { "play.pen": this.bytes },
                 base: new URL("inkshow.js", this.base),
-                onOutput: (line, isError) => isError && generation === this.generation && this.fail(line),
+                onOutput: (line, isError) =>
+                    isError && generation === this.generation && this.fail(line),
                 onRetrace: (ms, shown) => generation === this.generation && this.retrace(shown),
                 onReached: (s) => generation === this.generation && this.reached(s, hold),
                 onFullscreen: () => this.fullscreen(),
@@ -285,8 +291,13 @@ class Player extends EventTarget {
         clearInterval(this.seekTimer);
         this.seekTimer = setInterval(() => {
             const m = this.run && this.run.module;
-            if (generation !== this.generation || !m || this.runEnded || m._ink_player_holding() ||
-                m._ink_player_taken() >= target) {
+            if (
+                generation !== this.generation ||
+                !m ||
+                this.runEnded ||
+                m._ink_player_holding() ||
+                m._ink_player_taken() >= target
+            ) {
                 clearInterval(this.seekTimer);
                 return;
             }
@@ -431,7 +442,8 @@ class Player extends EventTarget {
             f: () => this.fullscreen(),
             r: () => this.restart(),
         };
-        for (let d = 0; d <= 9; d++) actions[String(d)] = () => this.seek(Math.floor((this.total * d) / 10));
+        for (let d = 0; d <= 9; d++)
+            actions[String(d)] = () => this.seek(Math.floor((this.total * d) / 10));
         if (this.state !== "playing") {
             actions["."] = () => this.seek(this.sample + 1);
             actions[","] = () => this.seek(this.sample - 1);

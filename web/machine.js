@@ -16,7 +16,10 @@ function moduleUrl(program, base) {
 function load(program, base) {
     const key = moduleUrl(program, base);
     if (!factories.has(key)) {
-        factories.set(key, import(key).then((m) => m.default));
+        factories.set(
+            key,
+            import(key).then((m) => m.default),
+        );
         const wasmUrl = new URL(`${program}.wasm`, base).href;
         compiled.set(
             key,
@@ -32,7 +35,9 @@ function load(program, base) {
 // The module's instantiation hook: a new instance of the module compiled once for the page.
 function fromCompiled(wasmModule) {
     return (imports, receive) => {
-        WebAssembly.instantiate(wasmModule, imports).then((instance) => receive(instance, wasmModule));
+        WebAssembly.instantiate(wasmModule, imports).then((instance) =>
+            receive(instance, wasmModule),
+        );
         return {};
     };
 }
@@ -101,7 +106,9 @@ export function makeCanvas(container) {
         const width = container.clientWidth || WIDTH;
         const fullscreen = document.fullscreenElement === container;
         // The whole picture stays in view: the screen's height, less room for the controls.
-        const height = fullscreen ? container.clientHeight : Math.max(HEIGHT, window.innerHeight - 120);
+        const height = fullscreen
+            ? container.clientHeight
+            : Math.max(HEIGHT, window.innerHeight - 120);
         let scale = Math.min(Math.floor(width / WIDTH), Math.floor(height / HEIGHT));
         if (!(scale >= 1)) scale = Math.min(width / WIDTH, height / HEIGHT, 1);
         canvas.style.width = `${WIDTH * scale}px`;

@@ -96,7 +96,9 @@ class Site:
 _ERROR_WATCH = """
 window.__inkErrors = [];
 window.addEventListener('error', (e) => {
-  if (e.target === window || e.error) window.__inkErrors.push('uncaught: ' + (e.message || e.error));
+  if (e.target === window || e.error) {
+    window.__inkErrors.push('uncaught: ' + (e.message || e.error));
+  }
 }, true);
 window.addEventListener('unhandledrejection', (e) => {
   const r = e.reason;
@@ -144,28 +146,30 @@ def start_browser(downloads, width=1400, height=1000):
     return driver, profile
 
 
-# The canvas as RGB bytes, row by row, read with getImageData and carried across as base64.
-_READ_CANVAS = """
-const canvas = arguments[0];
-const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-const rgb = new Uint8Array(d.length / 4 * 3);
-for (let i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2]; }
-let s = '';
-for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-return [canvas.width, canvas.height, btoa(s)];
-"""
-
-
 # RGBA bytes the page holds (the expression in RGBA_SOURCE) as RGB, carried across as base64.
 _RGB_OF_RGBA = """
 const d = RGBA_SOURCE;
 if (!d) return null;
 const rgb = new Uint8Array(d.length / 4 * 3);
-for (let i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2]; }
+for (let i = 0, j = 0; i < d.length; i += 4) {
+  rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2];
+}
 let s = '';
-for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+for (let i = 0; i < rgb.length; i += 0x8000) {
+  s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+}
 return btoa(s);
 """
+
+# The canvas (arguments[0]) as [width, height, its RGB in base64], read with getImageData.
+_READ_CANVAS = """
+const canvas = arguments[0];
+const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+const rgb = (() => { RGB_OF_RGBA })();
+return [canvas.width, canvas.height, rgb];
+""".replace(
+    "RGB_OF_RGBA", _RGB_OF_RGBA.replace("RGBA_SOURCE", "pixels")
+)
 
 
 def penframe(pen, k, out_dir):
@@ -300,11 +304,7 @@ class BrowserTest(unittest.TestCase):
             if entry.get("level") == "SEVERE":
                 found.append(entry.get("message", ""))
         found += self.js("return window.__inkErrors || [];")
-        return [
-            m
-            for m in found
-            if "favicon.ico" not in m and not any(a in m for a in allowed)
-        ]
+        return [m for m in found if "favicon.ico" not in m and not any(a in m for a in allowed)]
 
     def assertNoPageErrors(self, allowed=()):
         errors = self.page_errors(allowed)

@@ -79,7 +79,9 @@ def points_along(path, step):
     points = [path[0]]
     for (ax, ay), (bx, by) in zip(path, path[1:]):
         n = max(1, round(math.dist((ax, ay), (bx, by)) / step))
-        points += [(round(ax + (bx - ax) * i / n), round(ay + (by - ay) * i / n)) for i in range(1, n + 1)]
+        points += [
+            (round(ax + (bx - ax) * i / n), round(ay + (by - ay) * i / n)) for i in range(1, n + 1)
+        ]
     return points
 
 
@@ -107,7 +109,8 @@ r.onsuccess = () => {
   const db = r.result;
   if (!db.objectStoreNames.contains('recordings')) { done([]); return; }
   const all = db.transaction('recordings').objectStore('recordings').getAll();
-  all.onsuccess = () => done(all.result.map((x) => [x.name, btoa(String.fromCharCode(...x.bytes))]));
+  all.onsuccess = () =>
+    done(all.result.map((x) => [x.name, btoa(String.fromCharCode(...x.bytes))]));
   all.onerror = () => done(['error', String(all.error)]);
 };
 r.onerror = () => done(['error', String(r.error)]);
@@ -125,7 +128,8 @@ class MakerTest(harness.BrowserTest):
     def open_maker(self):
         self.open("index.html")
         harness.wait_for(
-            lambda: "running" in self.driver.find_element("id", "status").text, 20,
+            lambda: "running" in self.driver.find_element("id", "status").text,
+            20,
             "inkcraft to start",
         )
         self.wait_screen(self.at_menu, "the menu")
@@ -137,8 +141,11 @@ class MakerTest(harness.BrowserTest):
         return self.pixel(self.canvas(), x, y)
 
     def at_menu(self):
-        return (self.px(205, 165) == DARK_GREY and self.px(205, 205) == DARK_GREY
-                and self.px(630, 470) == BLACK)
+        return (
+            self.px(205, 165) == DARK_GREY
+            and self.px(205, 205) == DARK_GREY
+            and self.px(630, 470) == BLACK
+        )
 
     def at_prompt(self):
         return self.px(160, 185) == LIGHT_GREY and self.px(210, 240) == DARK_GREY
@@ -155,8 +162,10 @@ class MakerTest(harness.BrowserTest):
     def viewport_point(self, x, y):
         """The viewport's CSS pixel over picture pixel (x, y) of the scaled canvas."""
         r = self.js("return arguments[0].getBoundingClientRect().toJSON();", self.canvas())
-        return (math.floor(r["left"] + (x + 0.5) * r["width"] / harness.WIDTH),
-                math.floor(r["top"] + (y + 0.5) * r["height"] / harness.HEIGHT))
+        return (
+            math.floor(r["left"] + (x + 0.5) * r["width"] / harness.WIDTH),
+            math.floor(r["top"] + (y + 0.5) * r["height"] / harness.HEIGHT),
+        )
 
     def pointer(self, duration=0):
         actions = ActionBuilder(self.driver, duration=duration)
@@ -197,8 +206,10 @@ class MakerTest(harness.BrowserTest):
 
     def listed(self):
         # Read in one go: the page may put a new list in place between two reads.
-        return self.js("return [...document.querySelectorAll('#recordings li[data-name]')]"
-                       ".map((li) => li.dataset.name);")
+        return self.js(
+            "return [...document.querySelectorAll('#recordings li[data-name]')]"
+            ".map((li) => li.dataset.name);"
+        )
 
     def stored(self):
         found = self.driver.execute_async_script(STORED)
@@ -211,8 +222,10 @@ class MakerTest(harness.BrowserTest):
         self.js("document.querySelectorAll('#messages p').forEach((p) => (p.dataset.old = 1));")
 
     def new_errors(self):
-        return self.js("return [...document.querySelectorAll('#messages p.error:not([data-old])')]"
-                       ".map((p) => p.innerText);")
+        return self.js(
+            "return [...document.querySelectorAll('#messages p.error:not([data-old])')]"
+            ".map((p) => p.innerText);"
+        )
 
     def download(self, button):
         """Clicks a Download button; the bytes of the file the browser saved."""
@@ -283,8 +296,9 @@ class MakerRecordingTest(MakerTest):
         self.open_maker()
         harness.wait_for(lambda: self.listed() == ["drag.pen"], 5, "drag.pen after a reload")
         item = self.driver.find_element("css selector", '#recordings li[data-name="drag.pen"]')
-        self.assertEqual(self.download(item.find_element("css selector", "button.download"))[1],
-                         data)
+        self.assertEqual(
+            self.download(item.find_element("css selector", "button.download"))[1], data
+        )
 
         # Delete removes it, also after the next reload.
         item.find_element("css selector", "button.delete").click()
@@ -327,12 +341,18 @@ class MakerEndTest(MakerTest):
         restart = self.driver.find_element("id", "restart")
         self.assertFalse(restart.is_displayed())
         self.click_at(*QUIT)
-        harness.wait_for(lambda: "ended" in self.driver.find_element("id", "status").text, 10,
-                         "the page to say the program ended")
+        harness.wait_for(
+            lambda: "ended" in self.driver.find_element("id", "status").text,
+            10,
+            "the page to say the program ended",
+        )
         self.assertTrue(restart.is_displayed())
         restart.click()
-        harness.wait_for(lambda: "running" in self.driver.find_element("id", "status").text, 20,
-                         "inkcraft to start again")
+        harness.wait_for(
+            lambda: "running" in self.driver.find_element("id", "status").text,
+            20,
+            "inkcraft to start again",
+        )
         self.wait_screen(self.at_menu, "the menu of the new run")
         self.assertFalse(restart.is_displayed())
         self.assertNoPageErrors()
@@ -364,7 +384,9 @@ class MakerTouchTest(MakerTest):
         down = [(x, y) for x, y, flag in samples if flag == 1]
         self.assertGreater(len(down), 20, "the finger drew too little")
         for p in down:
-            self.assertLessEqual(along_path(p, path)[0], 2.5, f"pen-down sample {p} is off the stroke")
+            self.assertLessEqual(
+                along_path(p, path)[0], 2.5, f"pen-down sample {p} is off the stroke"
+            )
         for corner in path:
             self.assertLessEqual(min(math.dist(corner, p) for p in down), 3, f"corner {corner}")
         # Lifted, the finger leaves the pen up.
@@ -395,8 +417,12 @@ class MakerUploadTest(MakerTest):
             # (file name, bytes, how it comes, words of the message)
             ("cut.pen", hello[: HEADER + 9 * 50 + 5], "picker", ["truncated"]),
             ("huge.pen", huge, "picker", ["800,000"]),
-            ("noise.pen", bytes(rng.randrange(256) for _ in range(2000)), "picker",
-             ["not a pen recording"]),
+            (
+                "noise.pen",
+                bytes(rng.randrange(256) for _ in range(2000)),
+                "picker",
+                ["not a pen recording"],
+            ),
             ("tiny.pen", b"PEN", "picker", ["not a pen recording"]),
             ("empty.pen", hello[:49] + b"\0\0\0\0", "picker", ["empty"]),
             ("../evil.pen", hello, "drop", ["name"]),
@@ -438,7 +464,8 @@ class MakerUploadTest(MakerTest):
             const transfer = new DataTransfer();
             transfer.items.add(new File([bytes], name));
             for (const type of ['dragover', 'drop']) {
-              document.body.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+              const init = { dataTransfer: transfer, bubbles: true, cancelable: true };
+              document.body.dispatchEvent(new DragEvent(type, init));
             }
             """,
             name,
@@ -455,9 +482,13 @@ class MakerStorageFailureTest(MakerTest):
         )
         self.record("full.pen", [(200, 200), (260, 230)])
         message = harness.wait_for(
-            lambda: [p for p in self.driver.find_elements("css selector", "#messages p.error")
-                     if "full.pen" in p.text],
-            5, "the page to say the recording was not kept",
+            lambda: [
+                p
+                for p in self.driver.find_elements("css selector", "#messages p.error")
+                if "full.pen" in p.text
+            ],
+            5,
+            "the page to say the recording was not kept",
         )[0]
         self.shot("refused")
         self.assertIn("could not be kept", message.text)

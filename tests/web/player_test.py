@@ -35,9 +35,13 @@ def sharp_samples(data, targets):
     samples = [struct.unpack_from("<iiB", data, 53 + 9 * i) for i in range(count)]
     found = []
     for t in targets:
-        k = next(k for k in range(max(1, t), count)
-                 if samples[k - 1][2] == 1 and samples[k][2] == 1
-                 and samples[k - 1][:2] != samples[k][:2])
+        k = next(
+            k
+            for k in range(max(1, t), count)
+            if samples[k - 1][2] == 1
+            and samples[k][2] == 1
+            and samples[k - 1][:2] != samples[k][:2]
+        )
         found.append(k)
     return found
 
@@ -83,9 +87,7 @@ class PlayerTest(harness.BrowserTest):
 
     def events(self, tag, type_):
         return [
-            e[2]
-            for e in self.js("return window.__events || [];")
-            if e[0] == tag and e[1] == type_
+            e[2] for e in self.js("return window.__events || [];") if e[0] == tag and e[1] == type_
         ]
 
     def state(self, element_id):
@@ -122,9 +124,7 @@ class PlayerTest(harness.BrowserTest):
         harness.wait_for(lambda: self.state(element) != "playing", 5, "the pause")
         before = len(self.events(tag, "seeked"))
         self.js(f"{player}.seek(arguments[0]);", k)
-        harness.wait_for(
-            lambda: len(self.events(tag, "seeked")) > before, 20, f"the seek to {k}"
-        )
+        harness.wait_for(lambda: len(self.events(tag, "seeked")) > before, 20, f"the seek to {k}")
         seeked = self.events(tag, "seeked")[-1]
         self.assertEqual(seeked.get("sample"), k, "the seek stopped elsewhere")
         self.assertEqual(self.state(element), "paused")
@@ -156,8 +156,10 @@ class PlayerPictureTest(PlayerTest):
         self.assertEqual(self.state("player"), "idle")
         # Forwards, backwards, the first samples, the last ones and the end.
         sharp = sharp_samples(hello_bytes(), (600, 250, 900))
-        self.assertNotEqual(harness.png_rgb(harness.penframe(HELLO, sharp[0] - 1, self.frames)),
-                            harness.png_rgb(harness.penframe(HELLO, sharp[0], self.frames)))
+        self.assertNotEqual(
+            harness.png_rgb(harness.penframe(HELLO, sharp[0] - 1, self.frames)),
+            harness.png_rgb(harness.penframe(HELLO, sharp[0], self.frames)),
+        )
         for k in (sharp[0], 1, sharp[1], 1194, 1195, 2, sharp[2]):
             with self.subTest(sample=k):
                 self.seek_and_compare("inkPlayer", "player", "player", k)
@@ -182,11 +184,19 @@ class PlayerErrorTest(PlayerTest):
         cases = [
             # (what, source, is bytes, words the message holds)
             ("a URL that is not found", "missing.pen", False, ["cannot be loaded", "404"]),
-            ("a server that does not answer", "http://127.0.0.1:9/x.pen", False,
-             ["cannot be loaded", "did not answer"]),
+            (
+                "a server that does not answer",
+                "http://127.0.0.1:9/x.pen",
+                False,
+                ["cannot be loaded", "did not answer"],
+            ),
             ("a page instead of a recording", "index.html", False, ["not a pen recording"]),
-            ("random bytes", bytes(rng.randrange(256) for _ in range(4000)), True,
-             ["not a pen recording"]),
+            (
+                "random bytes",
+                bytes(rng.randrange(256) for _ in range(4000)),
+                True,
+                ["not a pen recording"],
+            ),
             ("fewer bytes than a header", good[:20], True, ["not a pen recording", "53-byte"]),
             ("an empty recording", empty, True, ["empty pen recording"]),
             ("a truncated recording", good[: HEADER + 9 * 100 + 4], True, ["truncated"]),
@@ -258,7 +268,9 @@ class PlayerControlsTest(PlayerTest):
         self.assertEqual(self.state("player"), "paused")
         harness.wait_for(lambda: self.events("player", "seeked"), 10, "the start at 7.5 s")
         self.assertEqual(self.js("return inkPlayer.currentSample;"), 450)
-        self.assertPictureEqual(self.steady_picture("player"), harness.penframe(HELLO, 450, self.frames), "start-at")
+        self.assertPictureEqual(
+            self.steady_picture("player"), harness.penframe(HELLO, 450, self.frames), "start-at"
+        )
 
         # The player's keys, typed on its screen: a tenth, a sample on, a sample back.
         for key, sample in (("5", 597), (".", 598), (".", 599), (",", 598), ("9", 1075)):
@@ -266,25 +278,37 @@ class PlayerControlsTest(PlayerTest):
                 before = len(self.events("player", "seeked"))
                 screen = self.canvas("player")  # a seek puts a new one in place
                 ActionChains(self.driver).move_to_element(screen).click().send_keys(key).perform()
-                harness.wait_for(lambda: len(self.events("player", "seeked")) > before, 10, f"the seek of {key}")
+                harness.wait_for(
+                    lambda: len(self.events("player", "seeked")) > before, 10, f"the seek of {key}"
+                )
                 self.assertEqual(self.events("player", "seeked")[-1].get("sample"), sample)
                 self.assertEqual(self.state("player"), "paused")
-        self.assertPictureEqual(self.steady_picture("player"), harness.penframe(HELLO, 1075, self.frames), "key-9")
+        self.assertPictureEqual(
+            self.steady_picture("player"), harness.penframe(HELLO, 1075, self.frames), "key-9"
+        )
 
         # Space plays, from where it stands, and pauses again.
         ActionChains(self.driver).send_keys(" ").perform()
         harness.wait_for(lambda: self.state("player") == "playing", 5, "Space to play")
-        harness.wait_for(lambda: self.js("return inkPlayer.currentSample;") > 1080, 5, "play on from 1075")
+        harness.wait_for(
+            lambda: self.js("return inkPlayer.currentSample;") > 1080, 5, "play on from 1075"
+        )
         ActionChains(self.driver).send_keys(" ").perform()
         harness.wait_for(lambda: self.state("player") == "paused", 5, "Space to pause")
 
         # The bar seeks where it is set.
         before = len(self.events("player", "seeked"))
-        self.js("const r = document.querySelector('#player .ink-progress'); r.value = 321;"
-                "r.dispatchEvent(new Event('change'));")
-        harness.wait_for(lambda: len(self.events("player", "seeked")) > before, 10, "the bar's seek")
+        self.js(
+            "const r = document.querySelector('#player .ink-progress'); r.value = 321;"
+            "r.dispatchEvent(new Event('change'));"
+        )
+        harness.wait_for(
+            lambda: len(self.events("player", "seeked")) > before, 10, "the bar's seek"
+        )
         self.assertEqual(self.events("player", "seeked")[-1].get("sample"), 321)
-        self.assertPictureEqual(self.steady_picture("player"), harness.penframe(HELLO, 321, self.frames), "bar")
+        self.assertPictureEqual(
+            self.steady_picture("player"), harness.penframe(HELLO, 321, self.frames), "bar"
+        )
         self.assertNoPageErrors()
 
     def test_speed_buttons_idle_limit_and_loop(self):
@@ -295,7 +319,9 @@ class PlayerControlsTest(PlayerTest):
         harness.wait_for(lambda: self.js("return inkPlayer.currentSample;") > 60, 10, "play")
         for _ in range(2):
             self.driver.find_element("css selector", "#player button[data-action=faster]").click()
-        harness.wait_for(lambda: self.js("return inkPlayer.speed;") == 3, 5, "speed 3 from the buttons")
+        harness.wait_for(
+            lambda: self.js("return inkPlayer.speed;") == 3, 5, "speed 3 from the buttons"
+        )
         harness.wait_for(lambda: self.events("player", "ended"), 20, "the end at speed 3", 0.2)
         self.assertLessEqual(max(self.jumps()), 3)
         self.assertIn(3, self.jumps())
@@ -303,10 +329,16 @@ class PlayerControlsTest(PlayerTest):
         # With one, pauses longer than it pass at once; with loop, the end starts again.
         self.open_player("src=hello.pen&autoplay=1&speed=3&idle=0.1&loop=1")
         self.js(SAMPLES)
-        harness.wait_for(lambda: self.events("player", "ended"), 20, "the end with an idle limit", 0.2)
+        harness.wait_for(
+            lambda: self.events("player", "ended"), 20, "the end with an idle limit", 0.2
+        )
         self.assertGreater(max(self.jumps()), 3, "no pause was cut")
-        harness.wait_for(lambda: self.state("player") == "playing"
-                         and self.js("return inkPlayer.currentSample;") < 600, 10, "the loop")
+        harness.wait_for(
+            lambda: self.state("player") == "playing"
+            and self.js("return inkPlayer.currentSample;") < 600,
+            10,
+            "the loop",
+        )
         self.assertNoPageErrors()
 
 
@@ -314,8 +346,7 @@ class EmbedTest(PlayerTest):
     def test_two_players_run_independently(self):
         self.open("embed.html")
         self.js(
-            WATCH
-            + "window.__watch(players[0], 'first'); window.__watch(players[1], 'second');"
+            WATCH + "window.__watch(players[0], 'first'); window.__watch(players[1], 'second');"
         )
         self.driver.execute_async_script(
             "const done = arguments[arguments.length - 1];"
@@ -328,8 +359,9 @@ class EmbedTest(PlayerTest):
         )
         self.assertEqual(self.state("first"), "playing")
         self.assertEqual(self.js("return players[0].speed;"), 2)
-        harness.wait_for(lambda: self.js("return players[1].currentSample;") == 1195, 10,
-                         "the second's poster")
+        harness.wait_for(
+            lambda: self.js("return players[1].currentSample;") == 1195, 10, "the second's poster"
+        )
         self.assertPictureEqual(self.steady_picture("second"), REPLAY_PNG, "poster")
         self.shot("both")
 
@@ -340,7 +372,8 @@ class EmbedTest(PlayerTest):
         held_at = self.js("return players[0].currentSample;")
         self.js("players[1].play();")
         harness.wait_for(
-            lambda: 30 < self.js("return players[1].currentSample;") < 1195, 10,
+            lambda: 30 < self.js("return players[1].currentSample;") < 1195,
+            10,
             "the second to play from the start",
         )
         time.sleep(0.5)
