@@ -128,5 +128,8 @@ EMSCRIPTEN_KEEPALIVE int ink_player_speed() {
 EMSCRIPTEN_KEEPALIVE int ink_player_running() {
     return playback_progress.running ? 1 : 0;
 }
+EMSCRIPTEN_KEEPALIVE int ink_player_speed_max() {
+    return PLAYBACK_SPEED_MAX;
+}
 
 }  // extern "C"

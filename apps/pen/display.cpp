@@ -6,7 +6,7 @@
 #include "gfx/input/mouse.h"
 
 int open_pen_display() {
-    if (gfx_open(0x101) != 0) {
+    if (gfx_open(PEN_DISPLAY_MODE) != 0) {
         // The card may have switched into a mode that was then refused (no usable mode
         // information): the program ending on this failure must leave it in text mode.
         gfx_close();

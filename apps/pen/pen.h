@@ -8,6 +8,9 @@ extern uint8_t pen_canvas[640 * 480];
 // The 16 × 16 arrow pointer of the menu and the countdown.
 extern const uint8_t cursor_sprite[256];
 
+// The fastest replay: samples per presented frame (0 pauses it).
+constexpr int PLAYBACK_SPEED_MAX = 3;
+
 // Where the replay now running stands, for a host that shows it (the web player's progress).
 // Updated before each frame is presented.
 struct PlaybackProgress {
@@ -32,7 +35,10 @@ void play_pen_recording();
 // 0 when saved, -1 when the recording was discarded or could not be saved.
 int record_pen_file(char* name);
 
-// Opens the display in VESA mode 101h, the mouse ranged over it with the pointer in the middle,
-// and loads the pen sprite bank pen.ani. 0 when the display is open; -1 when it is not, the
-// card then in text mode.
+// The VESA mode of the maker's and the player's picture: 640 × 480, 256 colours.
+constexpr uint16_t PEN_DISPLAY_MODE = 0x101;
+
+// Opens the display in mode PEN_DISPLAY_MODE, the mouse ranged over it with the pointer in the
+// middle, and loads the pen sprite bank pen.ani. 0 when the display is open; -1 when it is not,
+// the card then in text mode.
 int open_pen_display();

@@ -25,7 +25,7 @@ int play_pen_file(const char* name) {
             switch (read_key()) {
                 case ']':
                 case '}':
-                    if (speed < 3) ++speed;
+                    if (speed < PLAYBACK_SPEED_MAX) ++speed;
                     break;
                 case '[':
                 case '{':
