@@ -30,7 +30,8 @@ def page_weight(site):
             "index.html",
             "ink.css",
             "maker.js",
-            "machine.js",
+            "program-module.js",
+            "program-run.js",
             "storage.js",
             "inkcraft.js",
             "inkcraft.wasm",
@@ -40,7 +41,8 @@ def page_weight(site):
             "ink.css",
             "player.js",
             "ink-player.js",
-            "machine.js",
+            "program-module.js",
+            "program-run.js",
             "inkshow.js",
             "inkshow.wasm",
         ],
@@ -94,6 +96,7 @@ wait();
 def replay(driver, url):
     driver.set_script_timeout(120)
     driver.get(url)
+    harness.take_page_hooks(driver)
     r = driver.execute_async_script(REPLAY)
     frames = [t for t, sample in r["frames"] if sample >= 1]
     intervals = [b - a for a, b in zip(frames, frames[1:])]

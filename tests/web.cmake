@@ -28,5 +28,5 @@ while(web_tests)
              COMMAND ${INK_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/${file} -v ${group}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES LABELS web TIMEOUT 150
-        ENVIRONMENT "INK_WEB_SITE=${INK_WEB_SITE};INK_PENFRAME=${CMAKE_BINARY_DIR}/bin/penframe;INK_BUILD_DIR=${CMAKE_BINARY_DIR}")
+        ENVIRONMENT "INK_WEB_SITE=${INK_WEB_SITE};INK_PENFRAME=${CMAKE_BINARY_DIR}/bin/penframe;INK_PENDUMP=${CMAKE_BINARY_DIR}/bin/pendump;INK_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endwhile()

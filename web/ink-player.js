@@ -6,15 +6,15 @@
 //
 // The replay is inkshow's own, run in WebAssembly; the page presses its keys ("]" faster,
 // "[" slower, "q" stop) and asks its machine to hold still or to run ahead (seeking). Every
-// frame shown is the frame inkshow shows.
-import { checker, makeCanvas, startProgram, toggleFullscreen } from "./machine.js";
-
-const RATE = 60; // samples per second at speed 1: one per retrace
+// frame shown is the frame inkshow shows. The player is in three parts: the Player (its state
+// and what it does), a Replay for each run of inkshow, and the Controls that show them.
+import { programFacts } from "./program-module.js";
+import { ProgramRun, Screen, toggleFullscreen } from "./program-run.js";
 
 const DEFAULTS = {
     autoplay: false,
     loop: false,
-    speed: 1, // samples per frame, 1 to 3
+    speed: 1, // samples per frame, 1 to the replay's fastest
     startAt: 0, // a sample number, or a time: "12.5s", "1:05"
     idleTimeLimit: null, // seconds: longer pauses in which nothing changes are cut to this
     poster: false, // show the finished picture before play starts
@@ -23,21 +23,26 @@ const DEFAULTS = {
     base: null, // where inkshow.js and inkshow.wasm are; default: beside this file
 };
 
-// A sample number from a number, "N" (sample), "Ns" (seconds) or "m:ss(.s)".
-export function parseStartAt(value) {
+const SLOWEST = 1; // the slowest speed that plays: 0 is a pause
+const PRESSED_KEYS_MS = 250; // how long speed keys pressed may wait to be taken
+const SEEK_READOUT_MS = 200;
+
+// A sample number from a number, "N" (sample), "Ns" (seconds) or "m:ss(.s)", at `rate` samples
+// a second.
+export function parseStartAt(value, rate) {
     if (typeof value === "number") return Math.max(0, Math.floor(value));
     const text = String(value ?? "").trim();
     let m;
     if ((m = /^(\d+)$/.exec(text))) return Number(m[1]);
-    if ((m = /^(\d+(?:\.\d+)?)s$/.exec(text))) return Math.round(Number(m[1]) * RATE);
+    if ((m = /^(\d+(?:\.\d+)?)s$/.exec(text))) return Math.round(Number(m[1]) * rate);
     if ((m = /^(\d+):(\d{1,2}(?:\.\d+)?)$/.exec(text))) {
-        return Math.round((Number(m[1]) * 60 + Number(m[2])) * RATE);
+        return Math.round((Number(m[1]) * 60 + Number(m[2])) * rate);
     }
     return 0;
 }
 
-export function formatTime(sample) {
-    const seconds = sample / RATE;
+export function formatTime(sample, rate) {
+    const seconds = sample > 0 && rate > 0 ? sample / rate : 0;
     const m = Math.floor(seconds / 60);
     const s = (seconds - m * 60).toFixed(2).padStart(5, "0");
     return `${m}:${s}`;
@@ -57,22 +62,78 @@ export function optionsFromQuery(search) {
     return { src: q.get("src"), options };
 }
 
+// One run of inkshow for the player, from its start to its disposal: the run, whether it shows
+// the poster, the speed keys pressed that it has not taken yet, and the readout of a long seek.
+class Replay {
+    constructor(run, poster) {
+        this.run = run;
+        this.poster = poster;
+        this.pressed = null; // { speed, until }: the speed the keys pressed will give
+        this.seekWatch = 0;
+    }
+
+    // Presses "]" or "[" until the replay runs at `speed` (0 pauses). Keys are taken one per
+    // frame, as inkshow reads them.
+    speedToward(speed) {
+        if (!this.run.running) return;
+        const pending = this.pressed && performance.now() < this.pressed.until;
+        const now = pending ? this.pressed.speed : this.run.progress().speed;
+        const key = speed > now ? "]" : "[";
+        for (let i = 0; i < Math.abs(speed - now); i++) this.run.press(key);
+        this.pressed = { speed, until: performance.now() + PRESSED_KEYS_MS };
+    }
+
+    // A seek far into a long recording takes a while: `show(taken)` is told how far it has
+    // come until it is there.
+    watchSeek(target, show) {
+        this.stopWatchingSeek();
+        this.seekWatch = setInterval(() => {
+            const { taken } = this.run.progress();
+            if (!this.run.running || this.run.holding || taken >= target) {
+                this.stopWatchingSeek();
+                return;
+            }
+            show(taken);
+        }, SEEK_READOUT_MS);
+    }
+
+    stopWatchingSeek() {
+        clearInterval(this.seekWatch);
+    }
+
+    dispose() {
+        this.stopWatchingSeek();
+        this.run.dispose();
+    }
+}
+
+// A black screen, no run: what inkshow shows before its first frame.
+class Blank {
+    constructor(container, picture) {
+        this.screen = new Screen(container, picture);
+        this.screen.clear();
+    }
+    dispose() {
+        this.screen.dispose();
+    }
+}
+
 class Player extends EventTarget {
     constructor(source, element, options) {
         super();
         this.options = { ...DEFAULTS, ...options };
-        const speed = Math.round(Number(this.options.speed));
-        this.wantedSpeed = speed >= 1 && speed <= 3 ? speed : 1;
         this.element = element;
         this.base = this.options.base || new URL(".", import.meta.url).href;
+        this.facts = null; // what inkshow's module says: picture, rate, fastest speed
         this.bytes = null;
+        // The player's state: what it does, where the replay stands and how fast it goes.
+        this.state = "loading"; // loading, error, idle, playing, paused, ended
         this.total = 0;
         this.sample = 0;
-        this.speed = 0;
-        this.state = "loading"; // loading, error, idle, playing, paused, ended
-        this.run = null;
-        this.generation = 0;
-        this.build();
+        this.speed = 0; // the replay's own, as it reports it
+        this.wantedSpeed = null; // the speed play goes at, from the options and the buttons
+        this.shown = null; // what is on the screen: a Replay, a Blank, or nothing yet
+        this.controls = new Controls(this, element, this.options);
         this.ready = this.load(source);
     }
 
@@ -85,10 +146,10 @@ class Player extends EventTarget {
         return this.total;
     }
     get currentTime() {
-        return this.sample / RATE;
+        return this.facts ? this.sample / this.facts.retraceHz : 0;
     }
     get duration() {
-        return this.total / RATE;
+        return this.facts ? this.total / this.facts.retraceHz : 0;
     }
     get paused() {
         return this.state !== "playing";
@@ -100,24 +161,23 @@ class Player extends EventTarget {
         if (this.state === "playing") return;
         // A held replay plays on from where it stands; the poster and the finished picture
         // play from the start.
-        const resumable = !this.showingPoster && this.sample < this.total;
-        if (this.run && this.state === "paused" && !this.runEnded && resumable) {
-            const m = this.run.module;
-            if (m._ink_player_holding()) m._ink_player_hold(0);
-            this.pressToward(this.wantedSpeed);
-            this.setState("playing");
-            return;
+        const replay = this.replay();
+        if (replay && this.state === "paused" && replay.run.running && !replay.poster) {
+            if (this.sample < this.total) {
+                if (replay.run.holding) replay.run.hold(false);
+                replay.speedToward(this.wantedSpeed);
+                this.setState("playing");
+                return;
+            }
         }
-        let from =
-            this.state === "ended" || this.sample >= this.total ? this.startSample() : this.sample;
-        if (this.showingPoster) from = this.startSample();
-        this.start(from, false);
+        const fromStart = this.state === "ended" || this.sample >= this.total || replay?.poster;
+        this.start(fromStart ? this.startSample() : this.sample, false);
     }
 
     async pause() {
         await this.ready;
         if (this.state !== "playing") return;
-        this.pressToward(0);
+        this.replay()?.speedToward(0);
         this.setState("paused");
     }
 
@@ -130,7 +190,9 @@ class Player extends EventTarget {
     async seek(position, inSeconds = false) {
         await this.ready;
         if (!this.bytes) return;
-        let sample = inSeconds ? Math.round(Number(position) * RATE) : Math.floor(Number(position));
+        let sample = inSeconds
+            ? Math.round(Number(position) * this.facts.retraceHz)
+            : Math.floor(Number(position));
         if (!Number.isFinite(sample)) return;
         sample = Math.min(Math.max(0, sample), this.total);
         const playing = this.state === "playing";
@@ -143,16 +205,28 @@ class Player extends EventTarget {
     }
 
     async setSpeed(speed) {
+        await this.ready;
+        if (!this.bytes) return;
         const s = Math.round(Number(speed));
-        if (!(s >= 1 && s <= 3)) return;
+        if (!(s >= SLOWEST && s <= this.facts.speedMax)) return;
         this.wantedSpeed = s;
-        if (this.state === "playing") this.pressToward(s);
-        this.updateBar();
+        if (this.state === "playing") this.replay()?.speedToward(s);
+        this.controls.render();
+    }
+
+    async faster() {
+        await this.ready;
+        if (this.bytes) return this.setSpeed(Math.min(this.facts.speedMax, this.wantedSpeed + 1));
+    }
+
+    async slower() {
+        await this.ready;
+        if (this.bytes) return this.setSpeed(Math.max(SLOWEST, this.wantedSpeed - 1));
     }
 
     // Stops the replay as "q" does; the picture stays.
     stop() {
-        if (this.run && !this.runEnded) this.run.module._ink_player_key("q".charCodeAt(0));
+        this.replay()?.run.press("q");
     }
 
     restart() {
@@ -160,47 +234,31 @@ class Player extends EventTarget {
     }
 
     destroy() {
-        this.generation++;
-        this.endRun();
+        this.show(null);
+        this.controls.dispose();
         this.element.replaceChildren();
     }
 
     // --- Loading --------------------------------------------------------------------------
 
     async load(source) {
+        const facts = programFacts("inkshow", new URL("inkshow.js", this.base));
         let bytes;
         try {
-            if (source instanceof Uint8Array || source instanceof ArrayBuffer) {
-                bytes = new Uint8Array(source);
-            } else if (typeof Blob !== "undefined" && source instanceof Blob) {
-                bytes = new Uint8Array(await source.arrayBuffer());
-            } else {
-                const url = new URL(String(source), document.baseURI);
-                let response;
-                try {
-                    response = await fetch(url);
-                } catch {
-                    throw new Error(
-                        `The recording ${url.href} cannot be loaded: the server did not answer.`,
-                    );
-                }
-                if (!response.ok) {
-                    throw new Error(
-                        `The recording ${url.href} cannot be loaded: ${response.status} ${response.statusText}.`,
-                    );
-                }
-                bytes = new Uint8Array(await response.arrayBuffer());
-            }
-            const check = await checker("inkshow", new URL("inkshow.js", this.base));
-            const problem = check.recordingProblem(bytes);
+            bytes = await recordingBytes(source);
+            this.facts = await facts;
+            const problem = this.facts.recordingProblem(bytes);
             if (problem) throw new Error(`This file cannot be played: ${problem}.`);
-            this.total = check.samples(bytes);
+            this.total = this.facts.samples(bytes);
         } catch (e) {
+            this.facts = await facts.catch(() => null);
             this.fail(e.message || String(e));
             return;
         }
+        const speed = Math.round(Number(this.options.speed));
+        this.wantedSpeed = speed >= SLOWEST && speed <= this.facts.speedMax ? speed : SLOWEST;
         this.bytes = bytes;
-        this.range.max = String(this.total);
+        this.controls.setLength(this.total);
         this.setState("idle");
         const start = this.startSample();
         if (this.options.autoplay) {
@@ -216,63 +274,66 @@ class Player extends EventTarget {
     }
 
     startSample() {
-        return Math.min(parseStartAt(this.options.startAt), this.total);
+        return Math.min(parseStartAt(this.options.startAt, this.facts.retraceHz), this.total);
     }
 
     fail(message) {
-        if (!this.screen.firstChild) this.blank(); // the player keeps its shape, black
-        this.message.textContent = message;
-        this.message.hidden = false;
+        if (!this.shown) this.blank(); // the player keeps its shape, black
+        this.controls.say(message);
         this.setState("error");
         this.emit("error", { message });
     }
 
     // --- Runs of inkshow --------------------------------------------------------------------
 
+    // The replay on the screen, if one is.
+    replay() {
+        return this.shown instanceof Replay ? this.shown : null;
+    }
+
+    // `next` takes the screen; what was on it is disposed of.
+    show(next) {
+        const before = this.shown;
+        this.shown = next;
+        if (before) before.dispose();
+    }
+
     // Starts inkshow afresh, run ahead to `sample`; held there when `hold`.
     async start(sample, hold, poster = false) {
-        const generation = ++this.generation;
-        this.endRun();
-        this.runEnded = false;
-        this.showingPoster = poster;
         this.sample = sample;
         this.setState(hold ? "paused" : "playing");
-        const canvas = this.newCanvas();
         const idle = Number(this.options.idleTimeLimit);
-        let run;
+        let replay = null;
+        const run = new ProgramRun({
+            program: "inkshow",
+            container: this.controls.screen,
+            picture: this.facts.picture,
+            args: ["play.pen"],
+            files: { "play.pen": this.bytes },
+            base: new URL("inkshow.js", this.base),
+            runAheadTo: { sample, hold },
+            idleLimitMs: idle > 0 ? Math.round(idle * 1000) : 0,
+            onOutput: (line, isError) => isError && this.fail(line),
+            onRetrace: (ms, shown) => this.retrace(replay, shown),
+            onReached: (s) => this.reached(replay, s, hold),
+            onFullscreen: () => this.fullscreen(),
+        });
+        replay = new Replay(run, poster);
+        this.show(replay);
         try {
-            run = await startProgram({
-                program: "inkshow",
-                canvas,
-                args: ["play.pen"],
-                files: { "play.pen": this.bytes },
-                base: new URL("inkshow.js", this.base),
-                onOutput: (line, isError) =>
-                    isError && generation === this.generation && this.fail(line),
-                onRetrace: (ms, shown) => generation === this.generation && this.retrace(shown),
-                onReached: (s) => generation === this.generation && this.reached(s, hold),
-                onFullscreen: () => this.fullscreen(),
-                beforeMain: (m) => {
-                    m._ink_player_start_at(sample, hold ? 1 : 0);
-                    if (idle > 0) m._ink_player_idle_limit_ms(Math.round(idle * 1000));
-                },
-            });
+            await run.started;
         } catch (e) {
-            this.fail(`The player cannot start: ${e.message || e}`);
+            if (this.shown === replay) this.fail(`The player cannot start: ${e.message || e}`);
             return;
         }
-        if (generation !== this.generation) {
-            run.detach();
-            run.close();
-            return;
+        if (this.shown !== replay) return;
+        if (sample === 0 && !hold) replay.speedToward(this.wantedSpeed);
+        if (sample > 0) {
+            replay.watchSeek(sample, (taken) => this.controls.seeking(taken, sample));
         }
-        this.run = run;
-        if (sample === 0 && !hold) this.pressToward(this.wantedSpeed);
-        if (sample > 0) this.showSeeking(generation, sample);
         const status = await run.ended;
-        if (generation !== this.generation) return;
-        this.runEnded = true;
-        this.sample = this.run.module._ink_player_taken();
+        if (this.shown !== replay) return;
+        this.sample = run.progress().taken;
         if (poster) return; // the finished picture stays until play
         if (status !== 0) {
             this.setState("error");
@@ -286,100 +347,82 @@ class Player extends EventTarget {
         this.setState("ended");
     }
 
-    // A seek far into a long recording takes a while: the bar shows how far it has come.
-    showSeeking(generation, target) {
-        clearInterval(this.seekTimer);
-        this.seekTimer = setInterval(() => {
-            const m = this.run && this.run.module;
-            if (
-                generation !== this.generation ||
-                !m ||
-                this.runEnded ||
-                m._ink_player_holding() ||
-                m._ink_player_taken() >= target
-            ) {
-                clearInterval(this.seekTimer);
-                return;
-            }
-            this.readout.textContent = `seeking… ${m._ink_player_taken()}/${target}`;
-        }, 200);
-    }
-
-    reached(sample, hold) {
-        clearInterval(this.seekTimer);
+    reached(replay, sample, hold) {
+        replay.stopWatchingSeek();
         this.sample = sample;
         this.emit("seeked", { sample });
-        if (!hold) this.pressToward(this.wantedSpeed);
-        this.updateBar();
+        if (!hold) replay.speedToward(this.wantedSpeed);
+        this.controls.render();
     }
 
-    retrace(shown) {
-        const m = this.run && this.run.module;
-        if (!m || this.runEnded) return;
-        const sample = m._ink_player_taken();
-        const speed = m._ink_player_speed();
-        if (sample !== this.sample || speed !== this.speed || shown) {
-            this.sample = sample;
+    retrace(replay, shown) {
+        if (!replay || !replay.run.running) return;
+        const { taken, speed } = replay.run.progress();
+        if (taken !== this.sample || speed !== this.speed || shown) {
+            this.sample = taken;
             this.speed = speed;
-            this.emit("frame", { sample, time: sample / RATE, speed });
-            this.scheduleBar();
+            this.emit("frame", { sample: taken, time: taken / this.facts.retraceHz, speed });
+            this.controls.renderSoon();
         }
-    }
-
-    // Presses "]" or "[" until the replay runs at `speed` (0 pauses). Keys are taken one per
-    // frame, as inkshow reads them.
-    pressToward(speed) {
-        const m = this.run && this.run.module;
-        if (!m || this.runEnded) return;
-        const now = this.pendingSpeed ?? m._ink_player_speed();
-        const key = speed > now ? "]" : "[";
-        for (let i = 0; i < Math.abs(speed - now); i++) {
-            m._ink_player_key(key.charCodeAt(0));
-        }
-        this.pendingSpeed = speed;
-        clearTimeout(this.pendingTimer);
-        this.pendingTimer = setTimeout(() => (this.pendingSpeed = undefined), 250);
     }
 
     // A black screen: what inkshow shows before its first frame.
     blank() {
-        this.generation++;
-        this.endRun();
         this.sample = 0;
-        const canvas = this.newCanvas();
-        const c = canvas.getContext("2d", { alpha: false });
-        c.fillStyle = "#000";
-        c.fillRect(0, 0, canvas.width, canvas.height);
-        this.updateBar();
-    }
-
-    // The run on screen, if any, stops drawing and ends: a newer one, or none, takes over.
-    endRun() {
-        if (this.run) {
-            this.run.detach();
-            this.run.close();
-        }
-        this.run = null;
-    }
-
-    newCanvas() {
-        const hadFocus = this.screen.contains(document.activeElement);
-        const canvas = makeCanvas(this.screen);
-        this.screen.replaceChildren(canvas);
-        if (hadFocus) canvas.focus();
-        return canvas;
+        this.show(this.facts ? new Blank(this.controls.screen, this.facts.picture) : null);
+        this.controls.render();
     }
 
     fullscreen() {
         toggleFullscreen(this.element);
     }
 
-    // --- The player's own controls --------------------------------------------------------
+    setState(state) {
+        const before = this.state;
+        this.state = state;
+        if (state === "playing" && before !== "playing") this.emit("play");
+        if (state === "paused" && before === "playing") this.emit("pause");
+        this.controls.render();
+    }
 
-    build() {
-        const e = this.element;
-        e.classList.add("ink-player");
-        e.replaceChildren();
+    emit(type, detail = {}) {
+        this.dispatchEvent(new CustomEvent(type, { detail }));
+    }
+}
+
+// The recording's bytes from a URL or from bytes (Uint8Array, ArrayBuffer or Blob).
+async function recordingBytes(source) {
+    if (source instanceof Uint8Array || source instanceof ArrayBuffer) {
+        return new Uint8Array(source);
+    }
+    if (typeof Blob !== "undefined" && source instanceof Blob) {
+        return new Uint8Array(await source.arrayBuffer());
+    }
+    const url = new URL(String(source), document.baseURI);
+    let response;
+    try {
+        response = await fetch(url);
+    } catch {
+        throw new Error(`The recording ${url.href} cannot be loaded: the server did not answer.`);
+    }
+    if (!response.ok) {
+        throw new Error(
+            `The recording ${url.href} cannot be loaded: ${response.status} ${response.statusText}.`,
+        );
+    }
+    return new Uint8Array(await response.arrayBuffer());
+}
+
+// The player's screen, bar, message and keyboard: a view of the Player's state, and the
+// buttons and keys that ask it to act. What is being dragged and what is to be drawn is theirs.
+class Controls {
+    constructor(player, element, options) {
+        this.player = player;
+        this.element = element;
+        this.dragging = false; // the bar is held: the replay does not move it
+        this.drawPending = false; // a render is asked for at the next animation frame
+        element.classList.add("ink-player");
+        element.replaceChildren();
         this.screen = document.createElement("div");
         this.screen.className = "ink-screen";
         this.message = document.createElement("p");
@@ -388,7 +431,7 @@ class Player extends EventTarget {
         this.message.hidden = true;
         const bar = document.createElement("div");
         bar.className = "ink-bar";
-        bar.hidden = !this.options.controls;
+        bar.hidden = !options.controls;
         const button = (label, title, action, name) => {
             const b = document.createElement("button");
             b.type = "button";
@@ -399,11 +442,11 @@ class Player extends EventTarget {
             bar.append(b);
             return b;
         };
-        this.playButton = button("▶", "Play / pause (Space)", () => this.toggle(), "play");
-        button("[", "Slower ([)", () => this.setSpeed(Math.max(1, this.wantedSpeed - 1)), "slower");
-        button("]", "Faster (])", () => this.setSpeed(Math.min(3, this.wantedSpeed + 1)), "faster");
-        button("■", "Stop (q)", () => this.stop(), "stop");
-        button("⟲", "Restart (r)", () => this.restart(), "restart");
+        this.playButton = button("▶", "Play / pause (Space)", () => player.toggle(), "play");
+        button("[", "Slower ([)", () => player.slower(), "slower");
+        button("]", "Faster (])", () => player.faster(), "faster");
+        button("■", "Stop (q)", () => player.stop(), "stop");
+        button("⟲", "Restart (r)", () => player.restart(), "restart");
         this.range = document.createElement("input");
         this.range.type = "range";
         this.range.min = "0";
@@ -414,44 +457,61 @@ class Player extends EventTarget {
         this.range.addEventListener("input", () => (this.dragging = true));
         this.range.addEventListener("change", () => {
             this.dragging = false;
-            this.seek(Number(this.range.value));
+            player.seek(Number(this.range.value));
         });
         bar.append(this.range);
         this.readout = document.createElement("span");
         this.readout.className = "ink-readout";
         bar.append(this.readout);
-        button("⛶", "Full screen (f)", () => this.fullscreen(), "fullscreen");
-        e.append(this.screen, bar, this.message);
-        if (this.options.keyboard) e.addEventListener("keydown", (ev) => this.shortcut(ev));
-        this.updateBar();
+        button("⛶", "Full screen (f)", () => player.fullscreen(), "fullscreen");
+        element.append(this.screen, bar, this.message);
+        this.onKey = (ev) => this.shortcut(ev);
+        if (options.keyboard) element.addEventListener("keydown", this.onKey);
+        this.render();
+    }
+
+    setLength(total) {
+        this.range.max = String(total);
+    }
+
+    say(message) {
+        this.message.textContent = message;
+        this.message.hidden = false;
+    }
+
+    seeking(taken, target) {
+        this.readout.textContent = `seeking… ${taken}/${target}`;
     }
 
     // Keyboard shortcuts of the player. Keys typed on the screen itself go to inkshow, which
     // takes "]", "[" and "q" itself.
     shortcut(ev) {
         if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
+        const p = this.player;
+        if (!p.facts) return;
         const onScreen = ev.target instanceof HTMLCanvasElement;
-        const step = 5 * RATE;
+        const step = 5 * p.facts.retraceHz;
         const actions = {
-            " ": () => this.toggle(),
-            k: () => this.toggle(),
-            ArrowLeft: () => this.seek(this.sample - step),
-            ArrowRight: () => this.seek(this.sample + step),
-            Home: () => this.seek(0),
-            End: () => this.seek(this.total),
-            f: () => this.fullscreen(),
-            r: () => this.restart(),
+            " ": () => p.toggle(),
+            k: () => p.toggle(),
+            ArrowLeft: () => p.seek(p.sample - step),
+            ArrowRight: () => p.seek(p.sample + step),
+            Home: () => p.seek(0),
+            End: () => p.seek(p.total),
+            f: () => p.fullscreen(),
+            r: () => p.restart(),
         };
-        for (let d = 0; d <= 9; d++)
-            actions[String(d)] = () => this.seek(Math.floor((this.total * d) / 10));
-        if (this.state !== "playing") {
-            actions["."] = () => this.seek(this.sample + 1);
-            actions[","] = () => this.seek(this.sample - 1);
+        for (let d = 0; d <= 9; d++) {
+            actions[String(d)] = () => p.seek(Math.floor((p.total * d) / 10));
+        }
+        if (p.state !== "playing") {
+            actions["."] = () => p.seek(p.sample + 1);
+            actions[","] = () => p.seek(p.sample - 1);
         }
         if (!onScreen) {
-            actions["]"] = () => this.setSpeed(Math.min(3, this.wantedSpeed + 1));
-            actions["["] = () => this.setSpeed(Math.max(1, this.wantedSpeed - 1));
-            actions.q = () => this.stop();
+            actions["]"] = () => p.faster();
+            actions["["] = () => p.slower();
+            actions.q = () => p.stop();
         }
         const action = actions[ev.key];
         if (!action) return;
@@ -460,37 +520,30 @@ class Player extends EventTarget {
         action();
     }
 
-    scheduleBar() {
-        if (this.barPending) return;
-        this.barPending = true;
+    renderSoon() {
+        if (this.drawPending) return;
+        this.drawPending = true;
         requestAnimationFrame(() => {
-            this.barPending = false;
-            this.updateBar();
+            this.drawPending = false;
+            this.render();
         });
     }
 
-    updateBar() {
-        if (!this.readout) return;
-        if (!this.dragging) this.range.value = String(this.sample);
-        const speed = this.state === "playing" ? this.wantedSpeed : this.speed;
+    render() {
+        const p = this.player;
+        const rate = p.facts ? p.facts.retraceHz : 0;
+        if (!this.dragging) this.range.value = String(p.sample);
+        const speed = p.state === "playing" ? p.wantedSpeed : p.speed;
         this.readout.textContent =
-            `${this.sample}/${this.total} · ${formatTime(this.sample)}/${formatTime(this.total)}` +
+            `${p.sample}/${p.total} · ${formatTime(p.sample, rate)}/${formatTime(p.total, rate)}` +
             ` · ×${speed}`;
-        this.playButton.textContent = this.state === "playing" ? "❚❚" : "▶";
-        this.element.dataset.state = this.state;
-        this.element.dataset.sample = String(this.sample);
+        this.playButton.textContent = p.state === "playing" ? "❚❚" : "▶";
+        this.element.dataset.state = p.state;
+        this.element.dataset.sample = String(p.sample);
     }
 
-    setState(state) {
-        const before = this.state;
-        this.state = state;
-        if (state === "playing" && before !== "playing") this.emit("play");
-        if (state === "paused" && before === "playing") this.emit("pause");
-        this.updateBar();
-    }
-
-    emit(type, detail = {}) {
-        this.dispatchEvent(new CustomEvent(type, { detail }));
+    dispose() {
+        this.element.removeEventListener("keydown", this.onKey);
     }
 }
 
@@ -501,5 +554,3 @@ export const InkPlayer = {
     },
     optionsFromQuery,
 };
-
-globalThis.InkPlayer = InkPlayer;

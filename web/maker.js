@@ -1,5 +1,6 @@
 // The maker's page: inkcraft on a canvas, and the recordings it keeps in the browser.
-import { checker, makeCanvas, startProgram, toggleFullscreen } from "./machine.js";
+import { programFacts } from "./program-module.js";
+import { ProgramRun, toggleFullscreen } from "./program-run.js";
 import {
     deleteRecording,
     download,
@@ -15,7 +16,10 @@ const list = document.getElementById("recordings");
 const picker = document.getElementById("picker");
 const messages = document.getElementById("messages");
 
-let run = null;
+let run = null; // the run of inkcraft on the page
+// The run whose working directory the page keeps in storage: the running one, until its last
+// files are kept.
+let watched = null;
 // What the running program's working directory held when last looked at: name → "size:mtime".
 let seen = new Map();
 const stampOf = (stat) => `${stat.size}:${stat.mtime.getTime()}`;
@@ -49,6 +53,7 @@ async function showList() {
         say(`The recordings cannot be listed: ${storageProblem(e)}.`, "error");
         return [];
     }
+    const facts = await programFacts("inkcraft").catch(() => null);
     list.replaceChildren(
         ...recordings.map(({ name, bytes }) => {
             const li = document.createElement("li");
@@ -58,7 +63,7 @@ async function showList() {
             label.textContent = name;
             const size = document.createElement("span");
             size.className = "size";
-            size.textContent = `${Math.max(0, Math.floor((bytes.length - 53) / 9))} samples`;
+            if (facts) size.textContent = `${facts.samplesHeld(bytes.length)} samples`;
             const get = document.createElement("button");
             get.textContent = "Download";
             get.className = "download";
@@ -83,9 +88,9 @@ async function showList() {
 async function remove_(name) {
     try {
         await deleteRecording(name);
-        if (run && run.live) {
+        if (watched) {
             try {
-                run.module.FS.unlink(`/rec/${name}`);
+                watched.files.unlink(`/rec/${name}`);
             } catch {
                 // not in the program's folder
             }
@@ -106,8 +111,8 @@ window.addEventListener("beforeunload", (e) => {
 });
 
 async function keepNewFiles() {
-    if (!run || !run.live) return;
-    const FS = run.module.FS;
+    if (!watched) return;
+    const FS = watched.files;
     let names;
     try {
         names = FS.readdir("/rec").filter((n) => n !== "." && n !== "..");
@@ -162,32 +167,36 @@ async function start() {
         say(`The browser's storage cannot be read: ${storageProblem(e)}.`, "error");
     }
     const files = Object.fromEntries(recordings.map((r) => [r.name, r.bytes]));
-    const canvas = makeCanvas(screenBox);
-    screenBox.replaceChildren(canvas);
+    if (run) run.dispose();
+    run = null;
     try {
-        run = await startProgram({
+        const facts = await programFacts("inkcraft");
+        run = new ProgramRun({
             program: "inkcraft",
-            canvas,
+            container: screenBox,
+            picture: facts.picture,
             files,
             onOutput: (line, isError) => say(line, isError ? "error" : "info"),
             onFullscreen: () => toggleFullscreen(screenBox),
             onFileWritten: keepNow,
         });
+        await run.started;
     } catch (e) {
         statusLine.textContent = `inkcraft cannot start: ${e.message || e}`;
         restartButton.hidden = false;
         return;
     }
-    run.live = true;
+    const canvas = run.canvas;
+    watched = run;
     seen = new Map();
     for (const name of Object.keys(files)) {
-        seen.set(name, stampOf(run.module.FS.stat(`/rec/${name}`)));
+        seen.set(name, stampOf(run.files.stat(`/rec/${name}`)));
     }
     statusLine.textContent = "inkcraft is running. Click the screen to use the keyboard.";
     canvas.focus();
     const status = await run.ended;
     await keepNow();
-    run.live = false;
+    watched = null;
     statusLine.textContent =
         status === 0 ? "inkcraft has ended." : `inkcraft has ended (status ${status}).`;
     restartButton.hidden = false;
@@ -210,9 +219,9 @@ async function addFiles(fileList) {
             say(`${file.name} was not added: ${storageProblem(e)}.`, "error");
             continue;
         }
-        if (run && run.live) {
-            run.module.FS.writeFile(`/rec/${file.name}`, bytes);
-            seen.set(file.name, stampOf(run.module.FS.stat(`/rec/${file.name}`)));
+        if (watched) {
+            watched.files.writeFile(`/rec/${file.name}`, bytes);
+            seen.set(file.name, stampOf(watched.files.stat(`/rec/${file.name}`)));
         }
         say(`${file.name} added: choose "view" in the menu and type its name.`);
     }
@@ -221,7 +230,7 @@ async function addFiles(fileList) {
 
 // The checks live in the WebAssembly, with the program's own reader of recordings.
 async function checkUpload(name, bytes) {
-    const check = await checker("inkcraft");
+    const check = await programFacts("inkcraft");
     if (!check.nameOk(name)) {
         return "a recording's name is 1 to 12 letters, digits, '.', '_' or '-', as the maker's prompt takes it";
     }

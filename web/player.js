@@ -4,12 +4,15 @@ import { InkPlayer } from "./ink-player.js";
 const element = document.getElementById("player");
 const { src, options } = InkPlayer.optionsFromQuery(location.search);
 let player = InkPlayer.create(src || "hello.pen", element, options);
-globalThis.inkPlayer = player;
+
+// The player now on the page (a file opened replaces it).
+export function currentPlayer() {
+    return player;
+}
 
 function open(file) {
     player.destroy();
     player = InkPlayer.create(file, element, { ...options, autoplay: true });
-    globalThis.inkPlayer = player;
 }
 
 document.getElementById("picker").addEventListener("change", (e) => {

@@ -1,7 +1,8 @@
 """What the browser tests share: the site served on 127.0.0.1, headless Chromium driven through
 chromedriver, reading the page's canvas, and the console watched for errors.
 
-The site's folder comes from INK_WEB_SITE (CTest sets it); penframe from INK_PENFRAME.
+The site's folder comes from INK_WEB_SITE (CTest sets it); penframe from INK_PENFRAME and
+pendump from INK_PENDUMP.
 Screenshots and pictures of failures go to INK_WEB_SHOTS, by default to web-shots/<test class>
 in the build tree: INK_BUILD_DIR (CTest sets it), else the repository's build/."""
 
@@ -9,6 +10,7 @@ import base64
 import functools
 import http.server
 import os
+import re
 import shutil
 import socketserver
 import subprocess
@@ -107,6 +109,54 @@ window.addEventListener('unhandledrejection', (e) => {
 """
 
 
+# The pages set no globals of their own: what a test drives is taken from their modules, as
+# window.InkPlayer, window.inkPlayer (the player page's player, whichever it is now) and
+# window.players (the embedding page's).
+_PAGE_HOOKS = """
+const done = arguments[arguments.length - 1];
+const from = (name) => import(new URL(name, document.baseURI).href);
+const page = location.pathname.split('/').pop();
+Promise.all([
+  from('ink-player.js'),
+  page === 'player.html' ? from('player.js') : null,
+  page === 'embed.html' ? from('embed.js') : null,
+]).then(([player, playerPage, embedPage]) => {
+  window.InkPlayer = player.InkPlayer;
+  if (playerPage) {
+    const hook = { get: playerPage.currentPlayer, configurable: true };
+    Object.defineProperty(window, 'inkPlayer', hook);
+  }
+  if (embedPage) window.players = embedPage.players;
+  done(null);
+}, (e) => done(String(e)));
+"""
+
+# The pages whose players a test drives.
+PLAYER_PAGES = ("player.html", "embed.html")
+
+
+def take_page_hooks(driver):
+    """The player pages' objects put where a test's scripts find them."""
+    problem = driver.execute_async_script(_PAGE_HOOKS)
+    if problem:
+        raise AssertionError(f"the page's modules cannot be imported: {problem}")
+
+
+# The players' events (all but the many "frame" ones) from the page's first script on, so that
+# a test that takes hold of a player after it began still hears what it said: window.__said
+# holds [player, type, detail].
+_EVENT_RECORD = """
+window.__said = [];
+const dispatch = EventTarget.prototype.dispatchEvent;
+EventTarget.prototype.dispatchEvent = function (event) {
+  if (event instanceof CustomEvent && event.type !== 'frame') {
+    window.__said.push([this, event.type, event.detail]);
+  }
+  return dispatch.call(this, event);
+};
+"""
+
+
 def start_browser(downloads, width=1400, height=1000):
     """Headless Chromium with a fresh profile; downloads go to `downloads`."""
     profile = tempfile.mkdtemp(prefix="ink-chromium-")
@@ -141,7 +191,8 @@ def start_browser(downloads, width=1400, height=1000):
     driver.execute_cdp_cmd(
         "Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads}
     )
-    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": _ERROR_WATCH})
+    for script in (_ERROR_WATCH, _EVENT_RECORD):
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
     driver.set_script_timeout(60)
     return driver, profile
 
@@ -180,6 +231,51 @@ def penframe(pen, k, out_dir):
     out = os.path.join(out_dir, f"frame-{k}.png")
     subprocess.run([tool, pen, str(k), out], check=True, timeout=30)
     return out
+
+
+def pendump(path):
+    """(name, [(x, y, flag)]) of the recording at `path`, as the programs' reader takes it."""
+    tool = os.environ.get("INK_PENDUMP", "")
+    if not os.access(tool, os.X_OK):
+        raise AssertionError(f"pendump not found at {tool!r} (INK_PENDUMP)")
+    lines = subprocess.run(
+        [tool, path], check=True, timeout=30, capture_output=True, text=True
+    ).stdout.splitlines()
+    heading = re.fullmatch(r"# name (.*), (\d+) samples", lines[0])
+    if not heading:
+        raise AssertionError(f"pendump's first line is {lines[0]!r}")
+    samples = [tuple(int(v) for v in line.split()) for line in lines[1:]]
+    if len(samples) != int(heading[2]):
+        raise AssertionError(f"pendump listed {len(samples)} of {heading[2]} samples")
+    return heading[1], samples
+
+
+def pendump_bytes(data):
+    """pendump of a recording's bytes."""
+    with tempfile.NamedTemporaryFile(suffix=".pen") as f:
+        f.write(data)
+        f.flush()
+        return pendump(f.name)
+
+
+class Layout:
+    """The recording's layout as the programs' module states it: its header's size, where the
+    sample count lies in it (the count ends the header), and a sample's size."""
+
+    def __init__(self, facts):
+        self.header_bytes = facts["headerBytes"]
+        self.count_offset = facts["countOffset"]
+        self.sample_bytes = facts["sampleBytes"]
+
+    def with_count(self, data, count):
+        """A recording's bytes with another sample count in its header."""
+        width = self.header_bytes - self.count_offset
+        at = self.count_offset
+        return data[:at] + count.to_bytes(width, "little") + data[at + width :]
+
+    def cut(self, samples, extra=0):
+        """How many bytes hold the header, `samples` samples and `extra` bytes more."""
+        return self.header_bytes + self.sample_bytes * samples + extra
 
 
 def png_rgb(path):
@@ -249,9 +345,35 @@ class BrowserTest(unittest.TestCase):
 
     def open(self, page):
         self.driver.get(self.site.url + page)
+        if page.split("?")[0] in PLAYER_PAGES:
+            take_page_hooks(self.driver)
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
+
+    def module_answer(self, expression, *args):
+        """What `expression` makes of the facts (`f`) of inkshow's module, in the open page."""
+        script = (
+            "const done = arguments[arguments.length - 1];"
+            "import(new URL('program-module.js', document.baseURI).href)"
+            ".then((m) => m.programFacts('inkshow', new URL('inkshow.js', document.baseURI)))"
+            f".then((f) => done({{ ok: ({expression}) }}), (e) => done({{ error: String(e) }}));"
+        )
+        answer = self.driver.execute_async_script(script, *args)
+        if "error" in answer:
+            raise AssertionError(f"the module did not answer: {answer['error']}")
+        return answer["ok"]
+
+    def layout(self):
+        """The recording's layout, from the programs' module."""
+        return Layout(self.module_answer("f.recording"))
+
+    def recording_problem(self, data):
+        """Null for bytes the programs take as a recording, else why not."""
+        return self.module_answer(
+            "f.recordingProblem(Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0)))",
+            base64.b64encode(data).decode(),
+        )
 
     def shot(self, name):
         path = os.path.join(shots_dir(self), f"{self.id().split('.')[-1]}-{name}.png")

@@ -7,7 +7,6 @@ import math
 import os
 import random
 import shutil
-import struct
 import sys
 import tempfile
 import time
@@ -23,7 +22,6 @@ import harness  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 HELLO = os.path.join(SOURCE, "examples", "hello.pen")
-HEADER = 53
 
 BLACK = (0, 0, 0)
 DARK_GREY = (0x55, 0x55, 0x55)  # palette index 8
@@ -36,22 +34,6 @@ QUIT = (300, 245)
 
 # The drag drawn with the left button held, in picture pixels.
 DRAG_PATH = [(120, 120), (320, 220), (420, 140), (420, 320)]
-
-
-def parse_pen(data):
-    """(name, samples) of a pen file's bytes; fails unless they are a well-formed one."""
-    if len(data) < HEADER:
-        raise AssertionError(f"{len(data)} bytes: shorter than a header")
-    if data[0:20] != b"PEN SIMULATION DATA\0" or data[20:31] != b"SPRITE FILE":
-        raise AssertionError(f"not a pen header: {data[:31]!r}")
-    if data[44:49] != b"DATA:":
-        raise AssertionError(f"no DATA: label: {data[44:49]!r}")
-    name = data[31:44].split(b"\0")[0].decode("ascii")
-    (count,) = struct.unpack_from("<I", data, 49)
-    if len(data) != HEADER + 9 * count:
-        raise AssertionError(f"{len(data)} bytes for {count} samples")
-    samples = [struct.unpack_from("<iiB", data, HEADER + 9 * i) for i in range(count)]
-    return name, samples
 
 
 def distance_to_segment(p, a, b):
@@ -122,6 +104,11 @@ class MakerTest(harness.BrowserTest):
         super().setUp()
         self.work = tempfile.mkdtemp(prefix="ink-maker-")
         self.addCleanup(shutil.rmtree, self.work, True)
+
+    def parse_pen(self, data):
+        """(name, samples) of a pen file's bytes; fails unless the programs take them whole."""
+        self.assertIsNone(self.recording_problem(data), "not a well-formed recording")
+        return harness.pendump_bytes(data)
 
     # --- the page ----------------------------------------------------------------------
 
@@ -286,7 +273,7 @@ class MakerRecordingTest(MakerTest):
         self.assertGreater(self.js("return window.__replay.count;"), 10, "frames of the replay")
         first, last = self.page_rgb("window.__replay.first"), self.page_rgb("window.__replay.last")
         self.assertNotEqual(first, last, "the replay did not draw")
-        _, samples = parse_pen(data)
+        _, samples = self.parse_pen(data)
         self.assertPictureEqual(
             last, harness.penframe(pen, len(samples), self.work), "replay-finished"
         )
@@ -311,7 +298,7 @@ class MakerRecordingTest(MakerTest):
         self.assertNoPageErrors()
 
     def check_follows_drag(self, data):
-        name, samples = parse_pen(data)
+        name, samples = self.parse_pen(data)
         self.assertEqual(name, "drag.pen")
         self.assertTrue(all(flag in (0, 1) for _, _, flag in samples), "flags other than 0, 1")
         down = [(x, y) for x, y, flag in samples if flag == 1]
@@ -380,7 +367,7 @@ class MakerTouchTest(MakerTest):
         self.type_on_screen("q")
         self.wait_screen(self.at_menu, "the menu after the recording")
         harness.wait_for(lambda: "touch.pen" in self.stored(), 5, "the recording to be kept")
-        name, samples = parse_pen(self.stored()["touch.pen"])
+        name, samples = self.parse_pen(self.stored()["touch.pen"])
         down = [(x, y) for x, y, flag in samples if flag == 1]
         self.assertGreater(len(down), 20, "the finger drew too little")
         for p in down:
@@ -412,11 +399,13 @@ class MakerUploadTest(MakerTest):
         self.wait_screen(self.at_menu, "the menu after q")
 
         rng = random.Random(53)
-        huge = hello[:49] + struct.pack("<I", 0xFFFFFFFF) + hello[53:]
+        layout = self.layout()
+        huge = layout.with_count(hello, 0xFFFFFFFF)
+        most = self.module_answer("f.recording.samplesMax")
         cases = [
             # (file name, bytes, how it comes, words of the message)
-            ("cut.pen", hello[: HEADER + 9 * 50 + 5], "picker", ["truncated"]),
-            ("huge.pen", huge, "picker", ["800,000"]),
+            ("cut.pen", hello[: layout.cut(50, 5)], "picker", ["truncated"]),
+            ("huge.pen", huge, "picker", [f"{most:,}"]),
             (
                 "noise.pen",
                 bytes(rng.randrange(256) for _ in range(2000)),
@@ -424,13 +413,18 @@ class MakerUploadTest(MakerTest):
                 ["not a pen recording"],
             ),
             ("tiny.pen", b"PEN", "picker", ["not a pen recording"]),
-            ("empty.pen", hello[:49] + b"\0\0\0\0", "picker", ["empty"]),
+            ("empty.pen", layout.with_count(hello[: layout.header_bytes], 0), "picker", ["empty"]),
             ("../evil.pen", hello, "drop", ["name"]),
             ("/tmp/abs.pen", hello, "drop", ["name"]),
             ("sub/dir.pen", hello, "drop", ["name"]),
             ("..", hello, "drop", ["name"]),
             ("muchtoolong.pen", hello, "drop", ["name"]),
-            ("hello.pen", hello[:60], "drop", ["truncated"]),  # would replace the good one
+            (
+                "hello.pen",
+                hello[: layout.cut(0, 7)],
+                "drop",
+                ["truncated"],
+            ),  # would replace the good one
         ]
         before = self.stored()
         for name, data, how, words in cases:
@@ -497,7 +491,7 @@ class MakerStorageFailureTest(MakerTest):
         self.assertEqual(self.stored(), {})
         saved_as, data = self.download(message.find_element("css selector", "button"))
         self.assertEqual(saved_as, "full.pen")
-        name, samples = parse_pen(data)
+        name, samples = self.parse_pen(data)
         self.assertEqual(name, "full.pen")
         self.assertTrue(any(flag == 1 for _, _, flag in samples), "the drag is not in it")
         self.assertNoPageErrors()

@@ -5,7 +5,6 @@ import base64
 import os
 import random
 import shutil
-import struct
 import sys
 import tempfile
 import time
@@ -19,7 +18,6 @@ import harness  # noqa: E402
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 HELLO = os.path.join(SOURCE, "examples", "hello.pen")
 REPLAY_PNG = os.path.join(SOURCE, "docs", "replay.png")
-HEADER = 53
 
 
 def hello_bytes():
@@ -27,17 +25,15 @@ def hello_bytes():
         return f.read()
 
 
-def sharp_samples(data, targets):
+def sharp_samples(samples, targets):
     """For each target, the first k from it at which samples k - 1 and k are pen-down at two
     places: the frames after k - 1, k and k + 1 samples all differ there, so a seek that
     stops one sample off shows the wrong picture."""
-    count = header_count(data)
-    samples = [struct.unpack_from("<iiB", data, 53 + 9 * i) for i in range(count)]
     found = []
     for t in targets:
         k = next(
             k
-            for k in range(max(1, t), count)
+            for k in range(max(1, t), len(samples))
             if samples[k - 1][2] == 1
             and samples[k][2] == 1
             and samples[k - 1][:2] != samples[k][:2]
@@ -46,19 +42,16 @@ def sharp_samples(data, targets):
     return found
 
 
-def header_count(data):
-    return struct.unpack_from("<I", data, 49)[0]
-
-
-def with_count(data, count):
-    return data[:49] + struct.pack("<I", count) + data[53:]
-
-
 # Every player made by a test reports its events here, tagged with the test's own name for it.
 WATCH = """
 window.__events = window.__events || [];
 window.__watch = (player, tag) => {
-  for (const type of ['ready', 'play', 'pause', 'seeked', 'ended', 'error']) {
+  const types = ['ready', 'play', 'pause', 'seeked', 'ended', 'error'];
+  // What it said before the test took hold of it, then what it says from now on.
+  for (const [from, type, detail] of window.__said || []) {
+    if (from === player && types.includes(type)) window.__events.push([tag, type, detail || {}]);
+  }
+  for (const type of types) {
     player.addEventListener(type, (e) => window.__events.push([tag, type, e.detail || {}]));
   }
   return player;
@@ -137,14 +130,15 @@ class PlayerTest(harness.BrowserTest):
 class PlayerPictureTest(PlayerTest):
     def test_played_to_the_end_shows_the_finished_picture(self):
         self.open_player("src=hello.pen&autoplay=1")
-        self.assertEqual(self.js("return inkPlayer.totalSamples;"), header_count(hello_bytes()))
+        total = len(harness.pendump(HELLO)[1])
+        self.assertEqual(self.js("return inkPlayer.totalSamples;"), total)
         harness.wait_for(lambda: self.state("player") == "playing", 10, "play to start")
         time.sleep(1)
         self.shot("playing")
         # 1,195 samples at one a frame: about 20 s.
         harness.wait_for(lambda: self.events("player", "ended"), 60, "the end of the replay", 0.25)
         self.assertEqual(self.state("player"), "ended")
-        self.assertEqual(self.js("return inkPlayer.currentSample;"), header_count(hello_bytes()))
+        self.assertEqual(self.js("return inkPlayer.currentSample;"), total)
         self.shot("ended")
         self.assertPictureEqual(
             self.canvas_rgb(self.canvas("player")), REPLAY_PNG, "finished-picture"
@@ -155,7 +149,7 @@ class PlayerPictureTest(PlayerTest):
         self.open_player("src=hello.pen")
         self.assertEqual(self.state("player"), "idle")
         # Forwards, backwards, the first samples, the last ones and the end.
-        sharp = sharp_samples(hello_bytes(), (600, 250, 900))
+        sharp = sharp_samples(harness.pendump(HELLO)[1], (600, 250, 900))
         self.assertNotEqual(
             harness.png_rgb(harness.penframe(HELLO, sharp[0] - 1, self.frames)),
             harness.png_rgb(harness.penframe(HELLO, sharp[0], self.frames)),
@@ -180,7 +174,13 @@ class PlayerErrorTest(PlayerTest):
     def test_errors_are_said_and_the_page_keeps_working(self):
         good = hello_bytes()
         rng = random.Random(1195)
-        empty = with_count(good[:HEADER], 0)
+        # The first one through the page's own link, the rest on the same page.
+        self.open("player.html?src=missing.pen")
+        self.js(WATCH)
+        layout = self.layout()
+        most = self.module_answer("f.recording.samplesMax")
+        empty = layout.with_count(good[: layout.header_bytes], 0)
+        short = good[: layout.header_bytes - 1]  # one byte short
         cases = [
             # (what, source, is bytes, words the message holds)
             ("a URL that is not found", "missing.pen", False, ["cannot be loaded", "404"]),
@@ -197,15 +197,17 @@ class PlayerErrorTest(PlayerTest):
                 True,
                 ["not a pen recording"],
             ),
-            ("fewer bytes than a header", good[:20], True, ["not a pen recording", "53-byte"]),
+            (
+                "fewer bytes than a header",
+                short,
+                True,
+                ["not a pen recording", f"{layout.header_bytes}-byte"],
+            ),
             ("an empty recording", empty, True, ["empty pen recording"]),
-            ("a truncated recording", good[: HEADER + 9 * 100 + 4], True, ["truncated"]),
-            ("a huge sample count", with_count(good, 0xFFFFFFF0), True, ["800,000"]),
+            ("a truncated recording", good[: layout.cut(100, 4)], True, ["truncated"]),
+            ("a huge sample count", layout.with_count(good, 0xFFFFFFF0), True, [f"{most:,}"]),
             ("bytes after the last sample", good + b"\0", True, ["not a pen recording"]),
         ]
-        # The first one through the page's own link, the rest on the same page.
-        self.open("player.html?src=missing.pen")
-        self.js(WATCH)
         harness.wait_for(lambda: self.state("player") == "error", 10, "the player's error")
         self.assert_said("player", ["cannot be loaded", "404", "missing.pen"])
         self.shot("not-found")

@@ -1,0 +1,106 @@
+// A program's WebAssembly module (inkcraft's or inkshow's) in the page: fetched and compiled
+// once, instantiated for every run, and one instance that runs no program, which answers what
+// the page asks besides running it: the checks of outside bytes and names, and the facts the
+// page must not state itself (the recording's layout, the picture's size, the retrace rate).
+
+const factories = new Map();
+const compiled = new Map();
+
+function moduleUrl(program, base) {
+    return new URL(`${program}.js`, base).href;
+}
+
+// [the module's factory, the compiled WebAssembly] of `program`, from beside `base`.
+export function loadProgram(program, base) {
+    const key = moduleUrl(program, base);
+    if (!factories.has(key)) {
+        factories.set(
+            key,
+            import(key).then((m) => m.default),
+        );
+        const wasmUrl = new URL(`${program}.wasm`, base).href;
+        compiled.set(
+            key,
+            fetch(wasmUrl).then((response) => {
+                if (!response.ok) throw new Error(`cannot load ${wasmUrl}: ${response.status}`);
+                return WebAssembly.compileStreaming(response);
+            }),
+        );
+    }
+    return Promise.all([factories.get(key), compiled.get(key)]);
+}
+
+// The module's instantiation hook: a new instance of the module compiled once for the page.
+export function fromCompiled(wasmModule) {
+    return (imports, receive) => {
+        WebAssembly.instantiate(wasmModule, imports).then((instance) =>
+            receive(instance, wasmModule),
+        );
+        return {};
+    };
+}
+
+// What `program`'s module answers without running the program, read once per page.
+const answers = new Map();
+export function programFacts(program, base = import.meta.url) {
+    const key = moduleUrl(program, base);
+    if (!answers.has(key)) {
+        answers.set(
+            key,
+            loadProgram(program, base)
+                .then(([factory, wasmModule]) =>
+                    factory({
+                        noInitialRun: true,
+                        print: () => {},
+                        printErr: () => {},
+                        instantiateWasm: fromCompiled(wasmModule),
+                    }),
+                )
+                .then(factsOf),
+        );
+    }
+    return answers.get(key);
+}
+
+function factsOf(m) {
+    const optional = (name) => (m[name] ? m[name]() : null);
+    return {
+        picture: { width: m._ink_picture_width(), height: m._ink_picture_height() },
+        retraceHz: m._ink_retrace_hz(),
+        // The fastest replay, in samples a frame: the player's module only.
+        speedMax: optional("_ink_player_speed_max"),
+        recording: {
+            headerBytes: m._ink_recording_header_bytes(),
+            countOffset: m._ink_recording_count_offset(),
+            sampleBytes: m._ink_recording_sample_bytes(),
+            samplesMax: m._ink_recording_samples_max(),
+        },
+        // Null for a recording the programs can take, else one line saying why not.
+        recordingProblem(bytes) {
+            const problem = withBytes(m, bytes, m._ink_recording_problem);
+            return problem ? m.UTF8ToString(problem) : null;
+        },
+        // The sample count of a recording's header (0 when it has none).
+        samples(bytes) {
+            return withBytes(m, bytes, m._ink_recording_samples);
+        },
+        // The whole samples a recording of `size` bytes holds after its header.
+        samplesHeld(size) {
+            return m._ink_recording_samples_held(size);
+        },
+        nameOk(name) {
+            return m.ccall("ink_name_ok", "number", ["string"], [name]) === 1;
+        },
+    };
+}
+
+// `check(address, size)` of a copy of `bytes` in the module's memory.
+function withBytes(m, bytes, check) {
+    const at = m._malloc(Math.max(1, bytes.length));
+    try {
+        m.HEAPU8.set(bytes, at);
+        return check(at, bytes.length);
+    } finally {
+        m._free(at);
+    }
+}

@@ -1,0 +1,274 @@
+// One run of a program (inkcraft or inkshow) in the page: a fresh instance of its WebAssembly
+// module drawing on a canvas of its own. The program itself, its machine and its input
+// handling live in the WebAssembly; this is only the glue. A run is disposed of when the page
+// is done with it: the program is closed, and every listener and observer it added goes.
+import { fromCompiled, loadProgram } from "./program-module.js";
+
+let canvasCount = 0;
+
+// A canvas for the picture (`picture`: its width and height, from the program's module) in
+// `container`, in place of what it held: focusable for the keyboard, no pointer of its own
+// (the programs draw theirs), scaled by whole numbers to fit the container.
+export class Screen {
+    constructor(container, picture) {
+        const { width, height } = picture;
+        const canvas = document.createElement("canvas");
+        canvas.width = width;
+        canvas.height = height;
+        canvas.id = `ink-canvas-${++canvasCount}`;
+        canvas.tabIndex = 0;
+        canvas.className = "ink-canvas";
+        canvas.setAttribute("aria-label", "inkcraft screen");
+        // The canvas's own listeners go with it.
+        canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+        canvas.addEventListener("mousedown", () => canvas.focus());
+        canvas.addEventListener("touchstart", () => canvas.focus(), { passive: true });
+        this.canvas = canvas;
+
+        const fit = () => {
+            const room = container.clientWidth || width;
+            const fullscreen = document.fullscreenElement === container;
+            // The whole picture stays in view: the screen's height, less room for the controls.
+            const high = fullscreen
+                ? container.clientHeight
+                : Math.max(height, window.innerHeight - 120);
+            let scale = Math.min(Math.floor(room / width), Math.floor(high / height));
+            if (!(scale >= 1)) scale = Math.min(room / width, high / height, 1);
+            canvas.style.width = `${width * scale}px`;
+            canvas.style.height = `${height * scale}px`;
+        };
+        this.observer = new ResizeObserver(fit);
+        this.observer.observe(container);
+        window.addEventListener("resize", fit);
+        document.addEventListener("fullscreenchange", fit);
+        this.fit = fit;
+        fit();
+
+        const hadFocus = container.contains(document.activeElement);
+        container.replaceChildren(canvas);
+        if (hadFocus) canvas.focus();
+    }
+
+    // Black: what the programs show before their first frame.
+    clear() {
+        const c = this.canvas.getContext("2d", { alpha: false });
+        c.fillStyle = "#000";
+        c.fillRect(0, 0, this.canvas.width, this.canvas.height);
+    }
+
+    // The canvas keeps its last picture until something takes its place.
+    dispose() {
+        this.observer.disconnect();
+        window.removeEventListener("resize", this.fit);
+        document.removeEventListener("fullscreenchange", this.fit);
+    }
+}
+
+export function toggleFullscreen(element) {
+    if (document.fullscreenElement) {
+        document.exitFullscreen().catch(() => {});
+    } else if (element.requestFullscreen) {
+        element.requestFullscreen().catch(() => {});
+    }
+}
+
+// Starts `program` with `args` on a new Screen in `container`. `files` (name → Uint8Array) are
+// put in its working directory first. For inkshow, `runAheadTo` ({ sample, hold }) runs the
+// replay ahead before it starts, and `idleLimitMs` cuts its long pauses.
+// Hooks, heard until the run is disposed of: onOutput(line, isError), onRetrace(machineMs,
+// shown), onReached(sample), onFullscreen(), onFileWritten() (a file was written or renamed:
+// the program's saves).
+// `started` settles once the program's main runs (rejected when it cannot start); `ended` is a
+// promise of its exit status.
+export class ProgramRun {
+    constructor({
+        program,
+        container,
+        picture,
+        args = [],
+        files = {},
+        base = import.meta.url,
+        runAheadTo = null,
+        idleLimitMs = 0,
+        onOutput = () => {},
+        onRetrace = () => {},
+        onReached = () => {},
+        onFullscreen = () => {},
+        onFileWritten = null,
+    }) {
+        this.program = program;
+        this.screen = new Screen(container, picture);
+        this.canvas = this.screen.canvas;
+        this.module = null;
+        this.finished = false; // the program has ended
+        this.disposed = false;
+        this.ended = new Promise((resolve) => (this.resolveEnded = resolve));
+        const heard =
+            (hook) =>
+            (...args) =>
+                !this.disposed && hook(...args);
+        this.started = this.start({
+            picture,
+            args,
+            files,
+            base,
+            runAheadTo,
+            idleLimitMs,
+            onOutput: heard(onOutput),
+            onRetrace: heard(onRetrace),
+            onReached: heard(onReached),
+            onFullscreen: heard(onFullscreen),
+            onFileWritten: onFileWritten && heard(onFileWritten),
+        });
+    }
+
+    // The program's files, in its module's file system.
+    get files() {
+        return this.module.FS;
+    }
+
+    // The program is started and has not ended.
+    get running() {
+        return this.module !== null && !this.finished;
+    }
+
+    // --- The replay's controls (inkshow) ---------------------------------------------------
+
+    // Holds the replay still on its frame, or lets it go on.
+    hold(on) {
+        if (this.running) this.module._ink_player_hold(on ? 1 : 0);
+    }
+    get holding() {
+        return this.running && this.module._ink_player_holding() === 1;
+    }
+    // A key of the replay, by its character: "]" faster, "[" slower, "q" stop.
+    press(key) {
+        if (this.running) this.module._ink_player_key(key.charCodeAt(0));
+    }
+    // Where the replay stands; it stays readable once the program has ended.
+    progress() {
+        const m = this.module;
+        if (!m) return { taken: 0, total: 0, speed: 0, running: false };
+        return {
+            taken: m._ink_player_taken(),
+            total: m._ink_player_total(),
+            speed: m._ink_player_speed(),
+            running: m._ink_player_running() === 1,
+        };
+    }
+
+    // --- The run's end ---------------------------------------------------------------------
+
+    // Asks the program to end, as closing its window does.
+    close() {
+        if (this.running) this.module._ink_close();
+    }
+
+    // Done with: the program stops drawing and is closed, no hook is heard any more, and the
+    // screen lets go of the page. The canvas keeps its last picture.
+    dispose() {
+        if (this.disposed) return;
+        this.close();
+        this.disposed = true;
+        this.screen.dispose();
+    }
+
+    async start({ picture, args, files, base, runAheadTo, idleLimitMs, ...hooks }) {
+        const [factory, wasmModule] = await loadProgram(this.program, base);
+        const { width, height } = picture;
+        const context = this.canvas.getContext("2d", { alpha: false });
+        const image = context.createImageData(width, height);
+        const canvasId = this.canvas.id;
+        const module = await factory({
+            noInitialRun: true,
+            instantiateWasm: fromCompiled(wasmModule),
+            print: (line) => hooks.onOutput(line, false),
+            printErr: (line) => hooks.onOutput(line, true),
+            preRun: [
+                (m) => {
+                    m.ENV.INK_CANVAS = `#${canvasId}`;
+                    m.FS.mkdir("/rec");
+                    for (const [name, bytes] of Object.entries(files)) {
+                        m.FS.writeFile(`/rec/${name}`, bytes);
+                    }
+                    m.FS.chdir("/rec");
+                    if (hooks.onFileWritten) watchWrites(m.FS, hooks.onFileWritten);
+                },
+            ],
+            onExit: (status) => this.end(status),
+            inkDraw: (rgba, w, h) => {
+                if (this.disposed || this.finished || w !== width || h !== height) return;
+                image.data.set(rgba);
+                context.putImageData(image, 0, 0);
+            },
+            inkRetrace: (ms, shown) => hooks.onRetrace(ms, shown),
+            inkReached: (sample) => hooks.onReached(sample),
+            inkFullscreen: () => hooks.onFullscreen(),
+        });
+        this.module = module;
+        if (runAheadTo) module._ink_player_start_at(runAheadTo.sample, runAheadTo.hold ? 1 : 0);
+        if (idleLimitMs > 0) module._ink_player_idle_limit_ms(idleLimitMs);
+        this.runMain(module, args, hooks.onOutput);
+        if (this.disposed) module._ink_close(); // let go of while it was starting
+    }
+
+    end(status) {
+        this.finished = true;
+        this.resolveEnded(status);
+    }
+
+    runMain(module, args, onOutput) {
+        // argv in the module's memory: the program's name, then the arguments.
+        const words = [this.program, ...args];
+        const argv = module._malloc(4 * (words.length + 1));
+        words.forEach((word, i) => {
+            const size = module.lengthBytesUTF8(word) + 1;
+            const text = module._malloc(size);
+            module.stringToUTF8(word, text, size);
+            module.HEAP32[(argv >> 2) + i] = text;
+        });
+        module.HEAP32[(argv >> 2) + words.length] = 0;
+
+        // The one call through ccall, asynchronous: the program sleeps in it. Every other call
+        // into the module is a plain export call, since a second ccall made while main sleeps
+        // would take over the promise that main's end resolves.
+        const run = module.ccall("main", "number", ["number", "number"], [words.length, argv], {
+            async: true,
+        });
+        Promise.resolve(run)
+            .then((status) => {
+                try {
+                    module._ink_exit(status);
+                } catch (e) {
+                    if (!(e && e.name === "ExitStatus")) throw e;
+                }
+                this.end(status);
+            })
+            .catch((e) => {
+                if (e && e.name === "ExitStatus") {
+                    this.end(e.status);
+                    return;
+                }
+                onOutput(`the program stopped: ${e && e.message ? e.message : e}`, true);
+                this.end(-1);
+            });
+    }
+}
+
+// `told()` after every file the program wrote and closed, and every rename: told after the
+// program's code has returned to the page, never inside it.
+function watchWrites(FS, told) {
+    const later = () => queueMicrotask(told);
+    const { close, rename } = FS;
+    FS.close = (stream) => {
+        const wrote = (stream.flags & 3) !== 0; // O_WRONLY or O_RDWR
+        const result = close.call(FS, stream);
+        if (wrote) later();
+        return result;
+    };
+    FS.rename = (from, to) => {
+        const result = rename.call(FS, from, to);
+        later();
+        return result;
+    };
+}
