@@ -375,6 +375,19 @@ class BrowserTest(unittest.TestCase):
             base64.b64encode(data).decode(),
         )
 
+    def page_listeners(self):
+        """How many listeners the window and the document hold, by the event they wait for."""
+        counts = {}
+        for expression in ("window", "document"):
+            handle = self.driver.execute_cdp_cmd("Runtime.evaluate", {"expression": expression})
+            listeners = self.driver.execute_cdp_cmd(
+                "DOMDebugger.getEventListeners", {"objectId": handle["result"]["objectId"]}
+            )["listeners"]
+            for listener in listeners:
+                key = f"{expression} {listener['type']}"
+                counts[key] = counts.get(key, 0) + 1
+        return counts
+
     def shot(self, name):
         path = os.path.join(shots_dir(self), f"{self.id().split('.')[-1]}-{name}.png")
         self.driver.save_screenshot(path)

@@ -268,6 +268,8 @@ class PlayerControlsTest(PlayerTest):
         # Start at a time, paused: the frame shown is the native one of that sample.
         self.open_player("src=hello.pen&t=7.5s")
         self.assertEqual(self.state("player"), "paused")
+        listening = self.page_listeners()
+        self.assertGreater(listening.get("window resize", 0), 0, "the screen does not fit")
         harness.wait_for(lambda: self.events("player", "seeked"), 10, "the start at 7.5 s")
         self.assertEqual(self.js("return inkPlayer.currentSample;"), 450)
         self.assertPictureEqual(
@@ -311,6 +313,8 @@ class PlayerControlsTest(PlayerTest):
         self.assertPictureEqual(
             self.steady_picture("player"), harness.penframe(HELLO, 321, self.frames), "bar"
         )
+        # Every seek put a new screen in place: those it replaced listen no more.
+        self.assertEqual(self.page_listeners(), listening)
         self.assertNoPageErrors()
 
     def test_speed_buttons_idle_limit_and_loop(self):
