@@ -393,6 +393,11 @@ class MakerUploadTest(MakerTest):
         self.driver.find_element("id", "picker").send_keys(good)
         harness.wait_for(lambda: self.listed() == ["hello.pen"], 5, "hello.pen to be added")
         self.assertEqual(self.stored(), {"hello.pen": hello})
+        # The list counts the samples the bytes hold, as the programs' reader does.
+        size = self.js(
+            "return document.querySelector('#recordings li[data-name] .size').textContent;"
+        )
+        self.assertEqual(size, f"{len(harness.pendump(HELLO)[1])} samples")
         self.ask_name(VIEW, "hello.pen")
         self.wait_screen(self.replaying, "the replay of hello.pen")
         self.type_on_screen("q")
