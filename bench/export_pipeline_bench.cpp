@@ -71,13 +71,15 @@ bool replay(pc::RetraceObserver grab, void* user) {
 
 struct Grabbed {
     Picture picture;
+    int watcher = -1;               // watching from the first grab on
     std::vector<uint8_t> previous;  // the whole-copy grabber's frame before
     int64_t frames = 0, changes = 0;
 };
 
 void grab_changes(void* user, uint64_t) {
     auto& g = *static_cast<Grabbed*>(user);
-    pc::FrameView view = pc::view_frame();
+    if (g.watcher < 0) g.watcher = pc::watch_picture();
+    pc::FrameView view = pc::view_frame(g.watcher);
     if (view.width != 640) return;
     bool dac_changed = false;
     FrameRect r = picture_update(g.picture, view, dac_changed);

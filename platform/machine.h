@@ -49,9 +49,14 @@ struct Video {
     bool vbe_mode = false;
     uint8_t* vram = nullptr;     // the whole of video memory
     uint32_t window_offset = 0;  // VRAM offset that the A0000h window shows
-    // The VRAM bytes [changed_from, changed_to) hold everything written since view_frame last
-    // looked (empty when from >= to); the window's own changes count once it is stored.
-    uint32_t changed_from = 0, changed_to = 0;
+    // One entry per watcher of the picture (watch_picture): the VRAM bytes [from, to) hold
+    // everything written since that watcher last looked (empty when from >= to); the window's
+    // own changes count once it is stored.
+    struct Watch {
+        bool live = false;
+        uint32_t from = 0, to = 0;
+    };
+    std::vector<Watch> watches;
     uint8_t dac[768] = {};
     uint8_t dac_mask = 0xFF;
     int dac_write_index = 0, dac_write_step = 0;

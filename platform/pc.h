@@ -138,8 +138,8 @@ struct Frame {
 Frame scan_out();
 // The current picture without a copy, for a frame grabber: valid until the program runs again.
 // `pixels` are width × height palette indices (null in text mode), to be read through
-// `dac_mask`. Bytes outside [changed_from, changed_to) are as they were at the previous
-// view_frame call (the whole picture counts as changed after a mode set); the range may be
+// `dac_mask`. Bytes outside [changed_from, changed_to) are as they were at the watcher's
+// previous view (the whole picture counts as changed after a mode set); the range may be
 // larger than what really changed, never smaller.
 struct FrameView {
     int width = 0, height = 0;
@@ -148,7 +148,14 @@ struct FrameView {
     uint8_t dac_mask = 0xFF;
     uint32_t changed_from = 0, changed_to = 0;
 };
-FrameView view_frame();
+// Every reader of the picture's changes has a watcher of its own, so that each learns what
+// changed since it last looked, whoever else looked meanwhile. A new watcher's first view counts
+// the whole picture as changed. Watchers end with the machine.
+int watch_picture();
+void unwatch_picture(int watcher);
+// The picture as `watcher` sees it; its record of changes starts afresh. A watcher that is not
+// (or no longer) one sees the whole picture as changed.
+FrameView view_frame(int watcher);
 // The whole video memory, for tests that read the frame back through the card.
 const uint8_t* vram();
 uint32_t vram_size();

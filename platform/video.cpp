@@ -26,14 +26,18 @@ const VideoMode* find_mode(const Machine& m, int number) {
 constexpr uint32_t SYNC_CHUNK = 1024;
 static_assert(WINDOW_BYTES % SYNC_CHUNK == 0);
 
+// Every watcher hears of every change.
 void mark_changed(Video& v, uint32_t from, uint32_t to) {
-    if (v.changed_from >= v.changed_to) {
-        v.changed_from = from;
-        v.changed_to = to;
-        return;
+    for (Video::Watch& w : v.watches) {
+        if (!w.live) continue;
+        if (w.from >= w.to) {
+            w.from = from;
+            w.to = to;
+            continue;
+        }
+        if (from < w.from) w.from = from;
+        if (to > w.to) w.to = to;
     }
-    if (from < v.changed_from) v.changed_from = from;
-    if (to > v.changed_to) v.changed_to = to;
 }
 
 // The window is kept as a copy: a bank switch stores what the window holds into VRAM at the old
@@ -364,10 +368,28 @@ uint32_t vram_size() {
     return machine().config.card.vram_bytes;
 }
 
-FrameView view_frame() {
+int watch_picture() {
+    Video& v = machine().video;
+    size_t slot = 0;
+    while (slot < v.watches.size() && v.watches[slot].live) ++slot;
+    if (slot == v.watches.size()) v.watches.emplace_back();
+    v.watches[slot] = Video::Watch{true, 0, machine().config.card.vram_bytes};
+    return int(slot);
+}
+
+void unwatch_picture(int watcher) {
+    Video& v = machine().video;
+    if (watcher >= 0 && size_t(watcher) < v.watches.size()) v.watches[size_t(watcher)].live = false;
+}
+
+FrameView view_frame(int watcher) {
     Machine& m = machine();
     sync_window(m);
     Video& v = m.video;
+    Video::Watch unknown{false, 0, m.config.card.vram_bytes};
+    const bool known =
+        watcher >= 0 && size_t(watcher) < v.watches.size() && v.watches[size_t(watcher)].live;
+    Video::Watch& w = known ? v.watches[size_t(watcher)] : unknown;
     FrameView f;
     f.dac = v.dac;
     f.dac_mask = v.dac_mask;
@@ -376,12 +398,12 @@ FrameView view_frame() {
         f.height = v.height;
         f.pixels = v.vram;
         const uint32_t size = uint32_t(v.width) * uint32_t(v.height);
-        if (v.changed_from < v.changed_to && v.changed_from < size) {
-            f.changed_from = v.changed_from;
-            f.changed_to = v.changed_to < size ? v.changed_to : size;
+        if (w.from < w.to && w.from < size) {
+            f.changed_from = w.from;
+            f.changed_to = w.to < size ? w.to : size;
         }
     }
-    v.changed_from = v.changed_to = 0;
+    w.from = w.to = 0;
     return f;
 }
 

@@ -84,7 +84,8 @@ struct Capture {
     int width = 0, height = 0;  // of the replay's frames
     int frames_written = 0;     // frames given to the writer
     ProgressBar* bar = nullptr;
-    Picture picture;  // what the retraces show, followed at the cost of what changed
+    Picture picture;   // what the retraces show, followed at the cost of what changed
+    int watcher = -1;  // the export's own record of what changed on the card
     int64_t samples = 0;
     int speed = 1;
     int frames = 0;
@@ -109,7 +110,7 @@ void on_retrace(void* user, uint64_t t_ns) {
         stop_replay(c);
         return;
     }
-    pc::FrameView view = pc::view_frame();
+    pc::FrameView view = pc::view_frame(c.watcher);
     if (view.width != c.width || view.height != c.height) {  // not the replay
         c.picture = Picture{};
         return;
@@ -258,6 +259,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     capture.bar = &bar;
     capture.samples = samples;
     capture.speed = options.speed;
+    capture.watcher = pc::watch_picture();
     pc::set_retrace_observer(on_retrace, &capture);
     // The replay starts at speed 1 and takes one key per frame: "]" raises it by one.
     std::string keys;
