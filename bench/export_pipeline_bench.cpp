@@ -17,7 +17,8 @@
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/mouse.h"
-#include "platform/pc.h"
+#include "platform/inspect.h"
+#include "platform/power.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ bool replay(pc::RetraceObserver grab, void* user) {
     config.host = pc::HostKind::headless;
     config.retrace_hz = 60;
     config.idle_timeout_ms = 0;
-    pc::boot(config);
+    pc::boot_or_exit(config);
     bool ok = gfx_open(0x101) == 0;
     mouse_init(1280, 960);
     mouse_set_pos(640, 480);

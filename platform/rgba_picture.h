@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/inspect.h"
 
 namespace pc {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 #include "platform/same_bytes.h"
 
 namespace pc {
@@ -208,7 +208,7 @@ uint64_t retrace_number(const Machine& m, uint64_t now) {
 
 }  // namespace
 
-void video_boot(Machine& m) {
+bool video_boot(Machine& m, BootFailure& failure) {
     Video& v = m.video;
     uint32_t bytes = m.config.card.vram_bytes;
     if (bytes < WINDOW_BYTES) bytes = WINDOW_BYTES;
@@ -220,14 +220,15 @@ void video_boot(Machine& m) {
     v.vram = static_cast<uint8_t*>(std::aligned_alloc(page, allocated));
     if (v.vram) std::memset(v.vram, 0, allocated);
     if (!v.vram) {
-        std::perror("inkcraft: cannot allocate video memory");
-        std::exit(1);
+        failure = {1, std::string("cannot allocate video memory: ") + std::strerror(errno)};
+        return false;
     }
     int hz = m.config.retrace_hz;
     v.retrace_period_ns = hz > 0 ? 1000000000ull / uint64_t(hz) : 0;
     v.retrace_length_ns = v.retrace_period_ns / 20;
     v.window_offset = 0;
     v.mode = 3;
+    return true;
 }
 
 void video_shutdown(Machine& m) {

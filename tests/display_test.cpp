@@ -9,6 +9,9 @@
 #include "gfx/display/palette.h"
 #include "gfx/display/screen.h"
 #include "gfx/display/vesa.h"
+#include "platform/inspect.h"
+#include "platform/pc.h"
+#include "platform/power.h"
 #include "support/display_fixture.h"
 
 namespace {

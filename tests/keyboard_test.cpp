@@ -8,6 +8,8 @@
 
 #include "gfx/display/machine.h"
 #include "gfx/input/keyboard.h"
+#include "platform/input.h"
+#include "platform/pc.h"
 #include "support/display_fixture.h"
 
 namespace {

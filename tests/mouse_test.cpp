@@ -3,6 +3,8 @@
 
 #include "gfx/display/machine.h"
 #include "gfx/input/mouse.h"
+#include "platform/input.h"
+#include "platform/power.h"
 #include "support/display_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/input.h"
 #include "platform/web_keys.h"
 
 namespace {

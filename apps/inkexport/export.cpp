@@ -21,7 +21,10 @@
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/mouse.h"
+#include "platform/input.h"
+#include "platform/inspect.h"
 #include "platform/pc.h"
+#include "platform/power.h"
 
 namespace {
 
@@ -95,11 +98,16 @@ struct Capture {
     std::string error;
 };
 
+// A key of the replay pressed now, as a viewer would press it.
+void press_now(char character) {
+    pc::Key key;
+    if (pc::key_by_name(std::string(1, character), key)) pc::press_key(key, 0);
+}
+
 // Ends the replay early the way a viewer would: with "q".
 void stop_replay(Capture& c) {
     c.stopping = true;
-    std::string ignored;
-    pc::add_script("0 key q\n", ignored);
+    press_now('q');
 }
 
 void on_retrace(void* user, uint64_t t_ns) {
@@ -193,7 +201,11 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     config.host = pc::HostKind::headless;
     config.retrace_hz = EXPORT_RETRACE_HZ;
     config.idle_timeout_ms = 0;
-    pc::boot(config);
+    pc::BootFailure failure;
+    if (!pc::boot(config, failure)) {
+        error = failure.reason;
+        return give_up(EXPORT_FAILED);
+    }
     auto shut_down = [] {
         pc::set_retrace_observer(nullptr, nullptr);
         free_sprite_bank();
@@ -262,12 +274,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     capture.watcher = pc::watch_picture();
     pc::set_retrace_observer(on_retrace, &capture);
     // The replay starts at speed 1 and takes one key per frame: "]" raises it by one.
-    std::string keys;
-    for (int s = 1; s < options.speed; ++s) keys += "0 key ]\n";
-    if (!keys.empty() && !pc::add_script(keys, error)) {
-        shut_down();
-        return give_up(EXPORT_FAILED);
-    }
+    for (int s = 1; s < options.speed; ++s) press_now(']');
     play_pen_file(options.input.c_str());
     bool interrupted = capture.interrupted || pc::close_requested();
     shut_down();

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/pc.h"
+#include "platform/input.h"
 #include "platform/web.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ink_close() {

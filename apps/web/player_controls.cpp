@@ -7,7 +7,8 @@
 #include <string>
 
 #include "apps/pen/pen.h"
-#include "platform/pc.h"
+#include "platform/input.h"
+#include "platform/inspect.h"
 #include "platform/web.h"
 
 EM_JS(void, ink_page_reached, (uint32_t sample), {
@@ -67,12 +68,10 @@ void observe() {
     controls.watcher = pc::watch_picture();
 }
 
-// A key pressed and released on the machine's keyboard.
+// A key pressed and released on the machine's keyboard, now.
 void tap(const char* name) {
     pc::Key key;
-    if (!pc::key_by_name(name, key)) return;
-    pc::key_event(key, true);
-    pc::key_event(key, false);
+    if (pc::key_by_name(name, key)) pc::press_key(key, 0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 #include "platform/rgba_picture.h"
 #include "platform/web.h"
 #include "platform/web_keys.h"
@@ -85,6 +85,7 @@ public:
         // The page's events are taken while the program waits; here only the clock follows
         // the page's, so that a program that never waits still sees time pass.
         advance_clock();
+        press_keys_due(now_);
     }
 
     void mode_changed() override { draw(true); }
@@ -159,6 +160,7 @@ private:
         for (;;) {
             if (close_requested() && !holding_) set_skip(true);  // end quickly when asked to
             advance_clock();
+            press_keys_due(now_);
             if (holding_) {
                 draw(false);
                 emscripten_sleep(16);
@@ -293,7 +295,7 @@ bool web_skipping() {
     return the_host && the_host->skipping();
 }
 
-std::unique_ptr<Host> make_web_host(const Config& config) {
+std::unique_ptr<Host> make_web_host(const Config& config, BootFailure&) {
     return std::make_unique<WebHost>(config);
 }
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 #include "platform/rgba_picture.h"
 
 namespace pc {
@@ -123,10 +123,10 @@ bool special_key(SDL_Scancode sc, Key& key) {
 
 class WindowHost final : public Host {
 public:
-    bool open(const Config& config) {
+    // False, with the reason in `why`, when no window can be opened.
+    bool open(const Config& config, std::string& why) {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name,
-                         SDL_GetError());
+            why = SDL_GetError();
             return false;
         }
         // Where no display answers, SDL falls back to drivers that show nothing; a window
@@ -135,8 +135,7 @@ public:
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");
         if (driver && (!asked || !*asked) &&
             (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-            std::fprintf(stderr, "%s: no display to open a window on\n",
-                         program_invocation_short_name);
+            why = "no display to open it on";
             SDL_Quit();
             return false;
         }
@@ -154,17 +153,16 @@ public:
         window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    PICTURE_W * scale, PICTURE_H * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) {
-            std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name,
-                         SDL_GetError());
+            why = SDL_GetError();
             SDL_Quit();
             return false;
         }
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
-            std::fprintf(stderr, "%s: cannot draw in the window: %s\n",
-                         program_invocation_short_name, SDL_GetError());
+            why = std::string("cannot draw in it: ") + SDL_GetError();
             SDL_DestroyWindow(window_);
+            window_ = nullptr;
             SDL_Quit();
             return false;
         }
@@ -267,6 +265,7 @@ private:
     }
 
     void pump() {
+        press_keys_due(now_ns());
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
@@ -343,9 +342,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Host> make_window_host(const Config& config) {
+std::unique_ptr<Host> make_window_host(const Config& config, BootFailure& failure) {
     auto host = std::make_unique<WindowHost>();
-    if (!host->open(config)) return nullptr;
+    std::string why;
+    if (!host->open(config, why)) {
+        failure = {
+            1, "no window can be opened (" + why + "); set INK_HOST=headless to run without one"};
+        return nullptr;
+    }
     return host;
 }
 

@@ -10,6 +10,7 @@
 #include "gfx/display/machine.h"
 #include "gfx/input/mouse.h"
 #include "gfx/text/entry.h"
+#include "platform/inspect.h"
 #include "support/golden.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "gfx/display/screen.h"
 #include "gfx/display/vesa.h"
 #include "gfx/raster/panels.h"
+#include "platform/inspect.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "gfx/raster/panels.h"
 #include "gfx/text/entry.h"
 #include "gfx/text/johab.h"
+#include "platform/inspect.h"
 
 namespace {
 
