@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
 #include "platform/power.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
 #include "gfx/raster/panels.h"
 #include "gfx/text/johab.h"
 #include "gfx/text/text.h"

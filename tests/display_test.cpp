@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/palette.h"
 #include "gfx/display/screen.h"
 #include "gfx/display/vesa.h"

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/display/machine.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
+#include "gfx/input/console.h"
+#include "gfx/time/clock.h"
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/inspect.h"
