@@ -17,7 +17,8 @@
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/mouse.h"
-#include "platform/pc.h"
+#include "platform/inspect.h"
+#include "platform/power.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ bool replay(pc::RetraceObserver grab, void* user) {
     config.host = pc::HostKind::headless;
     config.retrace_hz = 60;
     config.idle_timeout_ms = 0;
-    pc::boot(config);
+    pc::boot_or_exit(config);
     bool ok = gfx_open(0x101) == 0;
     mouse_init(1280, 960);
     mouse_set_pos(640, 480);
@@ -71,13 +72,15 @@ bool replay(pc::RetraceObserver grab, void* user) {
 
 struct Grabbed {
     Picture picture;
+    int watcher = -1;               // watching from the first grab on
     std::vector<uint8_t> previous;  // the whole-copy grabber's frame before
     int64_t frames = 0, changes = 0;
 };
 
 void grab_changes(void* user, uint64_t) {
     auto& g = *static_cast<Grabbed*>(user);
-    pc::FrameView view = pc::view_frame();
+    if (g.watcher < 0) g.watcher = pc::watch_picture();
+    pc::FrameView view = pc::view_frame(g.watcher);
     if (view.width != 640) return;
     bool dac_changed = false;
     FrameRect r = picture_update(g.picture, view, dac_changed);

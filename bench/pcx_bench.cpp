@@ -10,7 +10,7 @@
 
 #include "gfx/display/screen.h"
 #include "gfx/raster/pcx.h"
-#include "platform/pc.h"
+#include "platform/power.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void open_display() {
     if (open) return;
     pc::Config config;
     config.retrace_hz = 0;
-    pc::boot(config);
+    pc::boot_or_exit(config);
     gfx_open(0x101);
     open = true;
 }

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
-#include "platform/pc.h"
+#include "platform/power.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void open_unpaced() {
     c.host = pc::HostKind::headless;
     c.retrace_hz = 0;
     c.idle_timeout_ms = 0;
-    pc::boot(c);
+    pc::boot_or_exit(c);
     gfx_open(0x101);
 }
 

@@ -10,7 +10,7 @@
 
 #include "gfx/display/screen.h"
 #include "gfx/raster/sprites.h"
-#include "platform/pc.h"
+#include "platform/power.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ bool open_display() {
     config.host = pc::HostKind::headless;
     config.retrace_hz = 0;
     config.idle_timeout_ms = 0;
-    pc::boot(config);
+    pc::boot_or_exit(config);
     return gfx_open(0x101) == 0 && screen.width == 640 && screen.height == 480;
 }
 

@@ -6,12 +6,12 @@
 
 #include <cstring>
 
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
 #include "gfx/raster/panels.h"
 #include "gfx/text/johab.h"
 #include "gfx/text/text.h"
-#include "platform/pc.h"
+#include "platform/power.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void open_unpaced() {
     c.host = pc::HostKind::headless;
     c.retrace_hz = 0;
     c.idle_timeout_ms = 0;
-    pc::boot(c);
+    pc::boot_or_exit(c);
     gfx_open(0x101);
     clear_back(7);
 }

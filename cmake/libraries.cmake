@@ -25,15 +25,18 @@ set(INK_NO_PNG_SOURCES platform/png_unavailable.cpp)
 
 # The hosts, a folder each under platform/hosts/.
 set(INK_HEADLESS_HOST_SOURCES platform/hosts/headless/headless.cpp)
-set(INK_WINDOW_HOST_SOURCES platform/hosts/window/window.cpp)  # SDL2
+# The window and web hosts show the picture through one RGBA scan-out.
+set(INK_RGBA_SOURCES platform/rgba_picture.cpp)
+set(INK_WINDOW_HOST_SOURCES platform/hosts/window/window.cpp ${INK_RGBA_SOURCES})  # SDL2
 # The web host's keyboard is plain C++; the native unit tests compile it too.
 set(INK_WEB_KEYS_SOURCES platform/hosts/web/web_keys.cpp)
-set(INK_WEB_HOST_SOURCES platform/hosts/web/web.cpp ${INK_WEB_KEYS_SOURCES})
+set(INK_WEB_HOST_SOURCES platform/hosts/web/web.cpp ${INK_WEB_KEYS_SOURCES}
+                         ${INK_RGBA_SOURCES})
 
 # The graphics library; it talks only to the virtual PC.
 set(INK_GFX_SOURCES
+    gfx/display/back_buffer.cpp
     gfx/display/default_palette.cpp
-    gfx/display/machine.cpp
     gfx/display/palette.cpp
     gfx/display/palette_effects.cpp
     gfx/display/screen.cpp
@@ -44,6 +47,7 @@ set(INK_GFX_SOURCES
     gfx/files/pen_check.cpp
     gfx/files/pen_file.cpp
     gfx/files/sprite_bank.cpp
+    gfx/input/console.cpp
     gfx/input/keyboard.cpp
     gfx/input/mouse.cpp
     gfx/raster/lines.cpp
@@ -53,8 +57,10 @@ set(INK_GFX_SOURCES
     gfx/raster/sprites.cpp
     gfx/raster/transitions.cpp
     gfx/text/entry.cpp
+    gfx/text/fonts.cpp
     gfx/text/hangul.cpp
-    gfx/text/text.cpp)
+    gfx/text/text.cpp
+    gfx/time/clock.cpp)
 
 # The native builds' hosts need SDL2 (window) and libpng.
 if(NOT EMSCRIPTEN)

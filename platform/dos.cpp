@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace pc {
 namespace {

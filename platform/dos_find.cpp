@@ -25,7 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace pc {
 namespace {

@@ -1,9 +1,10 @@
 // The keyboard: controller port 60h, IRQ 1 on vector 9, the BIOS key buffer.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace pc {
 namespace {
@@ -108,6 +109,24 @@ void key_event(const Key& key, bool down) {
         return;
     }
     bios_key(m, key, down);
+}
+
+void Host::press_key(const Key& key, uint64_t at_ns) {
+    // In time order, keys for the same time in the order given, as a script's events are.
+    auto later = std::upper_bound(keys_due_.begin(), keys_due_.end(), at_ns,
+                                  [](uint64_t t, const TimedKey& k) { return t < k.at_ns; });
+    keys_due_.insert(later, TimedKey{at_ns, key});
+    press_keys_due(now_ns());
+}
+
+void Host::press_keys_due(uint64_t now) {
+    size_t pressed = 0;
+    while (pressed < keys_due_.size() && keys_due_[pressed].at_ns <= now) {
+        const Key key = keys_due_[pressed++].key;
+        key_event(key, true);
+        key_event(key, false);
+    }
+    keys_due_.erase(keys_due_.begin(), keys_due_.begin() + long(pressed));
 }
 
 void keyboard_deliver_irqs(Machine& m) {

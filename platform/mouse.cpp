@@ -1,7 +1,7 @@
 // INT 33h mouse driver: reset, position, buttons, ranges.
 #include <algorithm>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace pc {
 namespace {

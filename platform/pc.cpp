@@ -1,5 +1,5 @@
 // The machine: power-on, memory, interrupt and port dispatch, settings, clock.
-#include "platform/pc.h"
+#include "platform/power.h"
 
 #include <sys/mman.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace pc {
 namespace {
@@ -24,16 +24,15 @@ constexpr HostKind DEFAULT_HOST = HostKind::window;
 #endif
 
 // A host that this build has not got is no host at all.
-std::unique_ptr<Host> make_host(const Config& config) {
-    if (config.host == HostKind::headless) return make_headless_host(config);
+std::unique_ptr<Host> make_host(const Config& config, BootFailure& failure) {
+    if (config.host == HostKind::headless) return make_headless_host(config, failure);
 #ifdef __EMSCRIPTEN__
-    if (config.host == HostKind::web) return make_web_host(config);
-    const char* missing = "this build has no window host";
+    if (config.host == HostKind::web) return make_web_host(config, failure);
+    failure = {1, "this build has no window host"};
 #else
-    if (config.host == HostKind::window) return make_window_host(config);
-    const char* missing = "the web host runs only in the web build";
+    if (config.host == HostKind::window) return make_window_host(config, failure);
+    failure = {1, "the web host runs only in the web build"};
 #endif
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, missing);
     return nullptr;
 }
 
@@ -124,30 +123,24 @@ Config config_from_env() {
     return c;
 }
 
-void boot(const Config& config) {
+bool boot(const Config& config, BootFailure& failure) {
     power_off();
     auto* m = new Machine;
     m->config = config;
+    current = m;
     void* mem =
         mmap(nullptr, MEMORY_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) {
-        std::perror("inkcraft: cannot allocate the machine's memory");
-        std::exit(1);
+        failure = {1, std::string("cannot allocate the machine's memory: ") + std::strerror(errno)};
+        power_off();
+        return false;
     }
     m->memory = static_cast<uint8_t*>(mem);
     m->mouse.driver = config.mouse_driver;
-    current = m;
     signal_close = 0;
-    video_boot(*m);
-    m->host = make_host(config);
-    if (!m->host) {
-        if (config.host == HostKind::window) {
-            std::fprintf(stderr,
-                         "%s: no window can be opened; set INK_HOST=headless to run "
-                         "without one\n",
-                         program_invocation_short_name);
-        }
-        std::exit(1);
+    if (!video_boot(*m, failure) || !(m->host = make_host(config, failure))) {
+        power_off();
+        return false;
     }
     static bool registered = false;
     if (!registered) {
@@ -155,6 +148,7 @@ void boot(const Config& config) {
         std::atexit(at_exit);
         install_signal_handlers();
     }
+    return true;
 }
 
 void power_off() {
@@ -163,7 +157,7 @@ void power_off() {
     if (m->host) m->host->shutdown();
     m->host.reset();
     video_shutdown(*m);
-    munmap(m->memory, MEMORY_BYTES);
+    if (m->memory) munmap(m->memory, MEMORY_BYTES);
     current = nullptr;
     delete m;
 }
@@ -172,8 +166,15 @@ bool running() {
     return current != nullptr;
 }
 
+void boot_or_exit(const Config& config) {
+    BootFailure failure;
+    if (boot(config, failure)) return;
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, failure.reason.c_str());
+    std::exit(failure.status);
+}
+
 Machine& machine() {
-    if (!current) boot(config_from_env());
+    if (!current) boot_or_exit(config_from_env());
     return *current;
 }
 
@@ -238,6 +239,11 @@ uint64_t now_ns() {
 
 bool add_script(const std::string& text, std::string& error) {
     return machine().host->add_script(text, error);
+}
+
+void press_key(const Key& key, uint64_t after_ns) {
+    Host& host = *machine().host;
+    host.press_key(key, host.now_ns() + after_ns);
 }
 
 void set_retrace_observer(RetraceObserver observer, void* user) {

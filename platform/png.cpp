@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace pc {
 namespace {

@@ -1,6 +1,6 @@
 // The web build has no PNG writer: the page shows its pictures on the canvas, and none of its
 // settings names a PNG file. A request for one fails, as a write that cannot be done does.
-#include "platform/pc.h"
+#include "platform/inspect.h"
 
 namespace pc {
 

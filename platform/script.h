@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/input.h"
 
 namespace pc {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 #include "platform/same_bytes.h"
 
 namespace pc {
@@ -26,14 +26,18 @@ const VideoMode* find_mode(const Machine& m, int number) {
 constexpr uint32_t SYNC_CHUNK = 1024;
 static_assert(WINDOW_BYTES % SYNC_CHUNK == 0);
 
+// Every watcher hears of every change.
 void mark_changed(Video& v, uint32_t from, uint32_t to) {
-    if (v.changed_from >= v.changed_to) {
-        v.changed_from = from;
-        v.changed_to = to;
-        return;
+    for (Video::Watch& w : v.watches) {
+        if (!w.live) continue;
+        if (w.from >= w.to) {
+            w.from = from;
+            w.to = to;
+            continue;
+        }
+        if (from < w.from) w.from = from;
+        if (to > w.to) w.to = to;
     }
-    if (from < v.changed_from) v.changed_from = from;
-    if (to > v.changed_to) v.changed_to = to;
 }
 
 // The window is kept as a copy: a bank switch stores what the window holds into VRAM at the old
@@ -204,7 +208,7 @@ uint64_t retrace_number(const Machine& m, uint64_t now) {
 
 }  // namespace
 
-void video_boot(Machine& m) {
+bool video_boot(Machine& m, BootFailure& failure) {
     Video& v = m.video;
     uint32_t bytes = m.config.card.vram_bytes;
     if (bytes < WINDOW_BYTES) bytes = WINDOW_BYTES;
@@ -216,14 +220,15 @@ void video_boot(Machine& m) {
     v.vram = static_cast<uint8_t*>(std::aligned_alloc(page, allocated));
     if (v.vram) std::memset(v.vram, 0, allocated);
     if (!v.vram) {
-        std::perror("inkcraft: cannot allocate video memory");
-        std::exit(1);
+        failure = {1, std::string("cannot allocate video memory: ") + std::strerror(errno)};
+        return false;
     }
     int hz = m.config.retrace_hz;
     v.retrace_period_ns = hz > 0 ? 1000000000ull / uint64_t(hz) : 0;
     v.retrace_length_ns = v.retrace_period_ns / 20;
     v.window_offset = 0;
     v.mode = 3;
+    return true;
 }
 
 void video_shutdown(Machine& m) {
@@ -364,10 +369,28 @@ uint32_t vram_size() {
     return machine().config.card.vram_bytes;
 }
 
-FrameView view_frame() {
+int watch_picture() {
+    Video& v = machine().video;
+    size_t slot = 0;
+    while (slot < v.watches.size() && v.watches[slot].live) ++slot;
+    if (slot == v.watches.size()) v.watches.emplace_back();
+    v.watches[slot] = Video::Watch{true, 0, machine().config.card.vram_bytes};
+    return int(slot);
+}
+
+void unwatch_picture(int watcher) {
+    Video& v = machine().video;
+    if (watcher >= 0 && size_t(watcher) < v.watches.size()) v.watches[size_t(watcher)].live = false;
+}
+
+FrameView view_frame(int watcher) {
     Machine& m = machine();
     sync_window(m);
     Video& v = m.video;
+    Video::Watch unknown{false, 0, m.config.card.vram_bytes};
+    const bool known =
+        watcher >= 0 && size_t(watcher) < v.watches.size() && v.watches[size_t(watcher)].live;
+    Video::Watch& w = known ? v.watches[size_t(watcher)] : unknown;
     FrameView f;
     f.dac = v.dac;
     f.dac_mask = v.dac_mask;
@@ -376,12 +399,12 @@ FrameView view_frame() {
         f.height = v.height;
         f.pixels = v.vram;
         const uint32_t size = uint32_t(v.width) * uint32_t(v.height);
-        if (v.changed_from < v.changed_to && v.changed_from < size) {
-            f.changed_from = v.changed_from;
-            f.changed_to = v.changed_to < size ? v.changed_to : size;
+        if (w.from < w.to && w.from < size) {
+            f.changed_from = w.from;
+            f.changed_to = w.to < size ? w.to : size;
         }
     }
-    v.changed_from = v.changed_to = 0;
+    w.from = w.to = 0;
     return f;
 }
 

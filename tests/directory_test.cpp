@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/files/directory.h"
+#include "platform/pc.h"
 #include "support/display_fixture.h"
 
 namespace {

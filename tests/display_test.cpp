@@ -3,11 +3,16 @@
 
 #include <cstring>
 #include <numeric>
+#include <utility>
 #include <vector>
 
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/palette.h"
 #include "gfx/display/screen.h"
 #include "gfx/display/vesa.h"
+#include "platform/inspect.h"
+#include "platform/pc.h"
+#include "platform/power.h"
 #include "support/display_fixture.h"
 
 namespace {
@@ -132,11 +137,12 @@ TEST_F(OpenTest, FrameReachesVideoMemoryExactly) {
 // and an empty one when nothing did; the first view after a mode set names the whole picture.
 TEST_F(OpenTest, ViewNamesEveryChangeSinceTheViewBefore) {
     ASSERT_EQ(gfx_open(0x101), 0);
-    pc::FrameView first = pc::view_frame();
+    const int watcher = pc::watch_picture();
+    pc::FrameView first = pc::view_frame(watcher);
     EXPECT_EQ(first.changed_from, 0u);
     EXPECT_EQ(first.changed_to, uint32_t(screen.size));
     present();  // the back buffer as it was opened
-    pc::view_frame();
+    pc::view_frame(watcher);
     struct Change {
         const char* name;
         std::vector<int> at;  // offsets of pixels to change before the present
@@ -154,7 +160,7 @@ TEST_F(OpenTest, ViewNamesEveryChangeSinceTheViewBefore) {
     for (const Change& c : changes) {
         for (int i : c.at) screen.back[i] = uint8_t(screen.back[i] + 1);
         present();
-        pc::FrameView v = pc::view_frame();
+        pc::FrameView v = pc::view_frame(watcher);
         ASSERT_EQ(v.pixels, pc::vram()) << c.name;
         for (int i = 0; i < screen.size; ++i) {
             const bool inside = uint32_t(i) >= v.changed_from && uint32_t(i) < v.changed_to;
@@ -175,9 +181,42 @@ TEST_F(OpenTest, ViewNamesEveryChangeSinceTheViewBefore) {
         before.assign(v.pixels, v.pixels + screen.size);
     }
     ASSERT_EQ(gfx_open(0x101), 0);
-    pc::FrameView after_mode_set = pc::view_frame();
+    pc::FrameView after_mode_set = pc::view_frame(watcher);
     EXPECT_EQ(after_mode_set.changed_from, 0u);
     EXPECT_EQ(after_mode_set.changed_to, uint32_t(screen.size));
+}
+
+// Each watcher learns what changed since it last looked, whoever else looked meanwhile; a new
+// watcher, and one that is no longer one, sees the whole picture as changed.
+TEST_F(OpenTest, EachWatcherSeesTheChangesSinceItsOwnLastView) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    const int a = pc::watch_picture(), b = pc::watch_picture();
+    ASSERT_NE(a, b);
+    pc::view_frame(a);
+    pc::view_frame(b);
+    const auto changed = [](int watcher) {
+        const pc::FrameView v = pc::view_frame(watcher);
+        return std::pair{v.changed_from, v.changed_to};
+    };
+    const auto none = std::pair{0u, 0u};
+    screen.back[100] = 1;
+    present();
+    const auto first = changed(a);
+    EXPECT_TRUE(first.first <= 100 && first.second > 100);
+    EXPECT_EQ(changed(a), none) << "a has seen it";
+    screen.back[200000] = 1;
+    present();
+    const auto both = changed(b);  // b has seen neither change
+    EXPECT_TRUE(both.first <= 100 && both.second > 200000);
+    const auto second = changed(a);
+    EXPECT_TRUE(second.first <= 200000 && second.second > 200000 && second.first > 100);
+    const int c = pc::watch_picture();
+    EXPECT_EQ(changed(c), std::pair(0u, uint32_t(screen.size))) << "a new watcher";
+    EXPECT_EQ(changed(c), none);
+    pc::unwatch_picture(c);
+    EXPECT_EQ(changed(c), std::pair(0u, uint32_t(screen.size))) << "no longer a watcher";
+    EXPECT_EQ(changed(-1), std::pair(0u, uint32_t(screen.size))) << "never a watcher";
+    EXPECT_EQ(pc::watch_picture(), c) << "its place is taken again";
 }
 
 TEST_F(OpenTest, ClearBackUsesTheLowByte) {

@@ -7,12 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/display/machine.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
+#include "gfx/input/console.h"
+#include "gfx/text/fonts.h"
 #include "gfx/text/hangul.h"
 #include "gfx/text/johab.h"
+#include "platform/input.h"
+#include "platform/inspect.h"
 #include "platform/pc.h"
+#include "platform/power.h"
 #include "support/back_buffer.h"
 #include "support/display_fixture.h"
 #include "support/golden.h"

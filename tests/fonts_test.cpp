@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gfx/display/screen.h"
+#include "gfx/text/fonts.h"
 #include "gfx/text/hangul.h"
 #include "gfx/text/johab.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gfx/display/screen.h"
+#include "gfx/text/fonts.h"
 #include "gfx/text/johab.h"
 
 namespace {

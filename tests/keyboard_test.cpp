@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gfx/display/machine.h"
+#include "gfx/input/console.h"
 #include "gfx/input/keyboard.h"
+#include "gfx/time/clock.h"
+#include "platform/input.h"
+#include "platform/pc.h"
 #include "support/display_fixture.h"
 
 namespace {

@@ -7,9 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/display/machine.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
+#include "gfx/input/console.h"
+#include "gfx/time/clock.h"
+#include "platform/host.h"
+#include "platform/input.h"
+#include "platform/inspect.h"
+#include "platform/pc.h"
+#include "platform/power.h"
 #include "platform/script.h"
 #include "support/display_fixture.h"
 
@@ -60,6 +66,55 @@ TEST_F(ConsoleTest, KeysComeAtTheirTime) {
     EXPECT_EQ(key_waiting(), 0);
     delay_ms(1);
     EXPECT_EQ(drain_keys(), std::vector<int>{'b'});
+}
+
+// A key pressed from outside comes at its time on the machine's clock, as a script's does, and
+// keys given for the same time come in the order given.
+TEST_F(ConsoleTest, KeysPressedFromOutsideComeAtTheirTime) {
+    const auto key = [](const char* name) {
+        pc::Key k;
+        EXPECT_TRUE(pc::key_by_name(name, k)) << name;
+        return k;
+    };
+    pc::press_key(key("a"), 0);
+    EXPECT_EQ(drain_keys(), std::vector<int>{'a'}) << "now is at the next look";
+    pc::press_key(key("c"), 150 * MS);
+    pc::press_key(key("b"), 100 * MS);
+    pc::press_key(key("d"), 150 * MS);
+    delay_ms(99);
+    EXPECT_EQ(key_waiting(), 0);
+    delay_ms(1);
+    EXPECT_EQ(drain_keys(), std::vector<int>{'b'});
+    delay_ms(49);
+    EXPECT_EQ(key_waiting(), 0);
+    delay_ms(1);
+    EXPECT_EQ(drain_keys(), (std::vector<int>{'c', 'd'}));
+}
+
+// Hosts that follow real time press a key from outside when they look at their input at or
+// after its time: in time order, keys for the same time in the order given.
+TEST_F(ConsoleTest, RealTimeHostsPressKeysWhenTheyAreDue) {
+    struct RealTimeHost : pc::Host {
+        uint64_t now = 0;
+        uint64_t now_ns() override { return now; }
+        void wait_until(uint64_t t) override { now = t; }
+        void poll() override { press_keys_due(now); }
+    } host;
+    pc::Key a, b, c;
+    ASSERT_TRUE(pc::key_by_name("a", a) && pc::key_by_name("b", b) && pc::key_by_name("c", c));
+    host.press_key(a, 0);
+    EXPECT_EQ(drain_keys(), std::vector<int>{'a'}) << "due at once";
+    host.press_key(c, 200);
+    host.press_key(b, 100);
+    host.now = 150;
+    host.poll();
+    EXPECT_EQ(drain_keys(), std::vector<int>{'b'});
+    host.press_key(a, 200);
+    host.now = 250;
+    host.poll();
+    EXPECT_EQ(drain_keys(), (std::vector<int>{'c', 'a'}));
+    host.poll();
+    EXPECT_EQ(drain_keys(), std::vector<int>{}) << "each key once";
 }
 
 TEST_F(ConsoleTest, DelayAdvancesTheVirtualClockExactly) {
@@ -223,6 +278,40 @@ TEST_F(RetraceTest, LastFrameIsWrittenWhenTextModeReturns) {
     EXPECT_EQ(f.width, 640);
     EXPECT_EQ(f.pixels[307199], 3);
     ASSERT_EQ(gfx_open(0x101), 0);  // the fixture closes it again
+}
+
+// A machine that cannot be powered on says why in one line, with the status a program ends
+// with, and is left off; the next boot that can be done is.
+TEST(BootTest, FailureIsReturnedWithItsReasonAndStatus) {
+    struct Case {
+        const char* name;
+        std::string script, script_text;
+        std::string reason;  // the whole line
+    };
+    const Case cases[] = {
+        {"script_missing", "/nonexistent/input.txt", "",
+         "cannot read the input script /nonexistent/input.txt"},
+        {"script_bad", "", "0 dance\n", "input script (script), line 1: unknown event 'dance'"},
+        {"named_script_bad", "moves.txt", "10 move 1\n",
+         "input script moves.txt, line 1: move takes two pixel coordinates"},
+    };
+    for (const Case& c : cases) {
+        pc::Config config;
+        config.host = pc::HostKind::headless;
+        config.script = c.script;
+        config.script_text = c.script_text;
+        pc::BootFailure failure;
+        EXPECT_FALSE(pc::boot(config, failure)) << c.name;
+        EXPECT_EQ(failure.status, 2) << c.name;
+        EXPECT_EQ(failure.reason, c.reason) << c.name;
+        EXPECT_FALSE(pc::running()) << c.name;
+    }
+    pc::Config config;
+    config.host = pc::HostKind::headless;
+    pc::BootFailure failure;
+    EXPECT_TRUE(pc::boot(config, failure)) << failure.reason;
+    EXPECT_TRUE(pc::running());
+    pc::power_off();
 }
 
 TEST(PngTest, RoundTripKeepsIndicesAndDac) {

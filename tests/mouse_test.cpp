@@ -1,8 +1,10 @@
 // The mouse over the driver: reset, ranges with clamping, position, buttons, edge bits.
 #include <gtest/gtest.h>
 
-#include "gfx/display/machine.h"
 #include "gfx/input/mouse.h"
+#include "gfx/time/clock.h"
+#include "platform/input.h"
+#include "platform/power.h"
 #include "support/display_fixture.h"
 
 namespace {

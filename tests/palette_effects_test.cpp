@@ -10,6 +10,7 @@
 #include "gfx/display/palette.h"
 #include "gfx/display/palette_effects.h"
 #include "gfx/display/screen.h"
+#include "platform/inspect.h"
 #include "support/display_fixture.h"
 
 namespace {

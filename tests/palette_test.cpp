@@ -6,6 +6,7 @@
 
 #include "gfx/display/palette.h"
 #include "gfx/display/screen.h"
+#include "platform/inspect.h"
 #include "support/display_fixture.h"
 
 namespace {

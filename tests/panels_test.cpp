@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
+#include "gfx/text/fonts.h"
 #include "gfx/text/johab.h"
 #include "gfx/text/text.h"
 #include "support/back_buffer.h"

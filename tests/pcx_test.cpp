@@ -18,7 +18,7 @@
 #include "gfx/display/palette.h"
 #include "gfx/display/screen.h"
 #include "gfx/raster/pcx.h"
-#include "platform/pc.h"
+#include "platform/inspect.h"
 #include "support/display_fixture.h"
 
 namespace {

@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/palette.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
+#include "gfx/text/fonts.h"
 #include "gfx/text/hangul.h"
 #include "gfx/text/johab.h"
 #include "support/back_buffer.h"

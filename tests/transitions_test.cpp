@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
 #include "gfx/raster/transitions.h"
+#include "platform/inspect.h"
 #include "support/back_buffer.h"
 #include "support/display_fixture.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/hosts/web/web_keys.h"
+#include "platform/input.h"
 
 namespace {
 

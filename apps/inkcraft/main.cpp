@@ -4,13 +4,13 @@
 #include "apps/inkcraft/menu.h"
 #include "apps/inkcraft/typed_name.h"
 #include "apps/pen/pen.h"
-#include "gfx/display/machine.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/raster/panels.h"
 #include "gfx/text/entry.h"
 #include "gfx/text/johab.h"
+#include "gfx/time/clock.h"
 
 namespace {
 

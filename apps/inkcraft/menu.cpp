@@ -3,8 +3,8 @@
 
 #include "apps/inkcraft/recording_list.h"
 #include "apps/pen/pen.h"
-#include "gfx/display/machine.h"
-#include "gfx/display/vesa.h"
+#include "gfx/display/back_buffer.h"
+#include "gfx/input/console.h"
 #include "gfx/input/mouse.h"
 #include "gfx/raster/panels.h"
 #include "gfx/raster/primitives.h"

@@ -21,7 +21,10 @@
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/mouse.h"
+#include "platform/input.h"
+#include "platform/inspect.h"
 #include "platform/pc.h"
+#include "platform/power.h"
 
 namespace {
 
@@ -84,7 +87,8 @@ struct Capture {
     int width = 0, height = 0;  // of the replay's frames
     int frames_written = 0;     // frames given to the writer
     ProgressBar* bar = nullptr;
-    Picture picture;  // what the retraces show, followed at the cost of what changed
+    Picture picture;   // what the retraces show, followed at the cost of what changed
+    int watcher = -1;  // the export's own record of what changed on the card
     int64_t samples = 0;
     int speed = 1;
     int frames = 0;
@@ -94,11 +98,16 @@ struct Capture {
     std::string error;
 };
 
+// A key of the replay pressed now, as a viewer would press it.
+void press_now(char character) {
+    pc::Key key;
+    if (pc::key_by_name(std::string(1, character), key)) pc::press_key(key, 0);
+}
+
 // Ends the replay early the way a viewer would: with "q".
 void stop_replay(Capture& c) {
     c.stopping = true;
-    std::string ignored;
-    pc::add_script("0 key q\n", ignored);
+    press_now('q');
 }
 
 void on_retrace(void* user, uint64_t t_ns) {
@@ -109,7 +118,7 @@ void on_retrace(void* user, uint64_t t_ns) {
         stop_replay(c);
         return;
     }
-    pc::FrameView view = pc::view_frame();
+    pc::FrameView view = pc::view_frame(c.watcher);
     if (view.width != c.width || view.height != c.height) {  // not the replay
         c.picture = Picture{};
         return;
@@ -192,7 +201,11 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     config.host = pc::HostKind::headless;
     config.retrace_hz = EXPORT_RETRACE_HZ;
     config.idle_timeout_ms = 0;
-    pc::boot(config);
+    pc::BootFailure failure;
+    if (!pc::boot(config, failure)) {
+        error = failure.reason;
+        return give_up(EXPORT_FAILED);
+    }
     auto shut_down = [] {
         pc::set_retrace_observer(nullptr, nullptr);
         free_sprite_bank();
@@ -258,14 +271,10 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     capture.bar = &bar;
     capture.samples = samples;
     capture.speed = options.speed;
+    capture.watcher = pc::watch_picture();
     pc::set_retrace_observer(on_retrace, &capture);
     // The replay starts at speed 1 and takes one key per frame: "]" raises it by one.
-    std::string keys;
-    for (int s = 1; s < options.speed; ++s) keys += "0 key ]\n";
-    if (!keys.empty() && !pc::add_script(keys, error)) {
-        shut_down();
-        return give_up(EXPORT_FAILED);
-    }
+    for (int s = 1; s < options.speed; ++s) press_now(']');
     play_pen_file(options.input.c_str());
     bool interrupted = capture.interrupted || pc::close_requested();
     shut_down();

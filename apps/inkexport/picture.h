@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/inspect.h"
 
 // A rectangle of pixels; w == 0 is none.
 struct FrameRect {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/hosts/web/web.h"
-#include "platform/pc.h"
+#include "platform/input.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ink_close() {
     pc::web_hold(false);

@@ -4,15 +4,12 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "apps/pen/pen.h"
-#include "gfx/display/screen.h"
 #include "platform/hosts/web/web.h"
-#include "platform/pc.h"
-#include "platform/same_bytes.h"
+#include "platform/input.h"
+#include "platform/inspect.h"
 
 EM_JS(void, ink_page_reached, (uint32_t sample), {
     if (Module["inkReached"]) Module["inkReached"](sample);
@@ -28,19 +25,14 @@ struct Controls {
     int idle_limit_ms = 0;
     bool idle_skipping = false;
     uint64_t last_change_ns = 0;
-    std::vector<uint8_t> last_picture;
+    int watcher = -1;  // what changed in the picture since the idle limit last looked
 };
 Controls controls;
 
-// The picture changed since the last retrace (compared only while a pause is being watched);
-// it is copied only when it did.
+// The picture changed since the idle limit last looked (only while a pause is being watched).
 bool picture_changed() {
-    const uint8_t* now = pc::vram();
-    const size_t bytes = screen.size > 0 ? size_t(screen.size) : 0;
-    std::vector<uint8_t>& last = controls.last_picture;
-    if (last.size() == bytes && pc::same_bytes(last.data(), now, bytes)) return false;
-    last.assign(now, now + bytes);
-    return true;
+    const pc::FrameView f = pc::view_frame(controls.watcher);
+    return f.changed_from < f.changed_to;
 }
 
 void on_retrace(void*, uint64_t t_ns) {
@@ -73,14 +65,13 @@ void observe() {
     if (controls.observing) return;
     controls.observing = true;
     pc::set_retrace_observer(on_retrace, nullptr);
+    controls.watcher = pc::watch_picture();
 }
 
-// A key pressed and released on the machine's keyboard.
+// A key pressed and released on the machine's keyboard, now.
 void tap(const char* name) {
     pc::Key key;
-    if (!pc::key_by_name(name, key)) return;
-    pc::key_event(key, true);
-    pc::key_event(key, false);
+    if (pc::key_by_name(name, key)) pc::press_key(key, 0);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "apps/pen/pen.h"
-#include "gfx/display/machine.h"
-#include "gfx/display/vesa.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
+#include "gfx/input/console.h"
 #include "gfx/raster/panels.h"
 #include "gfx/raster/sprites.h"
 

@@ -4,16 +4,17 @@
 #include <cstring>
 
 #include "apps/pen/pen.h"
-#include "gfx/display/machine.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
+#include "gfx/input/console.h"
 #include "gfx/input/mouse.h"
 #include "gfx/raster/panels.h"
 #include "gfx/raster/sprites.h"
 #include "gfx/text/entry.h"
 #include "gfx/text/johab.h"
+#include "gfx/time/clock.h"
 
 uint8_t pen_canvas[640 * 480];
 

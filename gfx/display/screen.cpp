@@ -1,23 +1,16 @@
-// Opening and closing the display; the font store.
+// Opening and closing the display.
 #include "gfx/display/screen.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "gfx/display/palette.h"
 #include "gfx/display/vesa.h"
-#include "gfx/files/data_files.h"
 #include "gfx/raster/pcx.h"
+#include "gfx/text/fonts.h"
 #include "platform/pc.h"
 
 Screen screen;
-
-uint8_t latin_font[2048] = {};
-uint8_t hangul_initials[5120] = {};
-uint8_t hangul_medials[2816] = {};
-uint8_t hangul_finals[3584] = {};
 
 namespace {
 
@@ -45,38 +38,12 @@ int fail_closed() {
     return -1;
 }
 
-// Reads `bytes` into `target` as one read; a short file leaves the rest zero.
-void read_section(std::FILE* f, uint8_t* target, size_t bytes) {
-    std::memset(target, 0, bytes);
-    size_t got = std::fread(target, 1, bytes, f);
-    (void)got;
-}
-
 }  // namespace
 
 void bios_set_mode(int mode) {
     pc::Regs r;
     r.eax = uint32_t(mode) & 0xFF;  // AH 00h set mode, AL mode
     pc::int386(0x10, r);
-}
-
-void load_fonts() {
-    if (std::FILE* f = open_data_file("hangul.fnt")) {
-        read_section(f, hangul_initials, sizeof hangul_initials);
-        read_section(f, hangul_medials, sizeof hangul_medials);
-        read_section(f, hangul_finals, sizeof hangul_finals);
-        std::fclose(f);
-    } else {
-        std::fprintf(stderr, "%s: cannot open hangul.fnt; Korean text will not show\n",
-                     program_invocation_short_name);
-    }
-    if (std::FILE* f = open_data_file("english.fnt")) {
-        read_section(f, latin_font, sizeof latin_font);
-        std::fclose(f);
-    } else {
-        std::fprintf(stderr, "%s: cannot open english.fnt; Latin text will not show\n",
-                     program_invocation_short_name);
-    }
 }
 
 int gfx_init(int mode) {

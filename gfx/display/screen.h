@@ -1,4 +1,4 @@
-// The open display: the Screen record, the font store, start-up and shutdown.
+// The open display: the Screen record, start-up and shutdown.
 #pragma once
 
 #include <cstdint>
@@ -20,12 +20,6 @@ struct Screen {
 // The one display of the library.
 extern Screen screen;
 
-// Font store, filled by load_fonts (glyph layout in gfx/text/hangul.h).
-extern uint8_t latin_font[2048];
-extern uint8_t hangul_initials[5120];
-extern uint8_t hangul_medials[2816];
-extern uint8_t hangul_finals[3584];
-
 // Resets the current palette to the default one and opens the display in `mode` (a VESA mode
 // number or 13h). 0 when the display is open, -1 when it could not be opened; a display that
 // failed to open has width and height 0 and never writes video memory.
@@ -36,5 +30,3 @@ int gfx_init(int mode);
 void gfx_close();
 // INT 10h 00h.
 void bios_set_mode(int mode);
-// Reads hangul.fnt and english.fnt into the font store.
-void load_fonts();

@@ -1,4 +1,4 @@
-// VESA BIOS Extension: detection, mode set-up and banked presentation.
+// VESA BIOS Extension: detection, mode set-up and the bank shown in the window.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,3 @@ int vbe_set_mode(int mode);
 void vbe_set_bank(int bank);
 // 0 on success, -1 on failure (prints "VESA BIOS Not Found !!!!" when there is no VBE).
 int vesa_init(int mode);
-// Copies the back buffer to video memory, then waits for the vertical retrace.
-void present();
-// Fills the back buffer with the low 8 bits of `colour`.
-void clear_back(int colour);

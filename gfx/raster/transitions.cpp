@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
 #include "gfx/raster/primitives.h"
 
 namespace {

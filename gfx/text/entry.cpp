@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gfx/display/machine.h"
-#include "gfx/display/vesa.h"
+#include "gfx/display/back_buffer.h"
+#include "gfx/input/console.h"
 #include "gfx/raster/panels.h"
 #include "gfx/raster/primitives.h"
 #include "gfx/text/text.h"
+#include "gfx/time/clock.h"
 
 char entry_buffer[ENTRY_BUFFER_BYTES];
 char file_name[FILE_NAME_BYTES];

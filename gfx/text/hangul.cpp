@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx/display/screen.h"
+#include "gfx/text/fonts.h"
 
 GlyphBuffer glyph_buffer;
 

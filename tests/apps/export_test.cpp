@@ -21,7 +21,7 @@
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/mouse.h"
-#include "platform/pc.h"
+#include "platform/inspect.h"
 #include "support/display_fixture.h"
 
 namespace fs = std::filesystem;

@@ -7,9 +7,11 @@
 
 #include "apps/inkcraft/menu.h"
 #include "apps/support/pen_fixture.h"
-#include "gfx/display/machine.h"
+#include "gfx/input/console.h"
 #include "gfx/input/mouse.h"
 #include "gfx/text/entry.h"
+#include "gfx/time/clock.h"
+#include "platform/inspect.h"
 #include "support/golden.h"
 
 namespace {

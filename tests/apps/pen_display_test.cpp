@@ -4,6 +4,8 @@
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/sprite_bank.h"
+#include "platform/inspect.h"
+#include "platform/power.h"
 #include "support/display_fixture.h"
 
 namespace {

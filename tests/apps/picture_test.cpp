@@ -1,6 +1,7 @@
 // Following the picture from the card's views: only the rows a view names are looked at, the
 // rectangle returned is exactly what changed, and the DAC mask is applied.
 #include "apps/inkexport/picture.h"
+#include "platform/inspect.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include "apps/pen/pen.h"
 #include "apps/support/pen_fixture.h"
-#include "gfx/display/machine.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
 #include "gfx/raster/panels.h"
+#include "platform/inspect.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "apps/support/pen_fixture.h"
+#include "platform/inspect.h"
 #include "platform/script.h"
 #include "support/golden.h"
 

@@ -9,13 +9,14 @@
 
 #include "apps/pen/pen.h"
 #include "apps/support/pen_fixture.h"
-#include "gfx/display/machine.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
+#include "gfx/input/console.h"
 #include "gfx/input/mouse.h"
 #include "gfx/raster/panels.h"
 #include "gfx/text/entry.h"
 #include "gfx/text/johab.h"
+#include "platform/inspect.h"
 
 namespace {
 

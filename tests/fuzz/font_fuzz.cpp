@@ -11,6 +11,7 @@
 #include "fuzz_support.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
+#include "gfx/text/fonts.h"
 
 namespace {
 

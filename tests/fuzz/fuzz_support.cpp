@@ -12,6 +12,7 @@
 
 #include "gfx/display/screen.h"
 #include "platform/pc.h"
+#include "platform/power.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void fuzz_boot(bool display) {
     config.host = pc::HostKind::headless;
     config.retrace_hz = 0;
     config.idle_timeout_ms = 0;
-    pc::boot(config);
+    pc::boot_or_exit(config);
     // The machine takes SIGINT and SIGTERM as a close request; the fuzzer needs them back to
     // stop (it installs its own handlers only over the default ones).
     std::signal(SIGINT, SIG_DFL);

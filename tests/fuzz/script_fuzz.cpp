@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/input.h"
 #include "platform/pc.h"
+#include "platform/power.h"
 #include "platform/script.h"
 
 namespace {
@@ -77,7 +79,8 @@ void play(const std::string& text, const std::vector<pc::ScriptEvent>& events,
     config.idle_timeout_ms = 0;
     config.script = "input.txt";
     config.capture_dir = scratch.path();
-    pc::boot(config);
+    pc::BootFailure failure;
+    FUZZ_CHECK(pc::boot(config, failure));  // the script parsed, so the machine starts
     pc::Regs mode;
     mode.eax = 0x13;  // a picture for the captures
     pc::int386(0x10, mode);

@@ -8,12 +8,14 @@
 #include <sstream>
 
 #include "gfx/display/screen.h"
+#include "platform/power.h"
 
 void MachineTest::SetUp() {
     config_ = pc::Config{};
     config_.host = pc::HostKind::headless;
     config_.idle_timeout_ms = 0;  // tests end machines themselves
-    pc::boot(config_);
+    pc::BootFailure failure;
+    ASSERT_TRUE(pc::boot(config_, failure)) << failure.reason;
 }
 
 void MachineTest::TearDown() {
@@ -22,7 +24,8 @@ void MachineTest::TearDown() {
 
 void MachineTest::reboot(const pc::Config& config) {
     config_ = config;
-    pc::boot(config_);
+    pc::BootFailure failure;
+    ASSERT_TRUE(pc::boot(config_, failure)) << failure.reason;
 }
 
 void DisplayTest::SetUp() {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/pc.h"
+#include "platform/power.h"
 
 // A freshly booted headless machine (no script, pacing at 60 Hz, virtual clock).
 class MachineTest : public ::testing::Test {

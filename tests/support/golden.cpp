@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pc.h"
+#include "platform/inspect.h"
 
 namespace {
 

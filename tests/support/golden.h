@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/pc.h"
+#include "platform/inspect.h"
 
 // Success when the picture now scanned out of video memory (palette indices and DAC) equals
 // tests/golden/<name>.png. On a mismatch names the first differing pixel and writes the picture

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/display/screen.h"
+#include "gfx/text/fonts.h"
 #include "gfx/text/hangul.h"
 
 // Every glyph of the font store blank (the display reloads the real fonts at the next open).

@@ -2,9 +2,9 @@
 // pressed or the window is closed.
 #include <cstdio>
 
-#include "gfx/display/machine.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
+#include "gfx/input/console.h"
 
 int main() {
     if (gfx_open(0x101) != 0) return 1;

@@ -4,9 +4,9 @@
 // Ends with status 0, or 1 if any key reached the console while the handler was installed.
 #include <cstdio>
 
-#include "gfx/display/machine.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
-#include "gfx/display/vesa.h"
+#include "gfx/input/console.h"
 #include "gfx/input/keyboard.h"
 #include "gfx/raster/primitives.h"
 

@@ -11,7 +11,9 @@
 #include "gfx/files/data_files.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/mouse.h"
-#include "platform/pc.h"
+#include "platform/input.h"
+#include "platform/inspect.h"
+#include "platform/power.h"
 
 namespace {
 
@@ -33,8 +35,8 @@ void on_retrace(void* user, uint64_t) {
     if (g.written) return;
     if (p.taken >= g.samples || !p.running) {
         write(g);
-        std::string ignored;
-        pc::add_script("0 key q\n", ignored);  // nothing more is wanted
+        pc::Key q;
+        if (pc::key_by_name("q", q)) pc::press_key(q, 0);  // nothing more is wanted
     }
 }
 
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
     pc::Config config;
     config.host = pc::HostKind::headless;
     config.idle_timeout_ms = 0;
-    pc::boot(config);
+    pc::boot_or_exit(config);
     if (gfx_open(0x101) != 0) return 1;
     mouse_init(1280, 960);
     mouse_set_pos(640, 480);

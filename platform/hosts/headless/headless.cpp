@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 #include "platform/script.h"
 
 namespace pc {
@@ -16,15 +16,16 @@ constexpr uint64_t MS = 1000000;
 
 class HeadlessHost final : public Host {
 public:
-    explicit HeadlessHost(const Config& config) : config_(config) {
+    // Reads and parses the settings' input script; false, with the reason, when it cannot.
+    bool start(const Config& config, BootFailure& failure) {
+        config_ = config;
         std::string text = config.script_text;
         std::string name = config.script.empty() ? "(script)" : config.script;
         if (text.empty() && !config.script.empty()) {
             std::ifstream in(config.script, std::ios::binary);
             if (!in) {
-                std::fprintf(stderr, "%s: cannot read the input script %s\n",
-                             program_invocation_short_name, config.script.c_str());
-                std::exit(2);
+                failure = {2, "cannot read the input script " + config.script};
+                return false;
             }
             std::ostringstream all;
             all << in.rdbuf();
@@ -32,11 +33,11 @@ public:
         }
         std::string error;
         if (!parse_script(text, events_, error)) {
-            std::fprintf(stderr, "%s: input script %s, %s\n", program_invocation_short_name,
-                         name.c_str(), error.c_str());
-            std::exit(2);
+            failure = {2, "input script " + name + ", " + error};
+            return false;
         }
         last_event_ns_ = events_.empty() ? 0 : events_.back().time_ns;
+        return true;
     }
 
     uint64_t now_ns() override { return now_; }
@@ -66,6 +67,25 @@ public:
         std::vector<ScriptEvent> more;
         if (!parse_script(text, more, error)) return false;
         for (ScriptEvent& e : more) e.time_ns += now_;
+        add_events(more);
+        return true;
+    }
+
+    // A key from outside is one more event of the script, pressed at its very time.
+    void press_key(const Key& key, uint64_t at_ns) override {
+        ScriptEvent e;
+        e.kind = ScriptEvent::Kind::key;
+        e.time_ns = at_ns > now_ ? at_ns : now_;
+        e.key = key;
+        e.down = true;
+        std::vector<ScriptEvent> press{e, e};
+        press[1].down = false;
+        add_events(press);
+    }
+
+private:
+    // Adds events, their times on the machine's clock, after those already due at their times.
+    void add_events(const std::vector<ScriptEvent>& more) {
         events_.erase(events_.begin(), events_.begin() + long(next_));
         next_ = 0;
         events_.insert(events_.end(), more.begin(), more.end());
@@ -74,10 +94,8 @@ public:
             [](const ScriptEvent& l, const ScriptEvent& r) { return l.time_ns < r.time_ns; });
         if (!events_.empty()) last_event_ns_ = events_.back().time_ns;
         asked_ = false;
-        return true;
     }
 
-private:
     void deliver(uint64_t until) {
         while (next_ < events_.size() && events_[next_].time_ns <= until) {
             const ScriptEvent& e = events_[next_++];
@@ -146,8 +164,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Host> make_headless_host(const Config& config) {
-    return std::make_unique<HeadlessHost>(config);
+std::unique_ptr<Host> make_headless_host(const Config& config, BootFailure& failure) {
+    auto host = std::make_unique<HeadlessHost>();
+    if (!host->start(config, failure)) return nullptr;
+    return host;
 }
 
 }  // namespace pc

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/devices.h"
 #include "platform/hosts/web/web.h"
 #include "platform/hosts/web/web_keys.h"
-#include "platform/machine.h"
+#include "platform/rgba_picture.h"
 
 // The page's side: it puts the RGBA picture on its canvas, and hears of every retrace.
 EM_JS(void, ink_page_draw, (const uint8_t* rgba, int width, int height), {
@@ -84,6 +85,7 @@ public:
         // The page's events are taken while the program waits; here only the clock follows
         // the page's, so that a program that never waits still sees time pass.
         advance_clock();
+        press_keys_due(now_);
     }
 
     void mode_changed() override { draw(true); }
@@ -158,6 +160,7 @@ private:
         for (;;) {
             if (close_requested() && !holding_) set_skip(true);  // end quickly when asked to
             advance_clock();
+            press_keys_due(now_);
             if (holding_) {
                 draw(false);
                 emscripten_sleep(16);
@@ -197,29 +200,11 @@ private:
     // Scans VRAM out through the DAC to the canvas when the picture changed since last shown.
     // True when it drew.
     bool draw(bool force) {
-        // The card says which stretch of the picture changed since it was last looked at; only
-        // that is scanned out again, all of it when the DAC or the mode changed.
-        FrameView f = view_frame();
-        if (f.width <= 0) return false;
-        size_t bytes = size_t(f.width) * size_t(f.height);
-        bool whole = force || rgba_.size() != bytes || shown_mask_ != f.dac_mask ||
-                     std::memcmp(shown_dac_, f.dac, sizeof shown_dac_) != 0;
-        if (!whole && f.changed_from >= f.changed_to) return false;
-        if (whole) {
-            rgba_.resize(bytes);
-            std::memcpy(shown_dac_, f.dac, sizeof shown_dac_);
-            shown_mask_ = f.dac_mask;
-            for (int i = 0; i < 256; ++i) {
-                int c = i & f.dac_mask;
-                // RGBA in memory order, opaque.
-                colour_[i] = 0xFF000000u | uint32_t(dac_to_8bit(f.dac[3 * c + 2])) << 16 |
-                             uint32_t(dac_to_8bit(f.dac[3 * c + 1])) << 8 |
-                             dac_to_8bit(f.dac[3 * c]);
-            }
-        }
-        size_t from = whole ? 0 : f.changed_from, to = whole ? bytes : f.changed_to;
-        for (size_t i = from; i < to; ++i) rgba_[i] = colour_[f.pixels[i]];
-        ink_page_draw(reinterpret_cast<const uint8_t*>(rgba_.data()), f.width, f.height);
+        // Only the stretch that changed since this host last looked is scanned out again.
+        FrameView f = view_frame(watcher_);
+        if (f.width <= 0) return false;  // text mode: the last picture stays
+        if (!rgba_update(picture_, f, force)) return false;
+        ink_page_draw(reinterpret_cast<const uint8_t*>(picture_.pixels.data()), f.width, f.height);
         return true;
     }
 
@@ -291,10 +276,8 @@ private:
     bool skipping_ = false;
     RetraceObserver observer_ = nullptr;
     void* observer_user_ = nullptr;
-    uint8_t shown_dac_[768] = {};
-    uint32_t colour_[256] = {};
-    uint8_t shown_mask_ = 0xFF;
-    std::vector<uint32_t> rgba_;
+    int watcher_ = watch_picture();
+    RgbaPicture picture_;
 };
 
 }  // namespace
@@ -312,7 +295,7 @@ bool web_skipping() {
     return the_host && the_host->skipping();
 }
 
-std::unique_ptr<Host> make_web_host(const Config& config) {
+std::unique_ptr<Host> make_web_host(const Config& config, BootFailure&) {
     return std::make_unique<WebHost>(config);
 }
 

@@ -1,8 +1,6 @@
 // What the web host offers the page's glue beyond the machine itself (web build only).
 #pragma once
 
-#include "platform/pc.h"
-
 namespace pc {
 
 // Held, no machine time passes: the program stays in its wait and the picture stays as it is.

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
 
 namespace pc {
 namespace {

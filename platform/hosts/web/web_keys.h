@@ -1,7 +1,7 @@
 // The web host's keyboard: DOM key events as the keys of the machine.
 #pragma once
 
-#include "platform/pc.h"
+#include "platform/input.h"
 
 namespace pc {
 

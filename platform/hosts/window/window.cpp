@@ -6,9 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
 
-#include "platform/machine.h"
+#include "platform/devices.h"
+#include "platform/rgba_picture.h"
 
 namespace pc {
 namespace {
@@ -122,10 +123,10 @@ bool special_key(SDL_Scancode sc, Key& key) {
 
 class WindowHost final : public Host {
 public:
-    bool open(const Config& config) {
+    // False, with the reason in `why`, when no window can be opened.
+    bool open(const Config& config, std::string& why) {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name,
-                         SDL_GetError());
+            why = SDL_GetError();
             return false;
         }
         // Where no display answers, SDL falls back to drivers that show nothing; a window
@@ -134,8 +135,7 @@ public:
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");
         if (driver && (!asked || !*asked) &&
             (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-            std::fprintf(stderr, "%s: no display to open a window on\n",
-                         program_invocation_short_name);
+            why = "no display to open it on";
             SDL_Quit();
             return false;
         }
@@ -153,17 +153,16 @@ public:
         window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    PICTURE_W * scale, PICTURE_H * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) {
-            std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name,
-                         SDL_GetError());
+            why = SDL_GetError();
             SDL_Quit();
             return false;
         }
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
-            std::fprintf(stderr, "%s: cannot draw in the window: %s\n",
-                         program_invocation_short_name, SDL_GetError());
+            why = std::string("cannot draw in it: ") + SDL_GetError();
             SDL_DestroyWindow(window_);
+            window_ = nullptr;
             SDL_Quit();
             return false;
         }
@@ -266,6 +265,7 @@ private:
     }
 
     void pump() {
+        press_keys_due(now_ns());
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
@@ -306,48 +306,23 @@ private:
 
     // Shows the picture when it changed since the window last showed it (or when asked to).
     void render(bool force) {
-        Machine& m = machine();
-        const Video& v = m.video;
-        size_t bytes = size_t(v.width) * v.height;
-        bool same = !force && v.width == shown_w_ && v.height == shown_h_ &&
-                    std::memcmp(shown_dac_, v.dac, sizeof shown_dac_) == 0 &&
-                    shown_mask_ == v.dac_mask &&
-                    (bytes == 0 || std::memcmp(shown_.data(), vram(), bytes) == 0);
-        if (same) return;
-        if (v.width != shown_w_ || v.height != shown_h_ || !texture_) {
+        const FrameView f = view_frame(watcher_);
+        if (!rgba_update(picture_, f, force) && !force) return;
+        const RgbaPicture& p = picture_;
+        if (p.width != texture_w_ || p.height != texture_h_ || !texture_) {
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = nullptr;
-            if (bytes > 0) {
-                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, v.width, v.height);
+            if (p.width > 0) {
+                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
             }
+            texture_w_ = p.width;
+            texture_h_ = p.height;
         }
-        shown_w_ = v.width;
-        shown_h_ = v.height;
-        std::memcpy(shown_dac_, v.dac, sizeof shown_dac_);
-        shown_mask_ = v.dac_mask;
-        shown_.assign(vram(), vram() + bytes);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         if (texture_) {
-            uint32_t colour[256];
-            for (int i = 0; i < 256; ++i) {
-                int c = i & v.dac_mask;
-                colour[i] = 0xFF000000u | uint32_t(dac_to_8bit(v.dac[3 * c])) << 16 |
-                            uint32_t(dac_to_8bit(v.dac[3 * c + 1])) << 8 |
-                            dac_to_8bit(v.dac[3 * c + 2]);
-            }
-            void* pixels = nullptr;
-            int pitch = 0;
-            if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-                for (int y = 0; y < v.height; ++y) {
-                    auto* row =
-                        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-                    const uint8_t* src = shown_.data() + size_t(y) * v.width;
-                    for (int x = 0; x < v.width; ++x) row[x] = colour[src[x]];
-                }
-                SDL_UnlockTexture(texture_);
-            }
+            SDL_UpdateTexture(texture_, nullptr, p.pixels.data(), p.width * 4);
             SDL_Rect dst = destination();
             SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
         }
@@ -360,17 +335,21 @@ private:
     uint64_t start_ = 0;
     uint64_t last_pump_ = 0;
     uint64_t last_frame_ = 0;
-    std::vector<uint8_t> shown_;
-    int shown_w_ = -1, shown_h_ = -1;
-    uint8_t shown_dac_[768] = {};
-    uint8_t shown_mask_ = 0xFF;
+    int watcher_ = watch_picture();
+    RgbaPicture picture_;
+    int texture_w_ = -1, texture_h_ = -1;
 };
 
 }  // namespace
 
-std::unique_ptr<Host> make_window_host(const Config& config) {
+std::unique_ptr<Host> make_window_host(const Config& config, BootFailure& failure) {
     auto host = std::make_unique<WindowHost>();
-    if (!host->open(config)) return nullptr;
+    std::string why;
+    if (!host->open(config, why)) {
+        failure = {
+            1, "no window can be opened (" + why + "); set INK_HOST=headless to run without one"};
+        return nullptr;
+    }
     return host;
 }
 

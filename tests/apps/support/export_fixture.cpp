@@ -15,7 +15,9 @@
 #include "gfx/files/data_files.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/mouse.h"
-#include "platform/pc.h"
+#include "platform/input.h"
+#include "platform/inspect.h"
+#include "platform/power.h"
 #include "support/display_fixture.h"
 
 std::vector<PenRecord> drawing() {
@@ -65,15 +67,17 @@ std::vector<Presented> replay(const std::string& pen, int speed) {
     config.host = pc::HostKind::headless;
     config.retrace_hz = EXPORT_RETRACE_HZ;
     config.idle_timeout_ms = 0;
-    pc::boot(config);
+    pc::BootFailure failure;
+    EXPECT_TRUE(pc::boot(config, failure)) << failure.reason;
     std::vector<Presented> frames;
     EXPECT_EQ(gfx_open(0x101), 0);
     mouse_init(1280, 960);
     mouse_set_pos(640, 480);
     EXPECT_EQ(load_sprite_bank(data_file_path("pen.ani").c_str()), 1);
     pc::set_retrace_observer(grab, &frames);
-    std::string error;
-    for (int s = 1; s < speed; ++s) EXPECT_TRUE(pc::add_script("0 key ]", error)) << error;
+    pc::Key faster;
+    EXPECT_TRUE(pc::key_by_name("]", faster));
+    for (int s = 1; s < speed; ++s) pc::press_key(faster, 0);
     play_pen_file(pen.c_str());
     pc::set_retrace_observer(nullptr, nullptr);
     free_sprite_bank();

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "gfx/files/sprite_bank.h"
+#include "platform/input.h"
+#include "platform/inspect.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gfx/files/pen_file.h"
-#include "platform/pc.h"
+#include "platform/inspect.h"
 #include "support/display_fixture.h"
 
 inline bool operator==(const PenRecord& a, const PenRecord& b) {

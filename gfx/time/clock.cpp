@@ -1,21 +1,9 @@
-// Console keyboard and delays over DOS and the BIOS.
-#include "gfx/display/machine.h"
+// Delays over the BIOS, the time of day over DOS.
+#include "gfx/time/clock.h"
+
+#include <cstdint>
 
 #include "platform/pc.h"
-
-int key_waiting() {
-    pc::Regs r;
-    r.eax = 0x0B00;  // DOS 0Bh: check input status
-    pc::int386(0x21, r);
-    return pc::lo8(r.eax) != 0;
-}
-
-int read_key() {
-    pc::Regs r;
-    r.eax = 0x0800;  // DOS 08h: character input without echo
-    pc::int386(0x21, r);
-    return pc::lo8(r.eax);
-}
 
 void delay_ms(unsigned ms) {
     // BIOS 15h 86h waits CX:DX microseconds; long delays go in slices that fit 32 bits.
@@ -29,10 +17,6 @@ void delay_ms(unsigned ms) {
         pc::int386(0x15, r);
         ms -= slice;
     }
-}
-
-bool quit_requested() {
-    return pc::close_requested();
 }
 
 int time_of_day_seconds() {

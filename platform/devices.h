@@ -1,47 +1,20 @@
-// Inside the virtual PC: the state its devices share and the host boundary. Not for gfx/.
+// Inside the virtual PC: the state its devices share, and each device's entry points. Not for
+// gfx/.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
+#include "platform/input.h"
+#include "platform/inspect.h"
 #include "platform/pc.h"
+#include "platform/power.h"
 
 namespace pc {
-
-// What a host is: time, input and showing the picture. Everything below this boundary is the
-// same on both hosts.
-class Host {
-public:
-    virtual ~Host() = default;
-    virtual uint64_t now_ns() = 0;
-    // Passes time until `t` (sleeping, or jumping the virtual clock), handling input on the way.
-    virtual void wait_until(uint64_t t) = 0;
-    // A chance to handle input and show the picture; called on every interrupt and retrace read.
-    virtual void poll() = 0;
-    // The program moved the mouse (INT 33h 04h) to picture pixel (x, y).
-    virtual void warp_pointer(int /*x*/, int /*y*/) {}
-    // The video mode changed; the picture size may have changed.
-    virtual void mode_changed() {}
-    // Headless host: more script events, their times counted from now.
-    virtual bool add_script(const std::string& /*text*/, std::string& error) {
-        error = "only the headless host reads scripts";
-        return false;
-    }
-    // Headless host: the frame grabber called at every retrace start.
-    virtual void set_retrace_observer(RetraceObserver /*observer*/, void* /*user*/) {}
-    // The machine is switching off.
-    virtual void shutdown() {}
-};
-
-std::unique_ptr<Host> make_headless_host(const Config& config);
-// Null when no window can be opened (the reason has been printed on standard error).
-std::unique_ptr<Host> make_window_host(const Config& config);
-// The page's canvas, in the web build.
-std::unique_ptr<Host> make_web_host(const Config& config);
 
 struct Video {
     int mode = 3;
@@ -49,9 +22,14 @@ struct Video {
     bool vbe_mode = false;
     uint8_t* vram = nullptr;     // the whole of video memory
     uint32_t window_offset = 0;  // VRAM offset that the A0000h window shows
-    // The VRAM bytes [changed_from, changed_to) hold everything written since view_frame last
-    // looked (empty when from >= to); the window's own changes count once it is stored.
-    uint32_t changed_from = 0, changed_to = 0;
+    // One entry per watcher of the picture (watch_picture): the VRAM bytes [from, to) hold
+    // everything written since that watcher last looked (empty when from >= to); the window's
+    // own changes count once it is stored.
+    struct Watch {
+        bool live = false;
+        uint32_t from = 0, to = 0;
+    };
+    std::vector<Watch> watches;
     uint8_t dac[768] = {};
     uint8_t dac_mask = 0xFF;
     int dac_write_index = 0, dac_write_step = 0;
@@ -123,7 +101,8 @@ struct Machine {
 Machine& machine();
 
 // Devices, one file each.
-void video_boot(Machine& m);
+// False, with the reason in `failure`, when there is no memory for it.
+bool video_boot(Machine& m, BootFailure& failure);
 void video_shutdown(Machine& m);
 void video_int10(Machine& m, Regs& r);
 bool video_port_read(Machine& m, uint16_t port, uint8_t& value);
@@ -149,19 +128,6 @@ void bios_int15(Machine& m, Regs& r);
 bool bios_interrupt(Machine& m, int vector, Regs& r);
 // Real-mode interrupt simulated for DPMI 0300h.
 void real_mode_interrupt(Machine& m, int vector, RealModeCall& call);
-
-// The retrace schedule at `hz` retraces a second: retrace k starts at k / hz seconds, computed
-// from k so that no rounding accumulates. Hosts that pass time stop at each of them.
-inline uint64_t retrace_start_ns(int hz, uint64_t k) {
-    return uint64_t((unsigned __int128){k} * 1000000000u / unsigned(hz));
-}
-// The start of the first retrace after `t`; never, without retraces (hz 0).
-inline uint64_t next_retrace_after_ns(int hz, uint64_t t) {
-    if (hz <= 0) return UINT64_MAX;
-    uint64_t k = uint64_t((unsigned __int128){t} * unsigned(hz) / 1000000000u);
-    while (retrace_start_ns(hz, k) <= t) ++k;
-    return retrace_start_ns(hz, k);
-}
 
 // Converts a 6-bit DAC level to 8 bits, spreading it over the full range.
 inline uint8_t dac_to_8bit(uint8_t v) {

@@ -1,0 +1,43 @@
+// The font store and its loading.
+#include "gfx/text/fonts.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "gfx/files/data_files.h"
+
+uint8_t latin_font[2048] = {};
+uint8_t hangul_initials[5120] = {};
+uint8_t hangul_medials[2816] = {};
+uint8_t hangul_finals[3584] = {};
+
+namespace {
+
+// Reads `bytes` into `target` as one read; a short file leaves the rest zero.
+void read_section(std::FILE* f, uint8_t* target, size_t bytes) {
+    std::memset(target, 0, bytes);
+    size_t got = std::fread(target, 1, bytes, f);
+    (void)got;
+}
+
+}  // namespace
+
+void load_fonts() {
+    if (std::FILE* f = open_data_file("hangul.fnt")) {
+        read_section(f, hangul_initials, sizeof hangul_initials);
+        read_section(f, hangul_medials, sizeof hangul_medials);
+        read_section(f, hangul_finals, sizeof hangul_finals);
+        std::fclose(f);
+    } else {
+        std::fprintf(stderr, "%s: cannot open hangul.fnt; Korean text will not show\n",
+                     program_invocation_short_name);
+    }
+    if (std::FILE* f = open_data_file("english.fnt")) {
+        read_section(f, latin_font, sizeof latin_font);
+        std::fclose(f);
+    } else {
+        std::fprintf(stderr, "%s: cannot open english.fnt; Latin text will not show\n",
+                     program_invocation_short_name);
+    }
+}

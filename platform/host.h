@@ -1,0 +1,75 @@
+// The host boundary of the virtual PC: what a host is (time, input, showing the picture), how
+// each starts, and the retrace schedule of the hosts that pass time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/inspect.h"
+#include "platform/power.h"
+
+namespace pc {
+
+// What a host is: time, input and showing the picture. Everything below this boundary is the
+// same on every host.
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual uint64_t now_ns() = 0;
+    // Passes time until `t` (sleeping, or jumping the virtual clock), handling input on the way.
+    virtual void wait_until(uint64_t t) = 0;
+    // A chance to handle input and show the picture; called on every interrupt and retrace read.
+    virtual void poll() = 0;
+    // The program moved the mouse (INT 33h 04h) to picture pixel (x, y).
+    virtual void warp_pointer(int /*x*/, int /*y*/) {}
+    // The video mode changed; the picture size may have changed.
+    virtual void mode_changed() {}
+    // Headless host: more script events, their times counted from now.
+    virtual bool add_script(const std::string& /*text*/, std::string& error) {
+        error = "only the headless host reads scripts";
+        return false;
+    }
+    // Headless and web hosts: the frame grabber called at every retrace start.
+    virtual void set_retrace_observer(RetraceObserver /*observer*/, void* /*user*/) {}
+    // A key pressed and released from outside at machine time `at_ns`. Hosts that follow real
+    // time keep it until they next look at their input at or after that time.
+    virtual void press_key(const Key& key, uint64_t at_ns);
+    // The machine is switching off.
+    virtual void shutdown() {}
+
+protected:
+    // Presses the keys given to press_key that are due at `now`; hosts that follow real time
+    // call it whenever they look at their input.
+    void press_keys_due(uint64_t now);
+
+private:
+    struct TimedKey {
+        uint64_t at_ns;
+        Key key;
+    };
+    std::vector<TimedKey> keys_due_;  // in the order given
+};
+
+// Each host's start: null when it cannot start, with the reason and exit status in `failure`.
+std::unique_ptr<Host> make_headless_host(const Config& config, BootFailure& failure);
+std::unique_ptr<Host> make_window_host(const Config& config, BootFailure& failure);
+// The page's canvas, in the web build.
+std::unique_ptr<Host> make_web_host(const Config& config, BootFailure& failure);
+
+// The retrace schedule at `hz` retraces a second: retrace k starts at k / hz seconds, computed
+// from k so that no rounding accumulates. Hosts that pass time stop at each of them.
+inline uint64_t retrace_start_ns(int hz, uint64_t k) {
+    return uint64_t((unsigned __int128){k} * 1000000000u / unsigned(hz));
+}
+// The start of the first retrace after `t`; never, without retraces (hz 0).
+inline uint64_t next_retrace_after_ns(int hz, uint64_t t) {
+    if (hz <= 0) return UINT64_MAX;
+    uint64_t k = uint64_t((unsigned __int128){t} * unsigned(hz) / 1000000000u);
+    while (retrace_start_ns(hz, k) <= t) ++k;
+    return retrace_start_ns(hz, k);
+}
+
+}  // namespace pc

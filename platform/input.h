@@ -1,0 +1,41 @@
+// Input to the virtual PC from outside: keys, the mouse and the close request as a host or a
+// tool gives them, the headless host's input scripts, and time passing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+// Named keys: set-1 make codes. Keys with a character carry it in `ascii`; keys without one
+// (arrows, function keys) carry 0 and reach the console as 0 followed by the scan code.
+struct Key {
+    uint8_t scan = 0;
+    uint8_t ascii = 0;
+    bool extended = false;  // sent with an E0h prefix (grey arrows, right Ctrl/Alt, ...)
+};
+// Looks up a key by name ("Enter", "Backspace", "Esc", "Space", "Tab", "Up", "Down", "Left",
+// "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "F1".."F12", "Ctrl", "Alt", "Shift") or
+// a single printable character. False when there is no such key.
+bool key_by_name(const std::string& name, Key& key);
+// A key went down or up; the machine routes it to vector 9 when hooked, else to the BIOS buffer.
+void key_event(const Key& key, bool down);
+// `key` is pressed and released `after_ns` from now on the machine's clock: on the headless
+// host at that very time, on the others when they next look at their input after it.
+void press_key(const Key& key, uint64_t after_ns);
+// The pointer is over picture pixel (x, y) of the current mode's width × height.
+void mouse_motion(int x, int y);
+void mouse_button(int bit, bool down);  // bit 0 left, 1 right, 2 middle
+// The user asks the program to end (closing the window does).
+void request_close();
+
+// Headless host: adds the events of an input script (see platform/script.h), their times
+// counted from now. False, with the reason in `error`, when the script does not parse or the
+// host is not the headless one.
+bool add_script(const std::string& text, std::string& error);
+
+// Called by a host when it needs the machine to pass time: the window host sleeps, the headless
+// host advances its virtual clock and delivers script events due on the way.
+void wait_until_ns(uint64_t t);
+
+}  // namespace pc
