@@ -9,7 +9,7 @@
 #include "apps/pen/pen.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
-#include "platform/pc.h"
+#include "platform/power.h"
 
 namespace {
 
