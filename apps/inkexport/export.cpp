@@ -187,6 +187,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         return status;
     };
 
+    if (!find_data_files(error)) return give_up(EXPORT_FAILED);
     // The player's start-up, on a machine of our own.
     pc::Config config;
     config.host = pc::HostKind::headless;
@@ -206,12 +207,9 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     }
     mouse_init(1280, 960);
     mouse_set_pos(640, 480);
-    std::string bank = data_file_path("pen.ani");
-    int loaded = load_sprite_bank(bank.c_str());
-    if (loaded != 1) {
+    if (load_sprite_bank(data_file_path("pen.ani").c_str()) != 1) {
         shut_down();
-        error = loaded < 0 ? "cannot find the pen sprite bank pen.ani"
-                           : bank + " is not a whole sprite bank";
+        error = "cannot read the pen sprite bank pen.ani";  // changed since it was found
         return give_up(EXPORT_FAILED);
     }
 

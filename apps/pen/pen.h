@@ -34,5 +34,6 @@ int record_pen_file(char* name);
 
 // Opens the display in VESA mode 101h, the mouse ranged over it with the pointer in the middle,
 // and loads the pen sprite bank pen.ani. 0 when the display is open; -1 when it is not, the
-// card then in text mode.
+// card then in text mode, or when a data file has no whole copy (find_data_files), which is
+// then said on standard error and the display not touched.
 int open_pen_display();
