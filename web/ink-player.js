@@ -188,8 +188,11 @@ class Player extends EventTarget {
             }
             const check = await checker("inkshow", new URL("inkshow.js", this.base));
             const problem = check.recordingProblem(bytes);
-            if (problem) throw new Error(`This file cannot be played: ${problem}.`);
+            if (problem) throw new Error(`This file ${problem}.`);
             this.total = check.samples(bytes);
+            const notice = check.recordingNotice(bytes); // said, and played all the same
+            this.notice.textContent = notice ? `This file ${notice}.` : "";
+            this.notice.hidden = !notice;
         } catch (e) {
             this.fail(e.message || String(e));
             return;
@@ -235,6 +238,7 @@ class Player extends EventTarget {
         const canvas = this.newCanvas();
         const idle = Number(this.options.idleTimeLimit);
         let run;
+        let said = "";
         try {
             run = await startProgram({
                 program: "inkshow",
@@ -242,7 +246,9 @@ class Player extends EventTarget {
                 args: ["play.pen"],
                 files: { "play.pen": this.bytes },
                 base: new URL("inkshow.js", this.base),
-                onOutput: (line, isError) => isError && generation === this.generation && this.fail(line),
+                // What inkshow says is why it failed only when it fails: an odd recording's
+                // line is the notice already shown.
+                onOutput: (line, isError) => isError && generation === this.generation && (said = line),
                 onRetrace: (ms, shown) => generation === this.generation && this.retrace(shown),
                 onReached: (s) => generation === this.generation && this.reached(s, hold),
                 onFullscreen: () => this.fullscreen(),
@@ -267,11 +273,11 @@ class Player extends EventTarget {
         if (generation !== this.generation) return;
         this.runEnded = true;
         this.sample = this.run.module._ink_player_taken();
-        if (poster) return; // the finished picture stays until play
         if (status !== 0) {
-            this.setState("error");
+            this.fail(said || `inkshow ended with status ${status}.`);
             return;
         }
+        if (poster) return; // the finished picture stays until play
         this.emit("ended", { sample: this.sample });
         if (this.options.loop && this.state === "playing") {
             this.start(this.startSample(), false);
@@ -375,6 +381,10 @@ class Player extends EventTarget {
         this.message.className = "ink-message";
         this.message.setAttribute("role", "alert");
         this.message.hidden = true;
+        this.notice = document.createElement("p");
+        this.notice.className = "ink-notice";
+        this.notice.setAttribute("role", "status");
+        this.notice.hidden = true;
         const bar = document.createElement("div");
         bar.className = "ink-bar";
         bar.hidden = !this.options.controls;
@@ -410,7 +420,7 @@ class Player extends EventTarget {
         this.readout.className = "ink-readout";
         bar.append(this.readout);
         button("⛶", "Full screen (f)", () => this.fullscreen(), "fullscreen");
-        e.append(this.screen, bar, this.message);
+        e.append(this.screen, bar, this.message, this.notice);
         if (this.options.keyboard) e.addEventListener("keydown", (ev) => this.shortcut(ev));
         this.updateBar();
     }

@@ -57,10 +57,15 @@ export function checker(program, base = import.meta.url) {
     }
     const module = checkers.get(key);
     return module.then((m) => ({
-        // Null for a recording the programs can take, else one line saying why not.
+        // Null for bytes the programs take, else one line saying why not.
         recordingProblem(bytes) {
             const problem = withBytes(m, bytes, m._ink_recording_problem);
             return problem ? m.UTF8ToString(problem) : null;
+        },
+        // Null for a plain recording, else one line of what is odd about one that is played.
+        recordingNotice(bytes) {
+            const notice = withBytes(m, bytes, m._ink_recording_notice);
+            return notice ? m.UTF8ToString(notice) : null;
         },
         samples(bytes) {
             return withBytes(m, bytes, m._ink_recording_samples);
@@ -148,6 +153,7 @@ export async function startProgram({
     const ended = new Promise((resolve) => (resolveEnded = resolve));
     const module = await factory({
         noInitialRun: true,
+        thisProgram: program, // the name the program gives its messages
         instantiateWasm: fromCompiled(wasmModule),
         print: (line) => onOutput(line, false),
         printErr: (line) => onOutput(line, true),
