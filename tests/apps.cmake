@@ -10,5 +10,5 @@ target_compile_definitions(app_tests PRIVATE
     INK_DATA_DIR="${INK_DATA_DIR}"
     INK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     INK_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-add_dependencies(app_tests ink_data inkcraft inkshow)
+add_dependencies(app_tests ink_data inkcraft inkshow penframe pendump)
 gtest_discover_tests(app_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60)

@@ -243,9 +243,15 @@ TEST_P(PenLoad, LoadsOnlyTheSamplesTheFileHolds) {
     ASSERT_TRUE(write_file("REC.PEN", c.bytes));
     pen_count = 77;
     std::memset(&pen_header, 0x55, sizeof pen_header);
-    EXPECT_EQ(load_pen_file("REC.PEN"), c.result);
+    PenCheck loaded;
+    EXPECT_EQ(load_pen_file("REC.PEN", &loaded), c.result);
     EXPECT_EQ(pen_header_count(), c.count);
     EXPECT_EQ(pen_count, 77);
+    // The load and the check of the same bytes in memory (the web page's) agree.
+    const PenCheck checked =
+        pen_file_check(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(loaded.samples, checked.samples);
+    EXPECT_EQ(pen_check_message(loaded), pen_check_message(checked));
     expect_samples(int32_t(c.count));
     if (c.result == 0) {
         EXPECT_EQ(bytes_of(pen_header).substr(0, 49), c.bytes.substr(0, 49));

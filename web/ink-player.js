@@ -248,8 +248,9 @@ class Player extends EventTarget {
             bytes = await recordingBytes(source);
             this.facts = await facts;
             const problem = this.facts.recordingProblem(bytes);
-            if (problem) throw new Error(`This file cannot be played: ${problem}.`);
+            if (problem) throw new Error(`This file ${problem}.`);
             this.total = this.facts.samples(bytes);
+            this.controls.notify(this.facts.recordingNotice(bytes)); // said, and played all the same
         } catch (e) {
             this.facts = await facts.catch(() => null);
             this.fail(e.message || String(e));
@@ -304,6 +305,7 @@ class Player extends EventTarget {
         this.setState(hold ? "paused" : "playing");
         const idle = Number(this.options.idleTimeLimit);
         let replay = null;
+        let said = "";
         const run = new ProgramRun({
             program: "inkshow",
             container: this.controls.screen,
@@ -313,7 +315,9 @@ class Player extends EventTarget {
             base: new URL("inkshow.js", this.base),
             runAheadTo: { sample, hold },
             idleLimitMs: idle > 0 ? Math.round(idle * 1000) : 0,
-            onOutput: (line, isError) => isError && this.fail(line),
+            // What inkshow says is why it failed only when it fails: an odd recording's
+            // line is the notice already shown.
+            onOutput: (line, isError) => isError && (said = line),
             onRetrace: (ms, shown) => this.retrace(replay, shown),
             onReached: (s) => this.reached(replay, s, hold),
             onFullscreen: () => this.fullscreen(),
@@ -334,11 +338,11 @@ class Player extends EventTarget {
         const status = await run.ended;
         if (this.shown !== replay) return;
         this.sample = run.progress().taken;
-        if (poster) return; // the finished picture stays until play
         if (status !== 0) {
-            this.setState("error");
+            this.fail(said || `inkshow ended with status ${status}.`);
             return;
         }
+        if (poster) return; // the finished picture stays until play
         this.emit("ended", { sample: this.sample });
         if (this.options.loop && this.state === "playing") {
             this.start(this.startSample(), false);
@@ -429,6 +433,10 @@ class Controls {
         this.message.className = "ink-message";
         this.message.setAttribute("role", "alert");
         this.message.hidden = true;
+        this.notice = document.createElement("p");
+        this.notice.className = "ink-notice";
+        this.notice.setAttribute("role", "status");
+        this.notice.hidden = true;
         const bar = document.createElement("div");
         bar.className = "ink-bar";
         bar.hidden = !options.controls;
@@ -464,7 +472,7 @@ class Controls {
         this.readout.className = "ink-readout";
         bar.append(this.readout);
         button("⛶", "Full screen (f)", () => player.fullscreen(), "fullscreen");
-        element.append(this.screen, bar, this.message);
+        element.append(this.screen, bar, this.message, this.notice);
         this.onKey = (ev) => this.shortcut(ev);
         if (options.keyboard) element.addEventListener("keydown", this.onKey);
         this.render();
@@ -472,6 +480,12 @@ class Controls {
 
     setLength(total) {
         this.range.max = String(total);
+    }
+
+    // What is odd about the recording (null: nothing), shown while it plays.
+    notify(notice) {
+        this.notice.textContent = notice ? `This file ${notice}.` : "";
+        this.notice.hidden = !notice;
     }
 
     say(message) {

@@ -208,11 +208,12 @@ async function start() {
 async function addFiles(fileList) {
     for (const file of fileList) {
         const bytes = new Uint8Array(await file.arrayBuffer());
-        const problem = await checkUpload(file.name, bytes);
+        const { problem, notice } = await checkUpload(file.name, bytes);
         if (problem) {
             say(`${file.name} was not added: ${problem}.`, "error");
             continue;
         }
+        if (notice) say(`${file.name} ${notice}.`);
         try {
             await putRecording(file.name, bytes);
         } catch (e) {
@@ -232,9 +233,12 @@ async function addFiles(fileList) {
 async function checkUpload(name, bytes) {
     const check = await programFacts("inkcraft");
     if (!check.nameOk(name)) {
-        return "a recording's name is 1 to 12 letters, digits, '.', '_' or '-', as the maker's prompt takes it";
+        return {
+            problem:
+                "a recording's name is 1 to 12 letters, digits, '.', '_' or '-', as the maker's prompt takes it",
+        };
     }
-    return check.recordingProblem(bytes);
+    return { problem: check.recordingProblem(bytes), notice: check.recordingNotice(bytes) };
 }
 
 picker.addEventListener("change", () => {

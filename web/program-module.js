@@ -75,12 +75,17 @@ function factsOf(m) {
             sampleBytes: m._ink_recording_sample_bytes(),
             samplesMax: m._ink_recording_samples_max(),
         },
-        // Null for a recording the programs can take, else one line saying why not.
+        // Null for bytes the programs take, else one line saying why not.
         recordingProblem(bytes) {
             const problem = withBytes(m, bytes, m._ink_recording_problem);
             return problem ? m.UTF8ToString(problem) : null;
         },
-        // The sample count of a recording's header (0 when it has none).
+        // Null for a plain recording, else one line of what is odd about one that is played.
+        recordingNotice(bytes) {
+            const notice = withBytes(m, bytes, m._ink_recording_notice);
+            return notice ? m.UTF8ToString(notice) : null;
+        },
+        // The samples a replay of the bytes takes (0 when they are not played).
         samples(bytes) {
             return withBytes(m, bytes, m._ink_recording_samples);
         },

@@ -181,6 +181,7 @@ export class ProgramRun {
         const canvasId = this.canvas.id;
         const module = await factory({
             noInitialRun: true,
+            thisProgram: this.program, // the name the program gives its messages
             instantiateWasm: fromCompiled(wasmModule),
             print: (line) => hooks.onOutput(line, false),
             printErr: (line) => hooks.onOutput(line, true),

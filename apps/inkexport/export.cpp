@@ -18,6 +18,7 @@
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
+#include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/mouse.h"
@@ -55,15 +56,12 @@ int64_t samples_in(const std::string& path, std::string& error) {
         error = "cannot read " + path + ": " + std::strerror(saved);
         return -1;
     }
-    if (got < HEADER_BYTES || uint64_t(st.st_size) < HEADER_BYTES) {
-        error = path + " is not a pen recording: it is shorter than a recording's header";
+    const PenCheck check = pen_check_header(header, got < HEADER_BYTES ? got : st.st_size);
+    if (!pen_check_playable(check)) {
+        error = path + " " + pen_check_message(check);
         return -1;
     }
-    uint32_t promised = uint32_t(header[49]) | uint32_t(header[50]) << 8 |
-                        uint32_t(header[51]) << 16 | uint32_t(header[52]) << 24;
-    uint64_t present = (uint64_t(st.st_size) - HEADER_BYTES) / PEN_RECORD_BYTES;
-    uint64_t n = promised < present ? promised : present;
-    if (n > uint64_t(PEN_RECORD_MAX)) n = PEN_RECORD_MAX;
+    const uint32_t n = check.samples;  // what is odd about it the replay's load says
     if (n == 0) {
         error = path + " holds no samples, so a replay shows nothing";
         return -1;
@@ -196,6 +194,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         return status;
     };
 
+    if (!find_data_files(error)) return give_up(EXPORT_FAILED);
     // The player's start-up, on a machine of our own.
     pc::Config config;
     config.host = pc::HostKind::headless;
@@ -219,12 +218,9 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     }
     mouse_init(1280, 960);
     mouse_set_pos(640, 480);
-    std::string bank = data_file_path("pen.ani");
-    int loaded = load_sprite_bank(bank.c_str());
-    if (loaded != 1) {
+    if (load_sprite_bank(data_file_path("pen.ani").c_str()) != 1) {
         shut_down();
-        error = loaded < 0 ? "cannot find the pen sprite bank pen.ani"
-                           : bank + " is not a whole sprite bank";
+        error = "cannot read the pen sprite bank pen.ani";  // changed since it was found
         return give_up(EXPORT_FAILED);
     }
 

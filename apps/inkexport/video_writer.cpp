@@ -182,6 +182,25 @@ bool encode(VideoWriter& w, AVFrame* frame) {
     return write_waiting(w);
 }
 
+// Encodes the picture the planes hold, shown from `pts`.
+bool encode_planes(VideoWriter& w, int64_t pts) {
+    // Every pixel is written: a frame the encoder still holds gets new buffers, not a copy.
+    if (!av_frame_is_writable(w.frame)) {
+        const int format = w.frame->format, fw = w.frame->width, fh = w.frame->height;
+        av_frame_unref(w.frame);
+        w.frame->format = format;
+        w.frame->width = fw;
+        w.frame->height = fh;
+        int code = av_frame_get_buffer(w.frame, 0);
+        if (code < 0) return fail(w, "out of memory", code);
+    }
+    fill_frame(w);
+    w.frame->pts = pts;
+    if (!encode(w, w.frame)) return false;
+    ++w.frames_encoded;
+    return true;
+}
+
 }  // namespace
 
 const char* video_encoder_for(VideoFormat format, bool lossless) {
@@ -366,23 +385,10 @@ bool video_add_frame(VideoWriter& w, const uint8_t* pixels, const uint8_t* dac, 
         if (!make_colours(w)) return fail(w, "cannot convert the colours for the encoder");
     }
     if (r.w > 0) paint(w, pixels, r);
-    // Every pixel is written: a frame the encoder still holds gets new buffers, not a copy.
-    if (!av_frame_is_writable(w.frame)) {
-        const int format = w.frame->format, fw = w.frame->width, fh = w.frame->height;
-        av_frame_unref(w.frame);
-        w.frame->format = format;
-        w.frame->width = fw;
-        w.frame->height = fh;
-        int code = av_frame_get_buffer(w.frame, 0);
-        if (code < 0) return fail(w, "out of memory", code);
-    }
-    fill_frame(w);
-    w.frame->pts = pts;
-    if (!encode(w, w.frame)) return false;
+    if (!encode_planes(w, pts)) return false;
     w.has_frame = true;
     w.last_tick = tick;
     w.last_pts = pts;
-    ++w.frames_encoded;
     return true;
 }
 
@@ -391,8 +397,19 @@ bool video_end(VideoWriter& w, uint64_t end_ns) {
     if (!w.has_frame) return fail(w, "there is no frame to write");
     const int64_t run = shortened(w, std::max<int64_t>(1, ticks_of(end_ns) - w.last_tick));
     const int64_t last = run + ticks_of(w.settings.hold_ns);
-    w.duration_of[w.last_pts] = last;
     w.duration_ticks = w.last_pts + last;
+    if (last > 1) {
+        // The last picture again in the retrace before the end: a frame's length shows only in
+        // the container's duration, where a re-encode or a decoder that times frames by their
+        // steps never looks (the MP4 takes its last step from the last frame in decoding
+        // order, the WebM's blocks have none), so without it the hold would be lost there.
+        w.duration_of[w.last_pts] = last - 1;
+        w.last_pts += last - 1;
+        if (!encode_planes(w, w.last_pts)) return false;
+        w.duration_of[w.last_pts] = 1;
+    } else {
+        w.duration_of[w.last_pts] = last;
+    }
     if (!encode(w, nullptr)) return false;
     if (!w.waiting.empty()) return fail(w, "the encoder lost track of a frame");
     int code = av_write_trailer(w.format);

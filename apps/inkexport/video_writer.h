@@ -7,8 +7,9 @@
 // Time: the time base is one retrace, 1/60 s, and each frame's presentation time is the retrace
 // that showed it. Only frames that differ from the one before are given (variable frame rate),
 // each lasting until the next; a pause longer than the idle limit is shortened to it, and the
-// last frame lasts one retrace more and then the hold. The idle limit and the hold count in whole
-// retraces, rounded to the nearest.
+// last frame lasts one retrace more and then the hold, at whose last retrace it is encoded once
+// more, so that the end is a frame and not only the container's duration. The idle limit and the
+// hold count in whole retraces, rounded to the nearest.
 //
 // Colours: by default the encoder's usual 4:2:0 (BT.709, limited range; each chroma sample the
 // mean of its 2 × 2 pixels), which keeps the picture very close but not exact. Lossless gives every

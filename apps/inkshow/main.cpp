@@ -5,6 +5,7 @@
 
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
+#include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 
 int main(int argc, char** argv) {
@@ -12,14 +13,9 @@ int main(int argc, char** argv) {
     const char* name = argv[1];
     // The recording is read once, before the display opens: a pipe gives its bytes only once,
     // and what cannot be replayed is said in text mode.
-    if (load_pen_file(name) != 0) {
+    if (load_pen_file_saying(name) != 0) {
         if (errno != 0) {
             std::fprintf(stderr, "inkshow: cannot open %s: %s\n", name, std::strerror(errno));
-        } else {
-            std::fprintf(stderr,
-                         "inkshow: %s is not a pen recording: it is shorter than a recording's "
-                         "header\n",
-                         name);
         }
         return 1;
     }

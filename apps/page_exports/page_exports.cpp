@@ -1,10 +1,11 @@
 // What both programs' pages ask of the WebAssembly besides running the program: whether bytes
-// are a recording, whether a name can be one, the recording's layout and the machine's
-// picture and pace, so that the page states none of them itself.
+// are a recording, what is odd about one, whether a name can be one, the recording's layout
+// and the machine's picture and pace, so that the page states none of them itself.
 #include <emscripten.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "apps/pen/pen.h"
 #include "gfx/files/pen_check.h"
@@ -23,20 +24,37 @@ pc::VideoMode picture_mode() {
 
 }  // namespace
 
-extern "C" {
+namespace {
 
-// Null for a recording the player and the maker can take, else one line saying why not.
-EMSCRIPTEN_KEEPALIVE const char* ink_recording_problem(const uint8_t* bytes, uint32_t size) {
-    uint32_t samples = 0;
-    PenCheck result = pen_file_check(bytes, size, samples);
-    return result == PenCheck::ok ? nullptr : pen_check_message(result);
+// The last line given to the page, kept until the next.
+std::string said;
+
+const char* say(const std::string& line) {
+    said = line;
+    return said.c_str();
 }
 
-// The number of samples in a recording's header (0 when it has none).
+}  // namespace
+
+extern "C" {
+
+// Null for bytes the player and the maker take (played as inkshow plays them), else one line
+// saying why not.
+EMSCRIPTEN_KEEPALIVE const char* ink_recording_problem(const uint8_t* bytes, uint32_t size) {
+    const PenCheck check = pen_file_check(bytes, size);
+    return pen_check_playable(check) ? nullptr : say(pen_check_message(check));
+}
+
+// Null for a plain recording; else one line of what is odd about bytes that are still played
+// (to follow the recording's name, as the programs say it).
+EMSCRIPTEN_KEEPALIVE const char* ink_recording_notice(const uint8_t* bytes, uint32_t size) {
+    const PenCheck check = pen_file_check(bytes, size);
+    return pen_check_odd(check) ? say(pen_check_message(check)) : nullptr;
+}
+
+// The number of samples a replay of the bytes takes (0 when they are not played).
 EMSCRIPTEN_KEEPALIVE uint32_t ink_recording_samples(const uint8_t* bytes, uint32_t size) {
-    uint32_t samples = 0;
-    pen_file_check(bytes, size, samples);
-    return samples;
+    return pen_file_check(bytes, size).samples;
 }
 
 EMSCRIPTEN_KEEPALIVE int ink_name_ok(const char* name) {

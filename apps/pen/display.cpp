@@ -1,4 +1,8 @@
 // The display as the maker and the player use it.
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
@@ -6,6 +10,12 @@
 #include "gfx/input/mouse.h"
 
 int open_pen_display() {
+    // Said in text mode: without its data a program would show blank buttons or no pen.
+    std::string missing;
+    if (!find_data_files(missing)) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, missing.c_str());
+        return -1;
+    }
     if (gfx_open(PEN_DISPLAY_MODE) != 0) {
         // The card may have switched into a mode that was then refused (no usable mode
         // information): the program ending on this failure must leave it in text mode.

@@ -40,5 +40,6 @@ constexpr uint16_t PEN_DISPLAY_MODE = 0x101;
 
 // Opens the display in mode PEN_DISPLAY_MODE, the mouse ranged over it with the pointer in the
 // middle, and loads the pen sprite bank pen.ani. 0 when the display is open; -1 when it is not,
-// the card then in text mode.
+// the card then in text mode, or when a data file has no whole copy (find_data_files), which is
+// then said on standard error and the display not touched.
 int open_pen_display();

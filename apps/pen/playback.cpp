@@ -3,6 +3,7 @@
 
 #include "apps/pen/pen.h"
 #include "gfx/display/back_buffer.h"
+#include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/console.h"
@@ -13,7 +14,7 @@ PlaybackProgress playback_progress;
 
 int play_pen_file(const char* name) {
     int speed = 1;
-    int loaded = name ? load_pen_file(name) : 0;
+    int loaded = name ? load_pen_file_saying(name) : 0;
     clear_back(0);
     const uint32_t n = pen_header_count();
     uint32_t played = 0;

@@ -1,10 +1,16 @@
 // Finding the programs' data files: the working directory, then the installed data folder.
 #include "gfx/files/data_files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "gfx/files/sprite_bank.h"
 
 #ifndef INK_DATA_RELATIVE
 #define INK_DATA_RELATIVE "../share/inkcraft"
@@ -28,18 +34,81 @@ std::string installed_data_dir() {
     return path.substr(0, slash) + "/" INK_DATA_RELATIVE;
 }
 
+// A regular file of exactly `bytes` bytes that this user may read.
+bool file_of_size(const char* path, off_t bytes) {
+    struct stat s {};
+    return ::stat(path, &s) == 0 && S_ISREG(s.st_mode) && s.st_size == bytes &&
+           ::access(path, R_OK) == 0;
+}
+
+// What a whole copy of each data file is. Fonts are raw glyph sets read to their exact size;
+// the pen sprite bank must load whole and hold the pen, sprite 0.
+struct DataFile {
+    const char* name;
+    off_t bytes;  // 0: a sprite bank
+    const char* what;
+};
+constexpr DataFile DATA_FILES[] = {
+    {"hangul.fnt", 11520, "a font of 11,520 bytes"},
+    {"english.fnt", 2048, "a font of 2,048 bytes"},
+    {"pen.ani", 0, "a sprite bank holding the pen"},
+};
+
+const DataFile* data_file(const char* name) {
+    for (const DataFile& f : DATA_FILES) {
+        if (std::strcmp(f.name, name) == 0) return &f;
+    }
+    return nullptr;
+}
+
+bool whole(const DataFile* file, const char* path) {
+    if (!file) return ::access(path, R_OK) == 0;  // not one of ours: any readable file
+    if (file->bytes > 0) return file_of_size(path, file->bytes);
+    struct stat s {};
+    return ::stat(path, &s) == 0 && S_ISREG(s.st_mode) && sprite_bank_file_whole(path);
+}
+
+// The places of the search, in order.
+std::vector<std::string> places(const char* name) {
+    std::vector<std::string> found{name};
+    std::string dir = installed_data_dir();
+    if (!dir.empty()) found.push_back(dir + "/" + name);
+    return found;
+}
+
+// The first whole copy of `name`, or "" when there is none; copies passed over are said on
+// standard error when `say` is set.
+std::string search(const char* name, bool say) {
+    const DataFile* file = data_file(name);
+    for (const std::string& path : places(name)) {
+        if (whole(file, path.c_str())) return path;
+        if (say && ::access(path.c_str(), F_OK) == 0) {
+            std::fprintf(stderr, "%s: passing over %s: it is not %s\n",
+                         program_invocation_short_name, path.c_str(),
+                         file ? file->what : "readable");
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string data_file_path(const char* name) {
-    if (access(name, R_OK) == 0) return name;
-    std::string dir = installed_data_dir();
-    if (!dir.empty()) {
-        std::string candidate = dir + "/" + name;
-        if (access(candidate.c_str(), R_OK) == 0) return candidate;
-    }
-    return name;
+    std::string path = search(name, false);
+    return path.empty() ? name : path;
 }
 
 std::FILE* open_data_file(const char* name) {
     return std::fopen(data_file_path(name).c_str(), "rb");
+}
+
+bool find_data_files(std::string& missing) {
+    for (const DataFile& f : DATA_FILES) {
+        if (!search(f.name, true).empty()) continue;
+        const std::string dir = installed_data_dir();
+        missing = std::string("no whole copy of ") + f.name + " (" + f.what +
+                  ") in the working directory" + (dir.empty() ? "" : " or in " + dir);
+        return false;
+    }
+    return true;
 }

@@ -4,9 +4,18 @@
 #include <cstdio>
 #include <string>
 
-// The path under which data file `name` is found: the working directory first, as the system
-// was designed, then the data folder installed beside the programs (../share/inkcraft from the
-// executable). Returns `name` itself when neither holds it.
+// The path under which data file `name` is found: the first place of the search that holds a
+// whole copy of it, the working directory first, as the system was designed, then the data
+// folder installed beside the programs (../share/inkcraft from the executable). A copy that is
+// there but not whole (a font of the wrong size, a sprite bank that is not whole or holds no
+// sprite, a directory) is passed over. Returns `name` itself when no place holds a whole copy.
 std::string data_file_path(const char* name);
-// Opens data file `name` for binary reading from the first place that holds it; null if none.
+// Opens data file `name` for binary reading from the first place that holds a whole copy; null
+// if none.
 std::FILE* open_data_file(const char* name);
+
+// Looks for every data file the programs that open the display read (hangul.fnt, english.fnt,
+// pen.ani), as data_file_path does, and says on standard error, one line each, which copies it
+// passes over. True when each has a whole copy; false, with `missing` saying which file has
+// none and where it was looked for, when one has not.
+bool find_data_files(std::string& missing);

@@ -1,13 +1,15 @@
 // Checking outside bytes before they are taken as a pen recording.
 #include "gfx/files/pen_check.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "gfx/files/pen_file.h"
 
 namespace {
 
-constexpr size_t HEADER_BYTES = 53;
+constexpr size_t HEADER_BYTES = sizeof(PenHeader);
 
 bool label_at(const uint8_t* bytes, size_t offset, const char* label, size_t length) {
     return std::memcmp(bytes + offset, label, length) == 0;
@@ -15,42 +17,60 @@ bool label_at(const uint8_t* bytes, size_t offset, const char* label, size_t len
 
 }  // namespace
 
-PenCheck pen_file_check(const uint8_t* bytes, size_t size, uint32_t& samples) {
-    samples = 0;
-    if (!bytes || size < HEADER_BYTES) return PenCheck::short_header;
+PenCheck pen_check_header(const uint8_t* header, uint64_t size) {
+    PenCheck c;
+    if (!header || size < HEADER_BYTES) return c;
+    c.header = true;
     // The title with its zero byte, and the two labels written with every recording.
-    if (!label_at(bytes, 0, "PEN SIMULATION DATA", 20) || !label_at(bytes, 20, "SPRITE FILE", 11) ||
-        !label_at(bytes, 44, "DATA:", 5)) {
-        return PenCheck::not_recording;
-    }
-    samples = uint32_t{bytes[49]} | uint32_t{bytes[50]} << 8 | uint32_t{bytes[51]} << 16 |
-              uint32_t{bytes[52]} << 24;
-    if (samples == 0) return PenCheck::empty;
-    if (samples > uint32_t(PEN_RECORD_MAX)) return PenCheck::too_many;
-    uint64_t want = HEADER_BYTES + uint64_t{samples} * PEN_RECORD_BYTES;
-    if (size < want) return PenCheck::truncated;
-    if (size > want) return PenCheck::trailing;
-    return PenCheck::ok;
+    c.labels = label_at(header, 0, "PEN SIMULATION DATA", 20) &&
+               label_at(header, 20, "SPRITE FILE", 11) && label_at(header, 44, "DATA:", 5);
+    c.promised = uint32_t{header[49]} | uint32_t{header[50]} << 8 | uint32_t{header[51]} << 16 |
+                 uint32_t{header[52]} << 24;
+    const uint64_t whole = (size - HEADER_BYTES) / PEN_RECORD_BYTES;
+    c.held = uint32_t(whole > uint64_t(PEN_RECORD_MAX) ? PEN_RECORD_MAX : whole);
+    uint32_t n = c.promised < c.held ? c.promised : c.held;
+    c.samples = n > uint32_t(PEN_RECORD_MAX) ? uint32_t(PEN_RECORD_MAX) : n;
+    c.trailing = c.promised <= uint32_t(PEN_RECORD_MAX) &&
+                 size > HEADER_BYTES + uint64_t{c.promised} * PEN_RECORD_BYTES;
+    return c;
 }
 
-const char* pen_check_message(PenCheck result) {
-    switch (result) {
-        case PenCheck::ok:
-            return "a pen recording";
-        case PenCheck::short_header:
-            return "not a pen recording: shorter than a recording's 53-byte header";
-        case PenCheck::not_recording:
-            return "not a pen recording: its header does not begin with PEN SIMULATION DATA";
-        case PenCheck::empty:
-            return "an empty pen recording: it holds no samples";
-        case PenCheck::too_many:
-            return "not a pen recording: it promises more than 800,000 samples";
-        case PenCheck::truncated:
-            return "a truncated pen recording: it holds fewer samples than its header promises";
-        case PenCheck::trailing:
-            return "not a pen recording: bytes follow its last sample";
+PenCheck pen_file_check(const uint8_t* bytes, size_t size) {
+    return pen_check_header(bytes, size);
+}
+
+bool pen_check_odd(const PenCheck& c) {
+    return c.header && (!c.labels || c.promised > uint32_t(PEN_RECORD_MAX) || c.held < c.promised ||
+                        c.trailing);
+}
+
+std::string pen_check_message(const PenCheck& c) {
+    if (!c.header) return "is not a pen recording: it is shorter than a recording's 53-byte header";
+    if (!pen_check_odd(c)) return "";
+    std::string what;
+    auto add = [&](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
+    if (!c.labels) add("its header's labels are not a recording's");
+    if (c.promised > uint32_t(PEN_RECORD_MAX)) {
+        add("it promises " + std::to_string(c.promised) + " samples, more than 800,000");
     }
-    return "not a pen recording";
+    if (c.held < c.promised && c.held < uint32_t(PEN_RECORD_MAX)) {
+        add("it holds only " + std::to_string(c.held) + " of the samples it promises");
+    }
+    if (c.trailing) add("bytes follow its last sample");
+    return std::string(c.labels ? "is an odd pen recording" : "is not a pen recording") + " (" +
+           what + "): " + std::to_string(c.samples) + " samples are played";
+}
+
+int load_pen_file_saying(const char* name) {
+    PenCheck check;
+    const int loaded = load_pen_file(name, &check);
+    const int error = errno;
+    if (loaded == 0 ? pen_check_odd(check) : error == 0) {
+        std::fprintf(stderr, "%s: %s %s\n", program_invocation_short_name, name,
+                     pen_check_message(check).c_str());
+    }
+    errno = error;
+    return loaded;
 }
 
 bool pen_name_ok(const char* name) {

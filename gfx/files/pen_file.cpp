@@ -54,13 +54,16 @@ const uint8_t* get_header(const uint8_t* p) {
     return p;
 }
 
-// The header's bytes and the samples' bytes, which are already laid out as in the file.
+// The header's bytes and the samples' bytes, which are already laid out as in the file; a read
+// takes one byte more, to know whether any follow the last sample that fits.
 struct FileParts {
     uint8_t header[HEADER_BYTES];
-    iovec parts[2];
+    uint8_t beyond = 0;
+    iovec parts[3];
     explicit FileParts(size_t samples) {
         parts[0] = {header, sizeof header};
         parts[1] = {pen_records, samples * PEN_RECORD_BYTES};
+        parts[2] = {&beyond, 1};
     }
 };
 
@@ -218,7 +221,8 @@ int save_new_pen_file(const char* name) {
     return -1;
 }
 
-int load_pen_file(const char* name) {
+int load_pen_file(const char* name, PenCheck* check) {
+    if (check) *check = PenCheck{};
     int fd = ::open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         pen_header = PenHeader{};
@@ -227,7 +231,7 @@ int load_pen_file(const char* name) {
     // One read: the header into its place, the samples straight into pen_records.
     FileParts file(PEN_RECORD_MAX);
     int error = 0;
-    size_t got = transfer_all(fd, file.parts, 2, ::readv, error);
+    size_t got = transfer_all(fd, file.parts, 3, ::readv, error);
     ::close(fd);
     if (got < HEADER_BYTES) {
         pen_header = PenHeader{};
@@ -235,9 +239,8 @@ int load_pen_file(const char* name) {
         return -1;
     }
     get_header(file.header);
-    uint32_t promised = pen_header_count();
-    size_t present = (got - HEADER_BYTES) / PEN_RECORD_BYTES;
-    size_t n = promised < present ? promised : present;
-    put_count(static_cast<uint32_t>(n));
+    const PenCheck found = pen_check_header(file.header, got);
+    put_count(found.samples);
+    if (check) *check = found;
     return 0;
 }

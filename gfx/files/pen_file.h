@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "gfx/files/pen_check.h"
+
 constexpr uint8_t PEN_FLAG_UP = 0;    // pen lifted
 constexpr uint8_t PEN_FLAG_DOWN = 1;  // pen down: the pen sprite is stamped at (x, y)
 constexpr int32_t PEN_RECORD_MAX = 800000;
@@ -68,9 +70,11 @@ int save_new_pen_file(const char* name);
 
 // Reads `name` into pen_header and pen_records. A file that promises more samples than it
 // holds, or more than PEN_RECORD_MAX, gives the whole samples it holds up to PEN_RECORD_MAX,
-// and the header's count is set to the number loaded. pen_count is not changed.
-// The file is opened once and read to its end, so it may be a pipe.
+// and the header's count is set to the number loaded (pen_check's rule, which `check`, when
+// given, receives). pen_count is not changed.
+// The file is opened once and read as far as the samples can go and one byte more, so it may
+// be a pipe.
 // 0 when loaded; -1 when the file cannot be opened or read, or is shorter than a header:
 // pen_header is then all zero (an empty recording), and errno holds the reason, or 0 for a
 // file read whole that is shorter than a header.
-int load_pen_file(const char* name);
+int load_pen_file(const char* name, PenCheck* check = nullptr);

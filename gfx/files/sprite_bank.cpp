@@ -54,9 +54,9 @@ long bytes_left(std::FILE* f) {
     return end >= here ? end - here : -1;
 }
 
-// Reads one sprite record into the next slot; the slot is filled only when the whole record
-// was read.
-bool load_sprite(BoundedReader& in) {
+// Reads one sprite record into the next slot of `bank`; the slot is filled only when the whole
+// record was read.
+bool load_sprite(BoundedReader& in, SpriteBank& bank) {
     int32_t w = 0, h = 0;
     if (!in.read_i32(w) || !in.read_i32(h)) return false;
     if (w < 0 || h < 0 || w > SPRITE_SIDE_MAX || h > SPRITE_SIDE_MAX) return false;
@@ -69,17 +69,16 @@ bool load_sprite(BoundedReader& in) {
         delete[] block;
         return false;
     }
-    int i = sprite_bank.count;
-    sprite_bank.width[i] = w;
-    sprite_bank.height[i] = h;
-    sprite_bank.pixels[i] = block;
-    sprite_bank.count = i + 1;
+    int i = bank.count;
+    bank.width[i] = w;
+    bank.height[i] = h;
+    bank.pixels[i] = block;
+    bank.count = i + 1;
     return true;
 }
 
-}  // namespace
-
-int load_sprite_bank(const char* name) {
+// load_sprite_bank into `bank`.
+int load_into(const char* name, SpriteBank& bank) {
     std::FILE* f = std::fopen(name, "rb");
     if (!f) return -1;
     BoundedReader in{f, bytes_left(f), false};
@@ -93,14 +92,30 @@ int load_sprite_bank(const char* name) {
     int32_t n = 0;
     bool whole = in.read_i32(n) && n >= 0;
     for (int32_t k = 0; whole && k < n; ++k) {
-        whole = sprite_bank.count < SPRITE_BANK_MAX && load_sprite(in);
+        whole = bank.count < SPRITE_BANK_MAX && load_sprite(in, bank);
     }
     std::fclose(f);
     return whole ? 1 : 0;
 }
 
+void free_bank(SpriteBank& bank) {
+    for (int i = 0; i < bank.count && i < SPRITE_BANK_MAX; ++i) delete[] bank.pixels[i];
+    bank = SpriteBank{};
+}
+
+}  // namespace
+
+int load_sprite_bank(const char* name) {
+    return load_into(name, sprite_bank);
+}
+
+bool sprite_bank_file_whole(const char* name) {
+    SpriteBank trial{};
+    const bool whole = load_into(name, trial) == 1 && trial.count > 0;
+    free_bank(trial);
+    return whole;
+}
+
 void free_sprite_bank() {
-    for (int i = 0; i < sprite_bank.count && i < SPRITE_BANK_MAX; ++i)
-        delete[] sprite_bank.pixels[i];
-    sprite_bank = SpriteBank{};
+    free_bank(sprite_bank);
 }

@@ -26,5 +26,8 @@ extern SpriteBank sprite_bank;
 //     past the last slot; the whole sprites before it stay, the failing slot stays empty;
 // -1  the file cannot be opened; the bank is unchanged.
 int load_sprite_bank(const char* name);
+// True when `name` is a sprite bank file that loads whole and holds at least one sprite; the
+// bank is not touched.
+bool sprite_bank_file_whole(const char* name);
 // Releases every loaded pixel block and empties the bank.
 void free_sprite_bank();

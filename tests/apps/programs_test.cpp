@@ -235,8 +235,9 @@ TEST_F(ProgramTest, PlayerRefusesAFileShorterThanAHeader) {
         std::string err;
         EXPECT_EQ(run_program("inkshow", {name}, "", {"INK_LAST_FRAME=never.png"}, &err), 1)
             << name;
-        EXPECT_EQ(err, std::string("inkshow: ") + name +
-                           " is not a pen recording: it is shorter than a recording's header\n");
+        EXPECT_EQ(err,
+                  std::string("inkshow: ") + name +
+                      " is not a pen recording: it is shorter than a recording's 53-byte header\n");
         EXPECT_FALSE(std::filesystem::exists("never.png")) << name;  // no display was opened
         std::filesystem::remove("never.png");
     }

@@ -12,6 +12,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,6 +153,34 @@ double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     return 10 * std::log10(255.0 * 255.0 * double(a.size()) / sum);
 }
 
+// A frame as the ffmpeg program decodes it: its start and length, in retraces.
+struct ProgramFrame {
+    int64_t pts = 0, duration = 0;
+};
+
+// Every frame of `path` as the ffmpeg program decodes it (its per-frame checksum listing), or
+// none when the program fails.
+std::vector<ProgramFrame> ffmpeg_frames(const std::string& path) {
+    std::vector<ProgramFrame> frames;
+    const std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -f framecrc -";
+    FILE* listing = popen(command.c_str(), "r");
+    if (!listing) return frames;
+    AVRational base = {0, 1};
+    char line[512];
+    while (std::fgets(line, sizeof line, listing)) {
+        int num = 0, den = 0;
+        long long dts = 0, pts = 0, duration = 0;
+        if (std::sscanf(line, "#tb 0: %d/%d", &num, &den) == 2) {
+            base = AVRational{num, den};
+        } else if (line[0] != '#' && base.num > 0 &&
+                   std::sscanf(line, "0, %lld, %lld, %lld", &dts, &pts, &duration) == 3) {
+            frames.push_back({av_rescale_q(pts, base, TICK), av_rescale_q(duration, base, TICK)});
+        }
+    }
+    if (pclose(listing) != 0) frames.clear();
+    return frames;
+}
+
 // Nanoseconds to retraces, to the nearest.
 int64_t ticks(uint64_t ns) {
     return int64_t((ns * VIDEO_TICKS_PER_SECOND + SECOND / 2) / SECOND);
@@ -203,17 +233,32 @@ TEST_P(VideoRoundTrip, FramesTimesAndColoursAreThePresentedOnes) {
     EXPECT_EQ(d.codec, c.codec);
     EXPECT_EQ(d.width, 640 * c.scale);
     EXPECT_EQ(d.height, 480 * c.scale);
-    ASSERT_EQ(d.pts.size(), presented.size()) << "one frame per different picture";
-    EXPECT_EQ(report.video_frames, int(presented.size()));
-
     // Each picture starts where the one before ended on the time line: its own retraces,
     // pauses cut to the idle limit; the last one lasts one retrace more and the hold.
     const int64_t idle = c.idle_limit_ns ? ticks(c.idle_limit_ns) : INT64_MAX;
+    std::vector<int64_t> starts;
     int64_t at = 0;
-    double worst_psnr = 99;
     for (size_t i = 0; i < presented.size(); ++i) {
-        ASSERT_EQ(d.pts[i], at) << "frame " << i;
-        const std::vector<uint8_t> want = expected_rgb(presented[i], c.scale);
+        starts.push_back(at);
+        const uint64_t end_ns =
+            i + 1 < presented.size() ? presented[i + 1].t_ns : presented[i].last_t_ns + SECOND / 60;
+        at += std::min(ticks(end_ns - presented[i].t_ns), idle);
+    }
+    at += ticks(c.hold_ns);
+    // One frame per different picture, and the last picture again in the last retrace, so that
+    // the video ends with a frame and not only with its container's duration.
+    std::vector<const Presented*> pictures;
+    for (const Presented& p : presented) pictures.push_back(&p);
+    if (at - starts.back() > 1) {
+        starts.push_back(at - 1);
+        pictures.push_back(&presented.back());
+    }
+    ASSERT_EQ(d.pts, starts);
+    EXPECT_EQ(report.video_frames, int(starts.size()));
+
+    double worst_psnr = 99;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const std::vector<uint8_t> want = expected_rgb(*pictures[i], c.scale);
         if (c.lossless) {
             ASSERT_EQ(d.rgb[i].size(), want.size());
             const size_t first = size_t(
@@ -222,17 +267,31 @@ TEST_P(VideoRoundTrip, FramesTimesAndColoursAreThePresentedOnes) {
         } else {
             worst_psnr = std::min(worst_psnr, psnr(d.rgb[i], want));
         }
-        const uint64_t end_ns =
-            i + 1 < presented.size() ? presented[i + 1].t_ns : presented[i].last_t_ns + SECOND / 60;
-        at += std::min(ticks(end_ns - presented[i].t_ns), idle);
     }
-    at += ticks(c.hold_ns);
     EXPECT_GE(worst_psnr, 40.0) << "the closest frame of the default quality";
     EXPECT_EQ(d.end_ticks, at);
     EXPECT_EQ(report.duration_ticks, at);
     // As long as the GIF of the same options, whose delays count hundredths.
     EXPECT_NEAR(double(at) / VIDEO_TICKS_PER_SECOND, double(gif_report.duration_cs) / 100, 0.005);
     EXPECT_LE(d.last_packet_end, at);
+
+    // Tools that time frames by themselves keep the whole length: the ffmpeg program decodes
+    // the last frame at the end of the hold, and a re-encode of it (as a site does with an
+    // upload) lasts as long.
+    const std::vector<ProgramFrame> decoded = ffmpeg_frames(c.file);
+    ASSERT_EQ(decoded.size(), starts.size());
+    EXPECT_EQ(decoded.back().pts, starts.back());
+    EXPECT_EQ(decoded.back().pts + decoded.back().duration, at);
+    const std::string again = std::string("again.") + (c.lossless ? "webm" : "mp4");
+    ASSERT_EQ(std::system(
+                  ("ffmpeg -nostdin -v error -i " + std::string(c.file) + " -vf scale=64:48 -c:v " +
+                   (c.lossless ? "libvpx-vp9 -deadline realtime" : "libx264 -preset ultrafast") +
+                   " " + again)
+                      .c_str()),
+              0);
+    const std::vector<ProgramFrame> reencoded = ffmpeg_frames(again);
+    ASSERT_FALSE(reencoded.empty());
+    EXPECT_NEAR(double(reencoded.back().pts + reencoded.back().duration), double(at), 1.0);
 
     if (options.format == OutputFormat::mp4) {
         // Made to stream: the index (moov) comes before the frames (mdat).
@@ -266,7 +325,7 @@ TEST(VideoProgram, WritesQuietlyAndOnlyTheVideo) {
         EXPECT_EQ(r.out, "") << out;
         Decoded d = decode_video(out);
         ASSERT_TRUE(d.ok) << out << ": " << d.error;
-        EXPECT_EQ(d.pts, (std::vector<int64_t>{0, 1})) << out;
+        EXPECT_EQ(d.pts, (std::vector<int64_t>{0, 1, 31})) << out;
         EXPECT_EQ(d.end_ticks, 2 + 30) << out;
     }
     EXPECT_EQ(strays({"good.pen", "out.mp4", "out.webm", "OUT.MP4"}), std::vector<std::string>{});

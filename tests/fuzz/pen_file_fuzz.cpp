@@ -1,7 +1,8 @@
 // Pen recording files: whatever the file holds, the load takes no more samples than the file
 // has (nor more than PEN_RECORD_MAX), takes them byte for byte, and saving what was loaded gives
-// the same file back with the count of the samples loaded. The check made before outside bytes
-// are kept passes exactly the files that load whole, with nothing left over.
+// the same file back with the count of the samples loaded. The check made of outside bytes (the
+// web page's) and the load agree on every file: the same samples, and the same oddities, which
+// the check finds exactly where the labels, the count or the length are not a recording's.
 #include <algorithm>
 #include <cstring>
 
@@ -27,12 +28,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzScratch scratch;
-    uint32_t checked_samples = 0;
-    const bool whole = pen_file_check(data, size, checked_samples) == PenCheck::ok;
+    const PenCheck checked = pen_file_check(data, size);
     write_bytes("rec.pen", data, size);
-    int result = load_pen_file("rec.pen");
+    PenCheck loaded;
+    int result = load_pen_file("rec.pen", &loaded);
     uint8_t header[HEADER];
     std::memcpy(header, &pen_header, HEADER);
+    FUZZ_CHECK(pen_check_playable(checked) == (result == 0));
+    FUZZ_CHECK(pen_check_message(checked) == pen_check_message(loaded));
     if (size < HEADER) {
         FUZZ_CHECK(result == -1);
         FUZZ_CHECK(std::all_of(header, header + HEADER, [](uint8_t b) { return b == 0; }));
@@ -44,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t expected = std::min<size_t>({get_u32(data + 49), present, size_t{PEN_RECORD_MAX}});
     FUZZ_CHECK(pen_header_count() == expected);
     FUZZ_CHECK(pen_header_count() <= present);
-    FUZZ_CHECK(whole ==
+    FUZZ_CHECK(!pen_check_odd(checked) ==
                (std::memcmp(data, "PEN SIMULATION DATA\0SPRITE FILE", 31) == 0 &&
-                std::memcmp(data + 44, "DATA:", 5) == 0 && get_u32(data + 49) > 0 &&
-                get_u32(data + 49) == expected && size == HEADER + expected * PEN_RECORD_BYTES));
-    if (whole) FUZZ_CHECK(checked_samples == pen_header_count());
+                std::memcmp(data + 44, "DATA:", 5) == 0 && get_u32(data + 49) == expected &&
+                size == HEADER + expected * PEN_RECORD_BYTES));
+    FUZZ_CHECK(checked.samples == pen_header_count() && loaded.samples == checked.samples);
     FUZZ_CHECK(std::memcmp(header, data, 49) == 0);
     for (size_t i = 0; i < expected; ++i)
         FUZZ_CHECK(same_record(pen_records[i], data + HEADER + i * PEN_RECORD_BYTES));

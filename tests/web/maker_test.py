@@ -403,22 +403,10 @@ class MakerUploadTest(MakerTest):
         self.type_on_screen("q")
         self.wait_screen(self.at_menu, "the menu after q")
 
-        rng = random.Random(53)
         layout = self.layout()
-        huge = layout.with_count(hello, 0xFFFFFFFF)
-        most = self.module_answer("f.recording.samplesMax")
         cases = [
             # (file name, bytes, how it comes, words of the message)
-            ("cut.pen", hello[: layout.cut(50, 5)], "picker", ["truncated"]),
-            ("huge.pen", huge, "picker", [f"{most:,}"]),
-            (
-                "noise.pen",
-                bytes(rng.randrange(256) for _ in range(2000)),
-                "picker",
-                ["not a pen recording"],
-            ),
-            ("tiny.pen", b"PEN", "picker", ["not a pen recording"]),
-            ("empty.pen", layout.with_count(hello[: layout.header_bytes], 0), "picker", ["empty"]),
+            ("tiny.pen", b"PEN", "picker", ["not a pen recording", f"{layout.header_bytes}-byte"]),
             ("../evil.pen", hello, "drop", ["name"]),
             ("/tmp/abs.pen", hello, "drop", ["name"]),
             ("sub/dir.pen", hello, "drop", ["name"]),
@@ -426,9 +414,9 @@ class MakerUploadTest(MakerTest):
             ("muchtoolong.pen", hello, "drop", ["name"]),
             (
                 "hello.pen",
-                hello[: layout.cut(0, 7)],
+                hello[: layout.header_bytes - 13],
                 "drop",
-                ["truncated"],
+                [f"{layout.header_bytes}-byte"],
             ),  # would replace the good one
         ]
         before = self.stored()
@@ -452,6 +440,59 @@ class MakerUploadTest(MakerTest):
                 self.assertEqual(self.stored(), before, "the storage changed")
                 self.assertEqual(self.listed(), ["hello.pen"])
         self.shot("hostile")
+        self.assertNoPageErrors()
+
+    def test_odd_uploads_are_taken_with_a_notice(self):
+        self.open_maker()
+        with open(HELLO, "rb") as f:
+            hello = f.read()
+        rng = random.Random(53)
+        layout = self.layout()
+        most = self.module_answer("f.recording.samplesMax")
+        cases = [
+            # (file name, bytes, words of the notice; none: nothing odd to say)
+            ("cut.pen", hello[: layout.cut(50, 5)], ["holds only 50 of"]),
+            ("huge.pen", layout.with_count(hello, 0xFFFFFFFF), [f"{most:,}"]),
+            ("noise.pen", bytes(rng.randrange(256) for _ in range(2000)), ["not a pen recording"]),
+            ("tail.pen", hello + b"tail", ["bytes follow its last sample"]),
+            ("empty.pen", layout.with_count(hello[: layout.header_bytes], 0), None),
+        ]
+        first = self.listed()
+        added = []
+        for name, data, words in cases:
+            with self.subTest(name=name):
+                self.mark_messages()
+                path = os.path.join(self.work, name)
+                with open(path, "wb") as f:
+                    f.write(data)
+                self.driver.find_element("id", "picker").send_keys(path)
+                added.append(name)
+                harness.wait_for(
+                    lambda: self.listed() == sorted(first + added), 5, f"{name} to be added"
+                )
+                self.assertEqual(self.stored().get(name), data)
+                self.assertEqual(self.new_errors(), [])
+                said = self.js(
+                    "return [...document.querySelectorAll('#messages p:not([data-old])')]"
+                    ".map((p) => p.innerText);"
+                )
+                notices = [m for m in said if "added" not in m]
+                if words is None:
+                    self.assertEqual(notices, [])
+                    continue
+                self.assertEqual(len(notices), 1, said)
+                self.assertTrue(notices[0].startswith(name + " "), notices[0])
+                for word in words:
+                    self.assertIn(word, notices[0])
+        # The maker replays one as inkshow would.
+        self.ask_name(VIEW, "huge.pen")
+        self.wait_screen(self.replaying, "the replay of huge.pen")
+        # The maker says it as the native one does, under its own name.
+        said = harness.wait_for(self.new_errors, 5, "the maker's line")
+        self.assertTrue(said[0].startswith("inkcraft: huge.pen is an odd pen recording"), said)
+        self.shot("odd-upload")
+        self.type_on_screen("q")
+        self.wait_screen(self.at_menu, "the menu after q")
         self.assertNoPageErrors()
 
     def drop(self, name, data):

@@ -111,8 +111,9 @@ class PlayerTest(harness.BrowserTest):
             "const done = arguments[arguments.length - 1]; inkPlayer.ready.then(() => done());"
         )
 
-    def seek_and_compare(self, player, tag, element, k):
-        """Seeks `player` (a JS expression) while paused to `k`, checks the native frame."""
+    def seek_and_compare(self, player, tag, element, k, pen=HELLO):
+        """Seeks `player` (a JS expression) while paused to `k`, checks the native frame of
+        `pen`."""
         self.js(f"return {player}.pause();")
         harness.wait_for(lambda: self.state(element) != "playing", 5, "the pause")
         before = len(self.events(tag, "seeked"))
@@ -123,7 +124,7 @@ class PlayerTest(harness.BrowserTest):
         self.assertEqual(self.state(element), "paused")
         self.assertEqual(self.js(f"return {player}.currentSample;"), k)
         self.assertPictureEqual(
-            self.steady_picture(element), harness.penframe(HELLO, k, self.frames), f"seek-{k}"
+            self.steady_picture(element), harness.penframe(pen, k, self.frames), f"seek-{k}"
         )
 
 
@@ -173,14 +174,10 @@ class PlayerPictureTest(PlayerTest):
 class PlayerErrorTest(PlayerTest):
     def test_errors_are_said_and_the_page_keeps_working(self):
         good = hello_bytes()
-        rng = random.Random(1195)
         # The first one through the page's own link, the rest on the same page.
         self.open("player.html?src=missing.pen")
         self.js(WATCH)
         layout = self.layout()
-        most = self.module_answer("f.recording.samplesMax")
-        empty = layout.with_count(good[: layout.header_bytes], 0)
-        short = good[: layout.header_bytes - 1]  # one byte short
         cases = [
             # (what, source, is bytes, words the message holds)
             ("a URL that is not found", "missing.pen", False, ["cannot be loaded", "404"]),
@@ -190,23 +187,18 @@ class PlayerErrorTest(PlayerTest):
                 False,
                 ["cannot be loaded", "did not answer"],
             ),
-            ("a page instead of a recording", "index.html", False, ["not a pen recording"]),
-            (
-                "random bytes",
-                bytes(rng.randrange(256) for _ in range(4000)),
-                True,
-                ["not a pen recording"],
-            ),
             (
                 "fewer bytes than a header",
-                short,
+                good[:20],
                 True,
                 ["not a pen recording", f"{layout.header_bytes}-byte"],
             ),
-            ("an empty recording", empty, True, ["empty pen recording"]),
-            ("a truncated recording", good[: layout.cut(100, 4)], True, ["truncated"]),
-            ("a huge sample count", layout.with_count(good, 0xFFFFFFF0), True, [f"{most:,}"]),
-            ("bytes after the last sample", good + b"\0", True, ["not a pen recording"]),
+            (
+                "a header cut short",
+                good[: layout.header_bytes - 1],
+                True,
+                [f"{layout.header_bytes}-byte"],
+            ),
         ]
         harness.wait_for(lambda: self.state("player") == "error", 10, "the player's error")
         self.assert_said("player", ["cannot be loaded", "404", "missing.pen"])
@@ -243,6 +235,70 @@ class PlayerErrorTest(PlayerTest):
         self.assertEqual(self.state("good"), "playing")
         self.seek_and_compare("good", "good", "good", 700)
         self.assertNoPageErrors(allowed=["missing.pen", "127.0.0.1:9/x.pen"])
+
+    def test_odd_recordings_play_as_natively_with_a_notice(self):
+        good = hello_bytes()
+        rng = random.Random(1195)
+        noise = bytes(rng.randrange(256) for _ in range(4000))
+        layout = self.layout()
+        most = self.module_answer("f.recording.samplesMax")
+        cases = [
+            # (what, source, is bytes, samples played, words the notice holds; none: no notice)
+            ("a page instead of a recording", "index.html", False, None, ["not a pen recording"]),
+            (
+                "random bytes",
+                noise,
+                True,
+                len(harness.pendump_bytes(noise)[1]),
+                ["not a pen recording", "labels"],
+            ),
+            (
+                "an empty recording",
+                layout.with_count(good[: layout.header_bytes], 0),
+                True,
+                0,
+                None,
+            ),
+            (
+                "a truncated recording",
+                good[: layout.cut(100, 4)],
+                True,
+                100,
+                ["holds only 100 of"],
+            ),
+            ("a huge sample count", layout.with_count(good, 0xFFFFFFF0), True, 1195, [f"{most:,}"]),
+            ("bytes after the last sample", good + b"\0", True, 1195, ["bytes follow"]),
+        ]
+        self.open("player.html")
+        self.js(WATCH)
+        for i, (what, source, is_bytes, samples, words) in enumerate(cases):
+            with self.subTest(what):
+                tag = f"odd{i}"
+                data = source
+                if is_bytes:
+                    source = base64.b64encode(source).decode()
+                self.js(CREATE, tag, source, is_bytes, {})
+                harness.wait_for(lambda: self.events(tag, "ready"), 10, f"{what} to be ready")
+                self.assertEqual(self.events(tag, "error"), [])
+                self.assertFalse(
+                    self.driver.find_element("css selector", f"#{tag} .ink-message").is_displayed()
+                )
+                notice = self.driver.find_element("css selector", f"#{tag} .ink-notice")
+                self.assertEqual(notice.is_displayed(), words is not None)
+                for word in words or []:
+                    self.assertIn(word, notice.text)
+                if samples is None:
+                    continue
+                self.assertEqual(self.js(f"return {tag}.totalSamples;"), samples)
+                if samples > 0:
+                    # The picture at its end is inkshow's of the same bytes.
+                    pen = os.path.join(self.frames, f"{tag}.pen")
+                    with open(pen, "wb") as f:
+                        f.write(data)
+                    self.seek_and_compare(tag, tag, tag, samples, pen)
+        self.js("document.getElementById('odd3').scrollIntoView();")
+        self.shot("odd")
+        self.assertNoPageErrors()
 
     def assert_said(self, element_id, words):
         message = self.driver.find_element("css selector", f"#{element_id} .ink-message")

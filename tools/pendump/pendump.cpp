@@ -1,21 +1,42 @@
 // pendump FILE: prints a pen recording as text, one sample per line ("x y flag").
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
+
+namespace {
+
+// The header's name field up to its zero byte, as one word: a space, a comma, a backslash or
+// any byte that is not printable ASCII is written as \xHH, so that no name breaks the line.
+void print_name() {
+    for (size_t i = 0; i < sizeof pen_header.name && pen_header.name[i]; ++i) {
+        const uint8_t c = pen_header.name[i];
+        if (c > ' ' && c < 0x7F && c != ',' && c != '\\') {
+            std::putchar(c);
+        } else {
+            std::printf("\\x%02X", unsigned(c));
+        }
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: pendump FILE.pen\n");
         return 2;
     }
-    if (load_pen_file(argv[1]) != 0) {
-        std::fprintf(stderr, "pendump: cannot read %s\n", argv[1]);
+    if (load_pen_file_saying(argv[1]) != 0) {
+        if (errno != 0)
+            std::fprintf(stderr, "pendump: cannot read %s: %s\n", argv[1], std::strerror(errno));
         return 1;
     }
-    char name[14] = {};
-    for (int i = 0; i < 13 && pen_header.name[i]; ++i) name[i] = char(pen_header.name[i]);
     const uint32_t n = pen_header_count();
-    std::printf("# name %s, %u samples\n", name, n);
+    std::printf("# name ");
+    print_name();
+    std::printf(", %u samples\n", n);
     for (uint32_t i = 0; i < n; ++i) {
         std::printf("%d %d %u\n", int32_t{pen_records[i].x}, int32_t{pen_records[i].y},
                     unsigned(pen_records[i].flag));

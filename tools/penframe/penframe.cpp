@@ -8,7 +8,6 @@
 
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
-#include "gfx/files/data_files.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/mouse.h"
 #include "platform/input.h"
@@ -62,10 +61,7 @@ int main(int argc, char** argv) {
     config.host = pc::HostKind::headless;
     config.idle_timeout_ms = 0;
     pc::boot_or_exit(config);
-    if (gfx_open(0x101) != 0) return 1;
-    mouse_init(1280, 960);
-    mouse_set_pos(640, 480);
-    load_sprite_bank(data_file_path("pen.ani").c_str());
+    if (open_pen_display() != 0) return 1;
     if (grab.samples == 0) {
         write(grab);
     } else {

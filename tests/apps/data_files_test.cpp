@@ -1,0 +1,142 @@
+// The programs' data files as a user's folder may hold them: a copy that is not whole is passed
+// over for the installed one, with one line naming it; with no whole copy anywhere the program
+// names the file and ends with status 1 before its display opens.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/support/pen_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const DATA_FILES[] = {"hangul.fnt", "english.fnt", "pen.ani"};
+const char* const PROGRAMS[] = {"inkshow", "inkcraft", "penframe", "inkexport"};
+
+// A copy of a data file that is there but not whole.
+struct Broken {
+    const char* name;
+    void (*make)(const fs::path& path, const std::string& whole);
+};
+const Broken BROKEN[] = {
+    {"empty", [](const fs::path& p, const std::string&) { write_file(p, ""); }},
+    {"cut short",
+     [](const fs::path& p, const std::string& whole) {
+         write_file(p, whole.substr(0, whole.size() - 1));
+     }},
+    {"a directory", [](const fs::path& p, const std::string&) { fs::create_directory(p); }},
+};
+
+// The arguments that make `program` show a replay of one.pen and end, its last picture in
+// last.png.
+std::vector<std::string> arguments(const std::string& program) {
+    if (program == "penframe") return {"one.pen", "1", "last.png"};
+    if (program == "inkexport") return {"--png", "last.png", "one.pen", "one.gif"};
+    if (program == "inkcraft") return {};
+    return {"one.pen"};
+}
+
+int lines(const std::string& text) {
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+// Pixels of `colour` inside a rectangle of a frame.
+int count(const pc::Frame& f, int x0, int y0, int x1, int y1, uint8_t colour) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) n += f.pixels[size_t(y) * 640 + x] == colour;
+    }
+    return n;
+}
+
+class DataFilesTest : public ::testing::Test {
+protected:
+    ScratchDir dir_;
+};
+
+TEST_F(DataFilesTest, ABrokenCopyIsPassedOverForTheInstalledOne) {
+    write_recording("one.pen", {{100, 100, PEN_FLAG_DOWN}});
+    for (const char* file : DATA_FILES) {
+        const std::string whole = read_file(std::string(INK_DATA_DIR) + "/" + file);
+        ASSERT_FALSE(whole.empty()) << file;
+        for (const Broken& b : BROKEN) {
+            b.make(file, whole);
+            for (const char* program : PROGRAMS) {
+                const std::string what = std::string(program) + ", " + file + " " + b.name;
+                fs::remove("last.png");
+                std::string err;
+                const bool shown =
+                    std::string(program) == "inkshow" || std::string(program) == "inkcraft";
+                std::vector<std::string> env;
+                if (shown) env.push_back("INK_LAST_FRAME=last.png");
+                const std::string script = std::string(program) == "inkcraft" ? "500 close\n" : "";
+                EXPECT_EQ(run_program(program, arguments(program), script, env, &err), 0) << what;
+                EXPECT_EQ(lines(err), 1) << what << ": " << err;
+                EXPECT_NE(err.find(std::string(program) + ": passing over " + file),
+                          std::string::npos)
+                    << what << ": " << err;
+                pc::Frame f;
+                ASSERT_TRUE(pc::read_png("last.png", f)) << what;
+                if (std::string(program) == "inkcraft") {
+                    // White Korean words on the first button.
+                    EXPECT_GT(count(f, 201, 151, 399, 179, 15), 20) << what;
+                } else {
+                    EXPECT_NE(f.pixels[101 * 640 + 101], 0) << what;       // the pen
+                    EXPECT_GT(count(f, 1, 461, 638, 478, 8), 20) << what;  // the status text
+                }
+            }
+            fs::remove_all(file);
+        }
+    }
+}
+
+TEST_F(DataFilesTest, WithoutAWholeCopyTheProgramSaysWhichAndEnds) {
+    // The programs run from a folder of their own, whose data folder lacks one file whole.
+    write_recording("one.pen", {{100, 100, PEN_FLAG_DOWN}});
+    fs::create_directories("bin");
+    fs::create_directories("share/inkcraft");
+    for (const char* program : PROGRAMS) {
+        fs::copy_file(std::string(INK_BIN_DIR) + "/" + program, fs::path("bin") / program);
+    }
+    for (const char* missing : DATA_FILES) {
+        for (const char* file : DATA_FILES) {
+            fs::remove_all(fs::path("share/inkcraft") / file);
+            if (file != missing) {
+                fs::copy_file(std::string(INK_DATA_DIR) + "/" + file,
+                              fs::path("share/inkcraft") / file);
+            }
+        }
+        for (const bool broken_here : {false, true}) {
+            if (broken_here) write_file(missing, "");
+            for (const char* program : PROGRAMS) {
+                const std::string what = std::string(program) + " without " + missing +
+                                         (broken_here ? ", an empty copy here" : "");
+                fs::remove("last.png");
+                std::string command =
+                    "env -u INK_SCRIPT INK_HOST=headless bin/" + std::string(program);
+                for (const std::string& a : arguments(program)) command += " " + a;
+                command += " </dev/null >out.txt 2>err.txt";
+                const int raw = std::system(command.c_str());
+                ASSERT_TRUE(WIFEXITED(raw)) << what;
+                EXPECT_EQ(WEXITSTATUS(raw), 1) << what;
+                const std::string err = read_file("err.txt");
+                EXPECT_EQ(lines(err), broken_here ? 2 : 1) << what << ": " << err;
+                EXPECT_NE(err.find(std::string(program) + ": no whole copy of " + missing),
+                          std::string::npos)
+                    << what << ": " << err;
+                EXPECT_FALSE(fs::exists("last.png")) << what;  // no display was opened
+            }
+            fs::remove(missing);
+        }
+    }
+}
+
+}  // namespace
