@@ -46,6 +46,7 @@ set(INK_GFX_SOURCES
     gfx/files/directory.cpp
     gfx/files/pen_check.cpp
     gfx/files/pen_file.cpp
+    gfx/files/replace_file.cpp
     gfx/files/sprite_bank.cpp
     gfx/input/console.cpp
     gfx/input/keyboard.cpp

@@ -405,14 +405,20 @@ TEST_F(PenAtomicSave, SaveNewTakesOnlyAFreeName) {
 }
 
 // Runs `save` in a child process as a user who is not root (nobody, when the test runs as
-// root): 0 or -1 as the save answered, 77 when the user cannot be changed.
-int save_as_ordinary_user(const char* name) {
+// root), its files limited to `limit` bytes when above 0: 0 or -1 as the save answered, 77 when
+// the user cannot be changed.
+int save_as_ordinary_user(const char* name, rlim_t limit = 0) {
     pid_t child = ::fork();
     if (child < 0) return 77;
     if (child == 0) {
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
                                  ::setuid(65534) != 0 || ::geteuid() == 0)) {
             ::_exit(77);
+        }
+        if (limit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = {limit, limit};
+            if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(77);
         }
         ::_exit(save_pen_file(name) == 0 ? 0 : 1);
     }
@@ -493,17 +499,63 @@ TEST_F(PenAtomicSave, MissingDirectoryWritesNothing) {
     expect_old_file_intact();
 }
 
-TEST_F(PenAtomicSave, ReadOnlyDirectoryKeepsTheOldFile) {
+// In a folder that its user may not write, no file can be made beside the recording: one the
+// user may write is written in place (its room reserved first, so a size limit refuses before
+// it changes), one the user may not write is left alone.
+TEST_F(PenAtomicSave, ReadOnlyDirectoryWritesAWritableFileInPlace) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        rlim_t limit;  // bytes a file may hold; 0: no limit
+        bool saved;
+    };
+    const Case cases[] = {
+        {"writable", 0666, 0, true},
+        {"write_protected", 0644, 0, false},
+        {"writable_but_too_large", 0666, 1000, false},
+    };
     ASSERT_EQ(::chmod(".", 0777), 0);
     fs::create_directory("RO");
-    fs::rename("OLD.PEN", "RO/OLD.PEN");
-    ASSERT_EQ(::chmod("RO/OLD.PEN", 0666), 0);  // only the directory refuses
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod("RO", 0755), 0);
+        ASSERT_TRUE(write_file("RO/OLD.PEN", old_));
+        ASSERT_EQ(::chmod("RO/OLD.PEN", c.mode), 0);  // root's file, as is the folder
+        struct stat before {};
+        ASSERT_EQ(::stat("RO/OLD.PEN", &before), 0);
+        ASSERT_EQ(::chmod("RO", 0555), 0);
+        const int result = save_as_ordinary_user("RO/OLD.PEN", c.limit);
+        ASSERT_EQ(::chmod("RO", 0755), 0);
+        if (result == 77) GTEST_SKIP() << "cannot run the save as a user other than root";
+        EXPECT_EQ(entries("RO"), std::set<std::string>{"OLD.PEN"}) << c.what;
+        if (!c.saved) {
+            EXPECT_EQ(result, -1) << c.what;
+            expect_old_file_intact("RO");
+            continue;
+        }
+        EXPECT_EQ(result, 0) << c.what;
+        EXPECT_EQ(fs::file_size("RO/OLD.PEN"), 53u + 9u * 1000) << c.what;
+        struct stat after {};
+        ASSERT_EQ(::stat("RO/OLD.PEN", &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;  // the same file, written in place
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.what;
+        EXPECT_EQ(after.st_mode & 07777, c.mode) << c.what;
+        ASSERT_EQ(load_pen_file("RO/OLD.PEN"), 0);
+        EXPECT_EQ(pen_header_count(), 1000u) << c.what;
+    }
+}
+
+// A recording written in place over a longer one is cut at its own end.
+TEST_F(PenAtomicSave, InPlaceOverALongerFileEndsAtItsOwnEnd) {
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    fs::create_directory("RO");
+    ASSERT_TRUE(write_file("RO/OLD.PEN", header("OLD.PEN", 2000) + std::string(9 * 2000, '\1')));
+    ASSERT_EQ(::chmod("RO/OLD.PEN", 0666), 0);
     ASSERT_EQ(::chmod("RO", 0555), 0);
     const int result = save_as_ordinary_user("RO/OLD.PEN");
     ASSERT_EQ(::chmod("RO", 0755), 0);
     if (result == 77) GTEST_SKIP() << "cannot run the save as a user other than root";
-    EXPECT_EQ(result, -1);
-    expect_old_file_intact("RO");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(fs::file_size("RO/OLD.PEN"), 53u + 9u * 1000);
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ bool write_final_png(const Picture& picture, int s, const std::string& path) {
 
 int export_recording(const ExportOptions& options, bool progress, std::string& error,
                      ExportReport* report) {
+    if (!outputs_apart(options, error)) return EXPORT_BAD_ARGUMENTS;
     int64_t samples = samples_in(options.input, error);
     if (samples < 0) return EXPORT_FAILED;
 

@@ -9,9 +9,9 @@
 
 // Exit statuses of inkexport.
 constexpr int EXPORT_OK = 0;
-constexpr int EXPORT_FAILED = 1;  // unreadable input, unwritable output, no encoder
-constexpr int EXPORT_BAD_ARGUMENTS = 2;
-constexpr int EXPORT_INTERRUPTED = 130;  // SIGINT or SIGTERM; nothing was written
+constexpr int EXPORT_FAILED = 1;         // unreadable input, unwritable output, no encoder
+constexpr int EXPORT_BAD_ARGUMENTS = 2;  // also an output that is the input or the other output
+constexpr int EXPORT_INTERRUPTED = 130;  // SIGINT, SIGTERM or SIGHUP; nothing was written
 
 // The retrace rate of the machine the replay runs on: one frame per retrace at 60 Hz.
 constexpr int EXPORT_RETRACE_HZ = 60;

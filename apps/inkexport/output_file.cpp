@@ -1,8 +1,6 @@
-// Temporary output files renamed into place.
+// Output files written whole beside their targets.
 #include "apps/inkexport/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,40 +8,37 @@
 
 namespace {
 
-// The mode a newly created file gets under the current umask (mkstemp makes it 0600).
-mode_t new_file_mode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+std::string cannot_write(const std::string& target, int why) {
+    if (why == EISDIR) return "cannot write " + target + ": it is a directory";
+    if (why == ENODEV) return "cannot write " + target + ": it is not a regular file";
+    return "cannot write " + target + ": " + std::strerror(why);
 }
 
 }  // namespace
 
+bool outputs_apart(const ExportOptions& options, std::string& error) {
+    if (same_file(options.output, options.input)) {
+        error = "the output " + options.output + " is the recording " + options.input;
+    } else if (!options.png.empty() && same_file(options.png, options.input)) {
+        error = "--png " + options.png + " is the recording " + options.input;
+    } else if (!options.png.empty() && same_file(options.png, options.output)) {
+        error = "--png " + options.png + " and the output " + options.output + " are one file";
+    } else {
+        return true;
+    }
+    return false;
+}
+
 bool output_open(OutputFile& out, const std::string& target, std::string& error) {
     output_discard(out);
-    out.target = target;
-    struct stat st {};
-    // Only a regular file is replaced: a rename would put a device or a directory aside.
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        error = "cannot write " + target +
-                (S_ISDIR(st.st_mode) ? ": it is a directory" : ": it is not a regular file");
+    if (int why = replace_begin(out, target); why != 0) {
+        error = cannot_write(target, why);
         return false;
     }
-    // In the target's own directory, so that the rename stays on one file system.
-    std::string temp = target + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error = "cannot write " + target + ": " + std::strerror(errno);
-        return false;
-    }
-    out.temp = temp;
-    ::fchmod(fd, new_file_mode());
-    out.file = ::fdopen(fd, "wb");
+    out.file = ::fdopen(out.fd, "wb");
     if (!out.file) {
-        error = "cannot write " + target + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        out.temp.clear();
+        error = cannot_write(target, errno);
+        replace_abandon(out);
         return false;
     }
     return true;
@@ -52,40 +47,27 @@ bool output_open(OutputFile& out, const std::string& target, std::string& error)
 void output_close(OutputFile& out) {
     if (out.file) std::fclose(out.file);
     out.file = nullptr;
+    out.fd = -1;  // closed with its stream
 }
 
 bool output_commit(OutputFile& out, std::string& error) {
-    bool ok = true;
-    int saved = 0;
+    int why = 0;
     if (out.file) {
-        ok = std::fflush(out.file) == 0 && ::fsync(::fileno(out.file)) == 0;
-        if (!ok) saved = errno;
-        if (std::fclose(out.file) != 0 && ok) {
-            ok = false;
-            saved = errno;
-        }
+        if (std::fflush(out.file) != 0) why = errno;
+        if (std::fclose(out.file) != 0 && why == 0) why = errno;
         out.file = nullptr;
-    } else if (!out.temp.empty()) {
-        // Written by name by another writer (a video, a PNG): flushed to disk all the same.
-        int fd = ::open(out.temp.c_str(), O_RDONLY);
-        ok = fd >= 0 && ::fsync(fd) == 0;
-        if (!ok) saved = errno;
-        if (fd >= 0) ::close(fd);
+        out.fd = -1;
     }
-    if (ok && std::rename(out.temp.c_str(), out.target.c_str()) != 0) {
-        ok = false;
-        saved = errno;
+    if (why == 0) why = replace_commit(out);
+    if (why != 0) {
+        error = cannot_write(out.target, why);
+        output_discard(out);
+        return false;
     }
-    if (!ok) {
-        error = "cannot write " + out.target + ": " + std::strerror(saved ? saved : EIO);
-        ::unlink(out.temp.c_str());
-    }
-    out.temp.clear();
-    return ok;
+    return true;
 }
 
 void output_discard(OutputFile& out) {
     output_close(out);
-    if (!out.temp.empty()) ::unlink(out.temp.c_str());
-    out.temp.clear();
+    replace_abandon(out);
 }

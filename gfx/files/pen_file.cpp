@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "gfx/files/replace_file.h"
+
 PenHeader pen_header{};
 PenRecord pen_records[PEN_RECORD_MAX]{};
 int32_t pen_count = 0;
@@ -95,13 +97,6 @@ size_t transfer_all(int fd, iovec* parts, int count, Io io, int& error) {
     return moved;
 }
 
-// The mode a newly created file gets under the current umask.
-mode_t new_file_mode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 void pen_header_init() {
@@ -118,77 +113,35 @@ uint32_t pen_header_count() {
 
 namespace {
 
-// Writes the recording into a new file beside `name` under a unique temporary name (in the
-// target's own directory, so that putting it in place stays within one file system), with
-// `earlier`'s permission bits and, where the system allows, its owner, or as a new file when
-// `earlier` is null; flushed to disk. False, with nothing left behind, when any of it fails.
-bool write_beside(const char* name, const struct stat* earlier, std::string& temp) {
+// Writes the recording under `name`, as `placing` says; in place only where `in_place`
+// allows. 0, or -1 with errno.
+int save_as(const char* name, InPlace in_place, Placing placing) {
     int32_t n = pen_count < 0 ? 0 : pen_count > PEN_RECORD_MAX ? PEN_RECORD_MAX : pen_count;
     put_count(static_cast<uint32_t>(n));
     FileParts file(static_cast<size_t>(n));
     put_header(file.header);
     const size_t size = HEADER_BYTES + size_t{PEN_RECORD_BYTES} * static_cast<size_t>(n);
 
-    temp = std::string(name) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    mode_t mode = new_file_mode();
-    if (earlier) {
-        // The replacement is the same file to its users: its permission bits, and its owner
-        // where the system lets the saver give it (root may).
-        if (::fchown(fd, earlier->st_uid, earlier->st_gid) != 0) {
-            // Not allowed to this user: the replacement is the saver's own, as a new file is.
-        }
-        mode = earlier->st_mode & 0777;
+    ReplaceFile out;
+    int why = replace_begin(out, name, in_place);
+    if (why == 0 && out.temp.empty()) why = replace_reserve(out, off_t(size));
+    if (why == 0 && transfer_all(out.fd, file.parts, 2, ::writev, why) != size && why == 0) {
+        why = EIO;
     }
-    int error = 0;
-    bool ok = ::fchmod(fd, mode) == 0 && transfer_all(fd, file.parts, 2, ::writev, error) == size &&
-              ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (why == 0) {
+        why = replace_commit(out, placing);
+    } else {
+        replace_abandon(out);
+    }
+    errno = why;
+    return why == 0 ? 0 : -1;
 }
 
 }  // namespace
 
 int save_pen_file(const char* name) {
-    // The save goes where writing the file itself would go, and nowhere else: an earlier file
-    // must be a regular file that this user may write. Opening it asks the system itself (mode
-    // bits, root, access lists, read-only mounts); it neither truncates nor blocks.
-    struct stat earlier {};
-    bool replacing = false;
-    if (int probe = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); probe >= 0) {
-        const bool regular = ::fstat(probe, &earlier) == 0 && S_ISREG(earlier.st_mode);
-        ::close(probe);
-        if (!regular) return -1;
-        replacing = true;
-    } else if (errno != ENOENT) {
-        return -1;
-    }
-    std::string temp;
-    if (!write_beside(name, replacing ? &earlier : nullptr, temp)) return -1;
-    // The rename replaces the target in one step.
-    if (std::rename(temp.c_str(), name) == 0) return 0;
-    ::unlink(temp.c_str());
-    return -1;
+    return save_as(name, InPlace::allowed, Placing::over);
 }
-
-namespace {
-
-// Renames `from` to `to` only where nothing has the name `to`, checked and done in one step;
-// -1 with ENOSYS where the C library has no such rename (the web build's).
-int rename_no_replace(const char* from, const char* to) {
-#ifdef RENAME_NOREPLACE
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-#else
-    (void)from;
-    (void)to;
-    errno = ENOSYS;
-    return -1;
-#endif
-}
-
-}  // namespace
 
 int save_new_pen_file(const char* name) {
     struct stat taken {};
@@ -196,29 +149,7 @@ int save_new_pen_file(const char* name) {
         errno = EEXIST;
         return -1;
     }
-    std::string temp;
-    if (!write_beside(name, nullptr, temp)) return -1;
-    // Put in place only where nothing has the name, checked and done in one step. A file
-    // system that cannot rename so may still link the file under the name, which is as safe.
-    int placed = rename_no_replace(temp.c_str(), name);
-    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        placed = ::link(temp.c_str(), name);
-        if (placed != 0 && errno != EEXIST && ::lstat(name, &taken) != 0 && errno == ENOENT) {
-            // No links either (the browser's file system, where nothing else runs between the
-            // look and the rename): the name is free, so a plain rename takes it.
-            placed = std::rename(temp.c_str(), name);
-            if (placed == 0) return 0;
-        }
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        errno = saved;
-        return placed == 0 ? 0 : -1;
-    }
-    if (placed == 0) return 0;
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    return -1;
+    return save_as(name, InPlace::never, Placing::if_free);
 }
 
 int load_pen_file(const char* name, PenCheck* check) {

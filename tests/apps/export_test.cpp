@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "apps/inkexport/export.h"
 #include "apps/pen/pen.h"
 #include "apps/support/export_fixture.h"
+#include "apps/support/pen_fixture.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
 #include "gfx/files/pen_file.h"
@@ -258,8 +260,11 @@ TEST(ExportProgram, RefusesBadInputWithOneLineAndLeavesNothing) {
     ASSERT_TRUE(write_file("hollow.pen", header_only));
     ASSERT_TRUE(write_file("old.gif", "an earlier export"));
     fs::create_directory("folder");
-    const std::vector<std::string> files = {"good.pen",   "empty.pen", "short.pen",
-                                            "hollow.pen", "old.gif",   "folder"};
+    fs::create_symlink("good.pen", "link.gif");
+    fs::create_hard_link("good.pen", "hard.gif");
+    const std::string good = read_file("good.pen");
+    const std::vector<std::string> files = {"good.pen", "empty.pen", "short.pen", "hollow.pen",
+                                            "old.gif",  "folder",    "link.gif",  "hard.gif"};
 
     const Refusal cases[] = {
         {"no_arguments", "", 2, "expected"},
@@ -277,6 +282,15 @@ TEST(ExportProgram, RefusesBadInputWithOneLineAndLeavesNothing) {
         {"output_is_folder", "--format gif good.pen folder", 1, "directory"},
         {"png_folder_missing", "--png nowhere/a.png good.pen out.gif", 1, "nowhere/a.png"},
         {"earlier_file_kept", "empty.pen old.gif", 1, "no samples"},
+        // An output that is the input, or both outputs one file, however named.
+        {"output_is_input", "--format gif good.pen good.pen", 2, "is the recording good.pen"},
+        {"output_is_input_by_path", "--format gif good.pen ./folder/../good.pen", 2,
+         "is the recording"},
+        {"output_links_to_input", "good.pen link.gif", 2, "is the recording"},
+        {"output_is_another_name_of_input", "good.pen hard.gif", 2, "is the recording"},
+        {"png_is_input", "--png good.pen good.pen out.gif", 2, "--png good.pen is the recording"},
+        {"png_is_output", "--png old.gif good.pen old.gif", 2, "are one file"},
+        {"png_is_output_yet_to_be_made", "--png ./new.gif good.pen new.gif", 2, "are one file"},
     };
     for (const Refusal& c : cases) {
         ProgramRun r = run_inkexport(c.args);
@@ -288,6 +302,80 @@ TEST(ExportProgram, RefusesBadInputWithOneLineAndLeavesNothing) {
         EXPECT_TRUE(r.out.empty()) << c.name;
         EXPECT_EQ(strays(files), std::vector<std::string>{}) << c.name;
         EXPECT_EQ(read_file("old.gif"), "an earlier export") << c.name;
+        EXPECT_EQ(read_file("good.pen"), good) << c.name;
+    }
+}
+
+// An output written over an earlier file is that file to its users: its mode and owner stay,
+// whatever the umask (the PNG too, which its writer makes afresh by name).
+TEST(ExportProgram, ReplacedOutputsKeepTheirModeAndOwner) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    save_recording("good.pen", {{10, 10, PEN_FLAG_DOWN}, {12, 12, PEN_FLAG_DOWN}});
+    const bool root = ::geteuid() == 0;
+    const mode_t umask_before = ::umask(022);
+    for (mode_t mode : {0600, 0640, 0604, 0660}) {
+        for (const char* name : {"out.gif", "last.png"}) {
+            ASSERT_TRUE(write_file(name, "an earlier export"));
+            ASSERT_EQ(::chmod(name, mode), 0);
+            if (root) {
+                ASSERT_EQ(::chown(name, 65534, 65534), 0);
+            }
+        }
+        ProgramRun r = run_inkexport("--hold 0.5 --png last.png good.pen out.gif");
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (const char* name : {"out.gif", "last.png"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(name, &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode) << name << " " << std::oct << mode;
+            if (root) {
+                EXPECT_EQ(st.st_uid, 65534u) << name;
+            }
+            EXPECT_NE(read_file(name), "an earlier export") << name;
+        }
+    }
+    ::umask(umask_before);
+    EXPECT_EQ(strays({"good.pen", "out.gif", "last.png"}), std::vector<std::string>{});
+}
+
+// An output its user may not write is not replaced, though the folder would let a new file
+// take its name: the export fails as writing the file itself would. One the user may write is.
+TEST(ExportProgram, WriteProtectedOutputIsNotReplaced) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    ASSERT_EQ(::chmod(".", 0777), 0);  // only the files' own modes refuse
+    save_recording("good.pen", {{10, 10, PEN_FLAG_DOWN}, {12, 12, PEN_FLAG_DOWN}});
+    ASSERT_EQ(::chmod("good.pen", 0644), 0);
+    struct Case {
+        const char* args;
+        const char* kept;  // the protected file
+    };
+    for (const Case& c : {Case{"good.pen out.gif", "out.gif"},
+                          Case{"--png last.png good.pen out.gif", "last.png"}}) {
+        for (const char* name : {"out.gif", "last.png"}) {
+            ASSERT_TRUE(write_file(name, "an earlier export"));
+            ASSERT_EQ(::chmod(name, 0666), 0);
+        }
+        ASSERT_EQ(::chmod(c.kept, 0444), 0);
+        std::vector<std::string> args = {"--hold", "0.5"};
+        for (size_t at = 0, end = 0; end != std::string::npos; at = end + 1) {
+            end = std::string(c.args).find(' ', at);
+            args.push_back(std::string(c.args).substr(at, end - at));
+        }
+        OtherUserRun r = run_as_other_user("inkexport", args);
+        if (!r.skip.empty()) GTEST_SKIP() << r.skip;
+        EXPECT_EQ(r.status, 1) << c.args << ": " << r.err;
+        EXPECT_EQ(r.err,
+                  std::string("inkexport: cannot write ") + c.kept + ": Permission denied\n");
+        for (const char* name : {"out.gif", "last.png"}) {
+            EXPECT_EQ(read_file(name), "an earlier export") << c.args << ": " << name;
+        }
+        EXPECT_EQ(strays({"good.pen", "out.gif", "last.png"}), std::vector<std::string>{});
+        // Writable, the same file is replaced.
+        ASSERT_EQ(::chmod(c.kept, 0666), 0);
+        r = run_as_other_user("inkexport", args);
+        EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+        EXPECT_NE(read_file(c.kept), "an earlier export") << c.args;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
+#include "gfx/files/replace_file.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/mouse.h"
 #include "platform/input.h"
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
     unsigned long samples = std::strtoul(argv[2], &end, 10);
     if (*argv[2] == '\0' || *end != '\0' || errno != 0 || samples > 0xFFFFFFFFul) {
         std::fprintf(stderr, "penframe: %s is not a number of samples\n", argv[2]);
+        return 2;
+    }
+    if (same_file(argv[3], argv[1])) {
+        std::fprintf(stderr, "penframe: the output %s is the recording %s\n", argv[3], argv[1]);
         return 2;
     }
     Grab grab;

@@ -36,3 +36,18 @@ void write_recording(const std::string& name, const std::vector<PenRecord>& samp
 int run_program(const std::string& program, const std::vector<std::string>& args,
                 const std::string& script, const std::vector<std::string>& env = {},
                 std::string* err = nullptr, std::string* out = nullptr);
+
+// What a program run as another user did: its exit status (128 + the signal that ended it) and
+// standard error; or, where no such run can be made here, why not (`skip`).
+struct OtherUserRun {
+    int status = -1;
+    std::string err;
+    std::string skip;
+};
+// Runs `program` of the build in the working directory as a user who is not root: nobody when
+// the test runs as root, else the test's own user. It runs from a copy of the program and its
+// data files in a folder every user may enter, since the build may lie where nobody can reach.
+// `env` adds settings (INK_HOST=headless is given); `limit_bytes` above 0 limits the size of
+// the files it writes.
+OtherUserRun run_as_other_user(const std::string& program, const std::vector<std::string>& args,
+                               const std::vector<std::string>& env = {}, long limit_bytes = 0);

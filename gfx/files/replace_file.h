@@ -1,0 +1,50 @@
+// Writing a file whole in place of an earlier one: under a temporary name beside the target,
+// flushed to disk and renamed over it once complete, so that a failed or interrupted write
+// leaves the earlier file as it was and nothing half-written beside it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+struct ReplaceFile {
+    std::string target;
+    std::string temp;      // the name it is written under until replace_commit; "" when in place
+    int fd = -1;           // open for writing until replace_commit (-1 once a writer closed it)
+    bool earlier = false;  // an earlier file is replaced
+    mode_t mode = 0;       // the permission bits the result gets
+    uid_t uid = 0;         // the earlier file's owner and group, given where the system lets
+    gid_t gid = 0;
+};
+
+// Where no temporary file can be made beside the target (a folder this user may not write),
+// whether the target itself, if this user may write it, is written in place: not in one step,
+// so a failed or interrupted write leaves it part written.
+enum class InPlace { never, allowed };
+
+// Starts replacing `target`, as writing the file itself would: it must be absent or a regular
+// file that this user may write (the system decides: mode bits, root, access lists, read-only
+// mounts). The temporary file gets the earlier file's permission bits and, where the system
+// lets this user give them, its owner and group; a new file gets the mode of any new file
+// under the umask. 0, or the errno value of why not: EISDIR for a folder, ENODEV for anything
+// else that is not a regular file. Nothing is changed on failure.
+int replace_begin(ReplaceFile& f, const std::string& target, InPlace in_place = InPlace::never);
+// Reserves `size` bytes for the file, so that a full disk or a size limit refuses before any
+// byte of an earlier file written in place is changed. 0 or the errno value.
+int replace_reserve(ReplaceFile& f, off_t size);
+// How the finished file takes its name.
+enum class Placing {
+    over,     // replacing whatever file has it
+    if_free,  // only where nothing has it, checked and done in one step (EEXIST if taken)
+};
+
+// Ends the file: flushed to disk (also one that a writer closed and wrote again by name), its
+// mode given again, and renamed to the target (written in place: cut at the write offset).
+// 0, or the errno value; the temporary file is then removed and the target left as it was.
+int replace_commit(ReplaceFile& f, Placing placing = Placing::over);
+// Closes and removes the temporary file; the target stays as it was.
+void replace_abandon(ReplaceFile& f);
+
+// True when `a` and `b` name one file: the same file through another path, a link or another
+// name, or one name yet to be made, reached through two paths.
+bool same_file(const std::string& a, const std::string& b);
