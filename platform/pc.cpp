@@ -36,18 +36,21 @@ std::unique_ptr<Host> make_host(const Config& config, BootFailure& failure) {
     return nullptr;
 }
 
-volatile std::sig_atomic_t signal_close = 0;
+volatile std::sig_atomic_t signal_close = 0;  // the signal that asked to end, 0 for none
 
-void on_signal(int) {
-    signal_close = 1;
+void on_signal(int signal) {
+    signal_close = signal;
 }
 
 void install_signal_handlers() {
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A hang-up (the terminal gone) ends the program as the other requests do: cleanly.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // A file grown past the size limit is a failed write (EFBIG), not the end of the program
+    // with its temporary files left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void at_exit() {
@@ -258,6 +261,10 @@ bool close_requested() {
     Machine& m = machine();
     if (signal_close) m.close_requested = true;
     return m.close_requested;
+}
+
+int close_signal() {
+    return signal_close;
 }
 
 void request_close() {

@@ -59,7 +59,12 @@ void outp(uint16_t port, uint8_t value);
 uint8_t* flat(uint32_t linear);
 constexpr uint32_t MEMORY_BYTES = 0x110000;
 
-// The machine asks the program to end (window closed, SIGINT/SIGTERM, the script's `close`).
+// The machine asks the program to end (window closed, SIGINT/SIGTERM/SIGHUP, the script's
+// `close`).
 bool close_requested();
+// The signal that asked the program to end since power-on (SIGINT, SIGTERM or SIGHUP), 0 when
+// none did. Signal handlers are installed at the first power-on; SIGXFSZ is then ignored, so
+// that a write past the file-size limit fails with EFBIG.
+int close_signal();
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 #include "gfx/display/screen.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
+#include "gfx/input/console.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;  // nothing printed, the display left alone
@@ -22,5 +23,5 @@ int main(int argc, char** argv) {
     if (open_pen_display() != 0) return 1;
     play_pen_recording();
     gfx_close();
-    return 0;
+    return quit_signal() != 0 ? 130 : 0;  // interrupted, as a shell reports Ctrl+C
 }

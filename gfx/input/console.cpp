@@ -20,3 +20,7 @@ int read_key() {
 bool quit_requested() {
     return pc::close_requested();
 }
+
+int quit_signal() {
+    return pc::close_signal();
+}

@@ -5,5 +5,7 @@
 int key_waiting();
 // The next key byte, without echo (DOS INT 21h 08h); 0 then the scan code for keys without one.
 int read_key();
-// True once the machine asks the program to end (window closed, SIGINT or SIGTERM).
+// True once the machine asks the program to end (window closed, SIGINT, SIGTERM or SIGHUP).
 bool quit_requested();
+// The signal that asked the program to end (SIGINT, SIGTERM or SIGHUP), 0 when none did.
+int quit_signal();

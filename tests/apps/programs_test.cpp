@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,6 +92,16 @@ std::vector<PenRecord> expected_samples(const std::string& script, uint64_t star
             t = presented;
         }
     }
+}
+
+// The temporary files beside `name`: the names that begin with it and a dot.
+std::vector<std::string> strays_beside(const std::string& name) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind(name + ".", 0) == 0) found.push_back(n);
+    }
+    return found;
 }
 
 bool same(const PenRecord& a, const PenRecord& b) {
@@ -346,27 +358,101 @@ TEST_F(ProgramTest, ClosingTheWindowSavesTheRecording) {
     EXPECT_GE(pen_header_count(), 55u);
 }
 
-TEST_F(ProgramTest, SigtermSavesTheRecording) {
-    write_file("script.txt", LONG_RECORDING);
-    std::string path = std::string(INK_BIN_DIR) + "/inkcraft";
+// Starts `program` of the build in the working directory, standard error into err.txt; its id.
+pid_t start_program(const std::string& program, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env) {
+    std::string path = std::string(INK_BIN_DIR) + "/" + program;
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
-        setenv("INK_HOST", "headless", 1);
-        setenv("INK_SCRIPT", "script.txt", 1);
-        execl(path.c_str(), path.c_str(), nullptr);
+        int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(err, 2);
+        for (const std::string& v : env) putenv(strdup(v.c_str()));
+        std::vector<char*> argv{path.data()};
+        for (const std::string& a : args) argv.push_back(strdup(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
-    // Wait until the recording is under way, then ask the program to end.
-    usleep(300000);
-    kill(pid, SIGTERM);
+    return pid;
+}
+
+// True once `ready` holds, looked at every 10 ms for up to 20 s.
+bool wait_for(const std::function<bool()>& ready) {
+    for (int i = 0; i < 2000; ++i) {
+        if (ready()) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// A signal that asks a program to end is taken as a request to end cleanly: the maker saves the
+// drawing it is recording, the player stops with status 130, and inkexport stops with status 130
+// leaving no temporary file.
+struct SignalCase {
+    const char* what;
+    const char* program;
+    int signal;
+    int status;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class SignalTest : public ProgramTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalTest, EndsTheProgramCleanly) {
+    const SignalCase& c = GetParam();
+    const std::string program = c.program;
+    // A replay or an export that would run for ten virtual minutes, or a recording as long.
+    write_recording("long.pen", std::vector<PenRecord>(36000, {20, 20, PEN_FLAG_DOWN}));
+    const std::string pen = read_file("long.pen");
+    pid_t pid = -1;
+    std::function<bool()> under_way;
+    if (program == "inkcraft") {
+        std::string script = LONG_RECORDING;
+        script.replace(script.find("+600000"), 7, "+500 capture started.png\n+599500");
+        write_file("script.txt", script);
+        pid = start_program(program, {}, {"INK_HOST=headless", "INK_SCRIPT=script.txt"});
+        under_way = [] { return std::filesystem::exists("started.png"); };
+    } else if (program == "inkshow") {
+        write_file("script.txt", "100 capture started.png\n");
+        pid =
+            start_program(program, {"long.pen"},
+                          {"INK_HOST=headless", "INK_SCRIPT=script.txt", "INK_IDLE_TIMEOUT_MS=0"});
+        under_way = [] { return std::filesystem::exists("started.png"); };
+    } else {
+        pid = start_program(program, {"long.pen", "w.gif"}, {});
+        under_way = [] { return !strays_beside("w.gif").empty(); };
+    }
+    ASSERT_GT(pid, 0);
+    const bool started = wait_for(under_way);
+    kill(pid, c.signal);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    ASSERT_EQ(load_pen_file("long.pen"), 0);
-    EXPECT_GT(pen_header_count(), 0u);
-    EXPECT_LT(pen_header_count(), 36000u);  // ended early, not by its script
+    ASSERT_TRUE(started) << c.what << ": " << read_file("err.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << c.what << ": ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << read_file("err.txt");
+    if (program == "inkcraft") {
+        ASSERT_EQ(load_pen_file("long.pen"), 0);
+        EXPECT_GT(pen_header_count(), 0u);
+        EXPECT_LT(pen_header_count(), 36000u);  // ended early, not by its script
+    } else {
+        EXPECT_EQ(read_file("long.pen"), pen);
+        EXPECT_FALSE(std::filesystem::exists("w.gif"));
+        EXPECT_EQ(strays_beside("w.gif"), std::vector<std::string>{});
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
+                         ::testing::Values(SignalCase{"maker_sigterm", "inkcraft", SIGTERM, 0},
+                                           SignalCase{"maker_sighup", "inkcraft", SIGHUP, 0},
+                                           SignalCase{"maker_sigint", "inkcraft", SIGINT, 0},
+                                           SignalCase{"player_sigterm", "inkshow", SIGTERM, 130},
+                                           SignalCase{"player_sigint", "inkshow", SIGINT, 130},
+                                           SignalCase{"player_sighup", "inkshow", SIGHUP, 130},
+                                           SignalCase{"export_sigterm", "inkexport", SIGTERM, 130},
+                                           SignalCase{"export_sighup", "inkexport", SIGHUP, 130}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -90,8 +90,9 @@ ProgramRun run_inkexport(const std::string& args, int limit_kb) {
     std::string command =
         std::string(INK_BIN_DIR) + "/inkexport " + args + " >out.txt 2>err.txt </dev/null";
     if (limit_kb > 0) {
-        // The shell's ulimit -f counts 512-byte blocks; an ignored SIGXFSZ stays ignored.
-        command = "trap '' XFSZ; ulimit -f " + std::to_string(limit_kb * 2) + "; exec " + command;
+        // The shell's ulimit -f counts 512-byte blocks. SIGXFSZ keeps its default, which ends
+        // the program: it must take the signal as a failed write itself.
+        command = "ulimit -f " + std::to_string(limit_kb * 2) + "; exec " + command;
     }
     int raw = std::system(command.c_str());
     ProgramRun r;

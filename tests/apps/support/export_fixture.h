@@ -39,7 +39,7 @@ struct ProgramRun {
 
 // Runs the inkexport program with `args` in the working directory, input from /dev/null. A
 // `limit_kb` above 0 limits the size of files it writes, as a full disk would (writes beyond
-// fail with EFBIG instead of ending the program).
+// fail with EFBIG, and SIGXFSZ, which the program must not die of).
 ProgramRun run_inkexport(const std::string& args, int limit_kb = 0);
 
 // Names in the working directory other than the ones given.
