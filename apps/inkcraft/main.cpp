@@ -27,13 +27,14 @@ void play_or_explain(const char* typed) {
 
 int main() {
     if (open_pen_display() != 0) return 1;
+    bool lost = false;  // a drawing that no file could take: the run failed
     for (;;) {
         int choice = main_menu();
         if (choice == MENU_QUIT) break;
-        if (choice == MENU_RECORD) record_pen_file(file_name);
+        if (choice == MENU_RECORD) lost = record_pen_file(file_name) == RECORD_LOST || lost;
         if (choice == MENU_PLAY) play_or_explain(file_name);
     }
     free_sprite_bank();
     gfx_close();
-    return 0;
+    return lost ? 1 : 0;
 }

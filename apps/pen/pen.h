@@ -31,8 +31,12 @@ void play_pen_recording();
 
 // Records a pen animation after a five-second countdown and saves it as `name` (the 13-byte
 // file-name buffer). When the save fails the user is told and asked for another name, which
-// replaces `name`; an empty answer discards the recording.
-// 0 when saved, -1 when the recording was discarded or could not be saved.
+// replaces `name`; an empty answer discards the recording. Asked to end meanwhile, it saves
+// under a recovery name, and says on standard error where, or that the drawing is lost.
+// RECORD_SAVED, RECORD_DISCARDED (by the user), or RECORD_LOST (no name could take it).
+constexpr int RECORD_SAVED = 0;
+constexpr int RECORD_DISCARDED = -1;
+constexpr int RECORD_LOST = -2;
 int record_pen_file(char* name);
 
 // The VESA mode of the maker's and the player's picture: 640 × 480, 256 colours.

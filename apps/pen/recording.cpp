@@ -34,25 +34,34 @@ void recovery_name(int n, char (&name)[FILE_NAME_BYTES]) {
 }
 
 // Saves the drawing under the first free recovery name, never over an earlier file, and says
-// which. 0 when saved, -1 when no recovery name could take it.
-int save_for_recovery(const char* failed) {
+// which, or that the drawing is lost and why. `failed` is the name that could not be saved,
+// `why` the errno value of its failure. RECORD_SAVED or RECORD_LOST.
+int save_for_recovery(const char* failed, int why) {
     char name[FILE_NAME_BYTES];
     for (int n = 0; n < RECOVERY_NAMES; ++n) {
         recovery_name(n, name);
         std::memset(pen_header.name, 0, sizeof pen_header.name);
         std::memcpy(pen_header.name, name, std::strlen(name) + 1);
         if (save_new_pen_file(name) == 0) {
-            std::fprintf(stderr, "%s: could not save %s; the recording is in %s\n",
-                         program_invocation_short_name, failed, name);
-            return 0;
+            std::fprintf(stderr, "%s: could not save %s (%s); the recording is in %s\n",
+                         program_invocation_short_name, failed, std::strerror(why), name);
+            return RECORD_SAVED;
         }
-        if (errno != EEXIST) break;  // not a taken name: no other name here will do better
+        if (errno != EEXIST) {
+            // Not a taken name: no other name here will do better.
+            std::fprintf(stderr,
+                         "%s: could not save the recording as %s (%s) nor as %s (%s); the "
+                         "drawing is lost\n",
+                         program_invocation_short_name, failed, std::strerror(why), name,
+                         std::strerror(errno));
+            return RECORD_LOST;
+        }
     }
     std::fprintf(stderr,
-                 "%s: could not save the recording as %s nor under a free recovery name "
-                 "(RECOVER.PEN to RECOVE99.PEN)\n",
-                 program_invocation_short_name, failed);
-    return -1;
+                 "%s: could not save the recording as %s (%s), and every recovery name "
+                 "(RECOVER.PEN to RECOVE99.PEN) is taken; the drawing is lost\n",
+                 program_invocation_short_name, failed, std::strerror(why));
+    return RECORD_LOST;
 }
 
 void store(int32_t x, int32_t y, uint8_t flag) {
@@ -70,12 +79,13 @@ void show_message(const char* text) {
 // The samples are saved under `name`; when that fails the user is told and may give another
 // name. Only an empty name discards the recording.
 int save_or_ask(char* name) {
-    if (save_pen_file(name) == 0) return 0;
+    if (save_pen_file(name) == 0) return RECORD_SAVED;
+    int why = errno;
     char failed[FILE_NAME_BYTES];  // the prompt below reuses file_name, which may be `name`
     std::snprintf(failed, sizeof failed, "%s", name);
     for (;;) {
         // Nobody is left to answer: keep the drawing under a recovery name.
-        if (quit_requested()) return save_for_recovery(failed);
+        if (quit_requested()) return save_for_recovery(failed, why);
         clear_back(0);
         show_message(johab("파일을 저장하지 못했습니다.").data());
         ask_file_name(johab("다른 이름을 써주세요.").data());
@@ -85,11 +95,12 @@ int save_or_ask(char* name) {
             show_message(johab("녹화한 것을 버렸습니다.").data());
             present();
             delay_ms(1500);
-            return -1;
+            return RECORD_DISCARDED;
         }
         if (name != file_name) std::memcpy(name, file_name, sizeof file_name);
         std::memcpy(pen_header.name, name, sizeof pen_header.name);
-        if (save_pen_file(name) == 0) return 0;
+        if (save_pen_file(name) == 0) return RECORD_SAVED;
+        why = errno;
         std::snprintf(failed, sizeof failed, "%s", name);
     }
 }

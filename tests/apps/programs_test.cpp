@@ -349,6 +349,42 @@ TEST_F(ProgramTest, WriteProtectedRecordingIsKeptAndAnotherNameAsked) {
     EXPECT_GE(pen_header_count(), 1u);
 }
 
+// When neither the name nor any recovery name can take the drawing, the maker says it is lost,
+// and why, and fails; it leaves no temporary file behind. Run as nobody, for whom a folder of
+// root's refuses new files.
+TEST_F(ProgramTest, DrawingNoFileCanTakeIsLostAndTheMakerFails) {
+    struct Case {
+        const char* what;
+        mode_t folder;
+        long limit_bytes;  // as on a full disk; 0: no limit
+        const char* why;
+    };
+    const Case cases[] = {
+        {"unwritable_folder", 0555, 0, "Permission denied"},
+        {"full_disk", 0777, 200, "File too large"},
+    };
+    for (const Case& c : cases) {
+        write_file("script.txt",
+                   "300 move 300 165\n+100 click left\n+300 type lost.pen\n+50 key Enter\n"
+                   "+6500 press left\n+1000 close\n");
+        ASSERT_EQ(::chmod(".", c.folder), 0);
+        OtherUserRun r =
+            run_as_other_user("inkcraft", {}, {"INK_SCRIPT=script.txt"}, c.limit_bytes);
+        ASSERT_EQ(::chmod(".", 0700), 0);
+        if (!r.skip.empty()) GTEST_SKIP() << r.skip;
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(std::string("could not save the recording as lost.pen (") + c.why),
+                  std::string::npos)
+            << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("the drawing is lost"), std::string::npos) << c.what << ": " << r.err;
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(".")) {
+            left.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{"script.txt"}) << c.what;
+    }
+}
+
 TEST_F(ProgramTest, ClosingTheWindowSavesTheRecording) {
     std::string script =
         "300 move 300 165\n+100 click left\n+300 type shut.pen\n+50 key Enter\n"

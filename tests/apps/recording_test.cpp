@@ -1,6 +1,9 @@
 // Recording: the countdown, the samples of each mouse state, ending and saving.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -197,7 +200,10 @@ struct RecoveryCase {
     const char* what;
     int taken_below;              // RECOVER.PEN and the numbered names below this are taken
     std::vector<int> also_taken;  // and these
-    const char* chosen;           // nullptr: every recovery name is taken
+    const char* chosen;           // nullptr: no recovery name takes the drawing
+    const char* says = "";        // then the message says this
+    rlim_t limit = 0;  // bytes a file may hold, as on a full disk (above the message's length,
+                       // below the recording's); 0: no limit
 };
 
 void PrintTo(const RecoveryCase& c, std::ostream* os) {
@@ -218,14 +224,26 @@ TEST_P(RecoveryTest, NeverReplacesAnEarlierFile) {
     for (const std::string& name : taken) ASSERT_TRUE(write_file(name, "earlier " + name));
     std::strcpy(file_name, "nodir/x.pen");
     script(std::to_string(AFTER_COUNTDOWN_MS) + " press left\n+200 close\n");
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    if (c.limit > 0) small.rlim_cur = c.limit;
     ::testing::internal::CaptureStderr();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const int result = record_pen_file(file_name);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, old_handler);
     const std::string err = ::testing::internal::GetCapturedStderr();
     for (const std::string& name : taken) EXPECT_EQ(read_file(name), "earlier " + name) << name;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // one line
     if (!c.chosen) {
-        EXPECT_EQ(result, -1);
-        EXPECT_NE(err.find("could not save the recording"), std::string::npos) << err;
+        EXPECT_EQ(result, RECORD_LOST);
+        EXPECT_NE(err.find("could not save the recording as nodir/x.pen (No such file"),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_NE(err.find("the drawing is lost"), std::string::npos) << err;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                                 std::filesystem::directory_iterator()),
                   std::ptrdiff_t(taken.size()));
@@ -239,13 +257,16 @@ TEST_P(RecoveryTest, NeverReplacesAnEarlierFile) {
     EXPECT_EQ(pen_records[pen_header_count() - 1].flag, PEN_FLAG_DOWN);
 }
 
-INSTANTIATE_TEST_SUITE_P(Taken, RecoveryTest,
-                         ::testing::Values(RecoveryCase{"none", 0, {}, "RECOVER.PEN"},
-                                           RecoveryCase{"the_first", 1, {}, "RECOVER1.PEN"},
-                                           RecoveryCase{"a_gap", 1, {2}, "RECOVER1.PEN"},
-                                           RecoveryCase{"one_digit_names", 10, {}, "RECOVE10.PEN"},
-                                           RecoveryCase{"all", 100, {}, nullptr}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Taken, RecoveryTest,
+    ::testing::Values(
+        RecoveryCase{"none", 0, {}, "RECOVER.PEN"},
+        RecoveryCase{"the_first", 1, {}, "RECOVER1.PEN"},
+        RecoveryCase{"a_gap", 1, {2}, "RECOVER1.PEN"},
+        RecoveryCase{"one_digit_names", 10, {}, "RECOVE10.PEN"},
+        RecoveryCase{"all", 100, {}, nullptr, "every recovery name"},
+        RecoveryCase{"disk_full", 2, {}, nullptr, "nor as RECOVER2.PEN (File too large)", 150}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(RecordingTest, CloseRequestSavesAsOnQ) {
     const int t = AFTER_COUNTDOWN_MS;
