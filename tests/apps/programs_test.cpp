@@ -282,6 +282,22 @@ TEST_F(ProgramTest, PlayerFindsItsDataFromAnyDirectory) {
     EXPECT_EQ(err.find("cannot open"), std::string::npos) << err;
 }
 
+// penframe never writes its picture over the recording it replays, however the output is named.
+TEST_F(ProgramTest, PenframeRefusesToWriteOverTheRecording) {
+    write_recording("one.pen", {{5, 5, PEN_FLAG_DOWN}});
+    const std::string pen = read_file("one.pen");
+    std::filesystem::create_symlink("one.pen", "link.png");
+    for (const char* out : {"one.pen", "./one.pen", "link.png"}) {
+        std::string err;
+        EXPECT_EQ(run_program("penframe", {"one.pen", "5", out}, "", {}, &err), 2) << out;
+        EXPECT_EQ(err, std::string("penframe: the output ") + out + " is the recording one.pen\n");
+        EXPECT_EQ(read_file("one.pen"), pen) << out;
+    }
+    EXPECT_EQ(run_program("penframe", {"one.pen", "5", "frame.png"}, ""), 0);
+    pc::Frame f;
+    EXPECT_TRUE(pc::read_png("frame.png", f));
+}
+
 // Without input for INK_IDLE_TIMEOUT_MS the headless host asks the program to end, and says so:
 // a replay longer than that is cut, visibly. 0 lets it play to the end.
 TEST_F(ProgramTest, IdleTimeoutEndsALongReplayAndSaysSo) {
