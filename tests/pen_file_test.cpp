@@ -499,20 +499,24 @@ TEST_F(PenAtomicSave, MissingDirectoryWritesNothing) {
     expect_old_file_intact();
 }
 
-// In a folder that its user may not write, no file can be made beside the recording: one the
-// user may write is written in place (its room reserved first, so a size limit refuses before
-// it changes), one the user may not write is left alone.
-TEST_F(PenAtomicSave, ReadOnlyDirectoryWritesAWritableFileInPlace) {
+// In a folder that its user may not write, no file can be made beside the recording, and in a
+// sticky one (as /tmp) none put over another user's file: one the user may write is written in
+// place (its room reserved first, so a size limit refuses before it changes), one the user may
+// not write is left alone.
+TEST_F(PenAtomicSave, FolderThatRefusesWritesAWritableFileInPlace) {
     struct Case {
         const char* what;
+        mode_t folder;
         mode_t mode;
         rlim_t limit;  // bytes a file may hold; 0: no limit
         bool saved;
     };
     const Case cases[] = {
-        {"writable", 0666, 0, true},
-        {"write_protected", 0644, 0, false},
-        {"writable_but_too_large", 0666, 1000, false},
+        {"writable", 0555, 0666, 0, true},
+        {"write_protected", 0555, 0644, 0, false},
+        {"writable_but_too_large", 0555, 0666, 1000, false},
+        {"writable_in_a_sticky_folder", 01777, 0666, 0, true},
+        {"write_protected_in_a_sticky_folder", 01777, 0644, 0, false},
     };
     ASSERT_EQ(::chmod(".", 0777), 0);
     fs::create_directory("RO");
@@ -522,7 +526,7 @@ TEST_F(PenAtomicSave, ReadOnlyDirectoryWritesAWritableFileInPlace) {
         ASSERT_EQ(::chmod("RO/OLD.PEN", c.mode), 0);  // root's file, as is the folder
         struct stat before {};
         ASSERT_EQ(::stat("RO/OLD.PEN", &before), 0);
-        ASSERT_EQ(::chmod("RO", 0555), 0);
+        ASSERT_EQ(::chmod("RO", c.folder), 0);
         const int result = save_as_ordinary_user("RO/OLD.PEN", c.limit);
         ASSERT_EQ(::chmod("RO", 0755), 0);
         if (result == 77) GTEST_SKIP() << "cannot run the save as a user other than root";

@@ -140,7 +140,11 @@ int save_as(const char* name, InPlace in_place, Placing placing) {
 }  // namespace
 
 int save_pen_file(const char* name) {
-    return save_as(name, InPlace::allowed, Placing::over);
+    if (save_as(name, InPlace::allowed, Placing::over) == 0) return 0;
+    // A sticky folder (as /tmp) lets a file be made beside another user's but not put over it:
+    // a file this user may write is then written in place.
+    if (errno != EPERM && errno != EACCES) return -1;
+    return save_as(name, InPlace::only, Placing::over);
 }
 
 int save_new_pen_file(const char* name) {

@@ -60,10 +60,11 @@ uint32_t pen_header_count();
 // only where it could be written itself: it must be a regular file open to writing by this
 // user. The replacement keeps its permission bits, and its owner and group where the system
 // lets this user give them; a new file has the mode of any new file under the umask. Where no
-// file can be made beside it (a folder this user may not write) but the file itself may be
-// written, it is written in place, its room reserved first: a full disk then refuses before
-// anything changes, but a write that fails later leaves it part written.
-// 0 when saved, -1 with errno when not (the earlier file, if any, is then unchanged).
+// file can be made beside it or put over it (a folder this user may not write, a sticky folder
+// and another user's file) but the file itself may be written, it is written in place, its room
+// reserved first: a full disk then refuses before anything changes, but a write that fails later
+// leaves it part written. 0 when saved, -1 with errno when not (the earlier file, if any, is then
+// unchanged).
 int save_pen_file(const char* name);
 
 // As save_pen_file, but never replaces anything: the recording takes `name` only where nothing

@@ -89,13 +89,13 @@ int replace_begin(ReplaceFile& f, const std::string& target, InPlace in_place) {
     }
     // In the target's own folder, so that the rename stays on one file system.
     std::string temp = target + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    const bool beside = in_place != InPlace::only || !f.earlier;
+    int fd = beside ? ::mkstemp(temp.data()) : -1;
     if (fd < 0) {
-        const int why = failure();
-        if (in_place == InPlace::never || !f.earlier || (why != EACCES && why != EPERM)) {
-            return why;
-        }
-        // The folder refuses a new file, but the file itself may be written.
+        const int why = beside ? failure() : 0;
+        const bool refused = why == EACCES || why == EPERM;
+        if (beside && (in_place == InPlace::never || !f.earlier || !refused)) return why;
+        // No file beside it, or none put over it: the file itself may be written.
         fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return failure();
         f.fd = fd;

@@ -17,10 +17,13 @@ struct ReplaceFile {
     gid_t gid = 0;
 };
 
-// Where no temporary file can be made beside the target (a folder this user may not write),
-// whether the target itself, if this user may write it, is written in place: not in one step,
-// so a failed or interrupted write leaves it part written.
-enum class InPlace { never, allowed };
+// Whether an earlier file that this user may write is written in place: not in one step, so a
+// failed or interrupted write leaves it part written.
+enum class InPlace {
+    never,
+    allowed,  // where no temporary file can be made beside it (a folder this user may not write)
+    only,     // always (where the temporary file could not be renamed over it)
+};
 
 // Starts replacing `target`, as writing the file itself would: it must be absent or a regular
 // file that this user may write (the system decides: mode bits, root, access lists, read-only
