@@ -12,6 +12,14 @@ set(INK_WEB_SITE "" CACHE PATH
 set(INK_WEB_PYTHON /usr/bin/python3 CACHE FILEPATH
     "Debian's python3, which has python3-selenium and python3-pil")
 
+# The share link's coding under node, where there is a node (20 or later: CompressionStream).
+find_program(INK_NODE node)
+if(INK_NODE)
+    add_test(NAME web_share_link_coding
+             COMMAND ${INK_NODE} --test ${CMAKE_SOURCE_DIR}/tests/web/share_link_test.mjs)
+    set_tests_properties(web_share_link_coding PROPERTIES LABELS web TIMEOUT 60)
+endif()
+
 set(web_tests
     web_player_picture player_test.py PlayerPictureTest
     web_player_errors player_test.py PlayerErrorTest
@@ -21,12 +29,14 @@ set(web_tests
     web_maker_uploads maker_test.py MakerUploadTest
     web_maker_touch maker_test.py MakerTouchTest
     web_maker_end maker_test.py MakerEndTest
-    web_maker_storage_full maker_test.py MakerStorageFailureTest)
+    web_maker_storage_full maker_test.py MakerStorageFailureTest
+    web_share_player share_test.py SharePlayerTest
+    web_share_maker share_test.py ShareMakerTest)
 while(web_tests)
     list(POP_FRONT web_tests name file group)
     add_test(NAME ${name}
              COMMAND ${INK_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/${file} -v ${group}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES LABELS web TIMEOUT 150
-        ENVIRONMENT "INK_WEB_SITE=${INK_WEB_SITE};INK_PENFRAME=${CMAKE_BINARY_DIR}/bin/penframe;INK_PENDUMP=${CMAKE_BINARY_DIR}/bin/pendump;INK_BUILD_DIR=${CMAKE_BINARY_DIR}")
+        ENVIRONMENT "INK_WEB_SITE=${INK_WEB_SITE};INK_PENFRAME=${CMAKE_BINARY_DIR}/bin/penframe;INK_PENDUMP=${CMAKE_BINARY_DIR}/bin/pendump;INK_INKCRAFT=${CMAKE_BINARY_DIR}/bin/inkcraft;INK_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endwhile()

@@ -10,6 +10,7 @@
 // and what it does), a Replay for each run of inkshow, and the Controls that show them.
 import { programFacts } from "./program-module.js";
 import { ProgramRun, Screen, toggleFullscreen } from "./program-run.js";
+import { decodeFragment, shareLink, ShareLinkError } from "./share-link.js";
 
 const DEFAULTS = {
     autoplay: false,
@@ -126,6 +127,7 @@ class Player extends EventTarget {
         this.base = this.options.base || new URL(".", import.meta.url).href;
         this.facts = null; // what inkshow's module says: picture, rate, fastest speed
         this.bytes = null;
+        this.name = ""; // what the player plays: the recording's own name, or its file's
         // The player's state: what it does, where the replay stands and how fast it goes.
         this.state = "loading"; // loading, error, idle, playing, paused, ended
         this.total = 0;
@@ -245,12 +247,16 @@ class Player extends EventTarget {
         const facts = programFacts("inkshow", new URL("inkshow.js", this.base));
         let bytes;
         try {
-            bytes = await recordingBytes(source);
+            const recording = await recordingBytes(source);
+            bytes = recording.bytes;
             this.facts = await facts;
+            // A link's bytes are checked as a file's are.
             const problem = this.facts.recordingProblem(bytes);
-            if (problem) throw new Error(`This file ${problem}.`);
+            const what = recording.fromLink ? "This link's recording" : "This file";
+            if (problem) throw new Error(`${what} ${problem}.`);
             this.total = this.facts.samples(bytes);
-            this.controls.notify(this.facts.recordingNotice(bytes)); // said, and played all the same
+            this.controls.notify(this.facts.recordingNotice(bytes), what); // said, and played all the same
+            this.name = this.facts.recordingName(bytes) || recording.fileName || "";
         } catch (e) {
             this.facts = await facts.catch(() => null);
             this.fail(e.message || String(e));
@@ -260,6 +266,7 @@ class Player extends EventTarget {
         this.wantedSpeed = speed >= SLOWEST && speed <= this.facts.speedMax ? speed : SLOWEST;
         this.bytes = bytes;
         this.controls.setLength(this.total);
+        this.controls.setName(this.name);
         this.setState("idle");
         const start = this.startSample();
         if (this.options.autoplay) {
@@ -394,15 +401,25 @@ class Player extends EventTarget {
     }
 }
 
-// The recording's bytes from a URL or from bytes (Uint8Array, ArrayBuffer or Blob).
+// { bytes, fileName, fromLink } of the recording from a URL, a link that holds the recording
+// in its fragment, or from bytes (Uint8Array, ArrayBuffer, or a Blob or File).
 async function recordingBytes(source) {
     if (source instanceof Uint8Array || source instanceof ArrayBuffer) {
-        return new Uint8Array(source);
+        return { bytes: new Uint8Array(source) };
     }
     if (typeof Blob !== "undefined" && source instanceof Blob) {
-        return new Uint8Array(await source.arrayBuffer());
+        return { bytes: new Uint8Array(await source.arrayBuffer()), fileName: source.name };
     }
     const url = new URL(String(source), document.baseURI);
+    // A fragment never reaches a server: a URL with one holds its recording there.
+    if (url.hash) {
+        try {
+            return { bytes: await decodeFragment(url.hash), fromLink: true };
+        } catch (e) {
+            const why = e instanceof ShareLinkError ? e.message : `it cannot be read (${e})`;
+            throw new Error(`This link cannot be played: ${why}.`);
+        }
+    }
     let response;
     try {
         response = await fetch(url);
@@ -414,7 +431,16 @@ async function recordingBytes(source) {
             `The recording ${url.href} cannot be loaded: ${response.status} ${response.statusText}.`,
         );
     }
-    return new Uint8Array(await response.arrayBuffer());
+    return { bytes: new Uint8Array(await response.arrayBuffer()), fileName: fileNameOf(url) };
+}
+
+function fileNameOf(url) {
+    const last = url.pathname.split("/").pop();
+    try {
+        return decodeURIComponent(last);
+    } catch {
+        return last; // a stray "%": the name as it is written
+    }
 }
 
 // The player's screen, bar, message and keyboard: a view of the Player's state, and the
@@ -471,6 +497,9 @@ class Controls {
         this.readout = document.createElement("span");
         this.readout.className = "ink-readout";
         bar.append(this.readout);
+        this.title = document.createElement("span");
+        this.title.className = "ink-name";
+        bar.append(this.title);
         button("⛶", "Full screen (f)", () => player.fullscreen(), "fullscreen");
         element.append(this.screen, bar, this.message, this.notice);
         this.onKey = (ev) => this.shortcut(ev);
@@ -483,9 +512,14 @@ class Controls {
     }
 
     // What is odd about the recording (null: nothing), shown while it plays.
-    notify(notice) {
-        this.notice.textContent = notice ? `This file ${notice}.` : "";
+    notify(notice, what = "This file") {
+        this.notice.textContent = notice ? `${what} ${notice}.` : "";
         this.notice.hidden = !notice;
+    }
+
+    setName(name) {
+        this.title.textContent = name;
+        this.title.title = name;
     }
 
     say(message) {
@@ -567,4 +601,7 @@ export const InkPlayer = {
         return new Player(source, element, options);
     },
     optionsFromQuery,
+    // The player's link that holds `bytes` (a Promise): player.html beside `base`, by default
+    // beside this file.
+    shareLink: (bytes, base = new URL(".", import.meta.url)) => shareLink(bytes, base),
 };

@@ -1,6 +1,7 @@
 // The maker's page: inkcraft on a canvas, and the recordings it keeps in the browser.
 import { programFacts } from "./program-module.js";
 import { ProgramRun, toggleFullscreen } from "./program-run.js";
+import { shareButtons } from "./share-buttons.js";
 import {
     deleteRecording,
     download,
@@ -28,7 +29,11 @@ function say(text, kind = "info") {
     const p = document.createElement("p");
     p.className = kind;
     p.textContent = text;
-    messages.prepend(p);
+    show(p);
+}
+
+function show(message) {
+    messages.prepend(message);
     while (messages.children.length > 6) messages.lastChild.remove();
 }
 
@@ -72,7 +77,8 @@ async function showList() {
             remove.textContent = "Delete";
             remove.className = "delete";
             remove.addEventListener("click", () => remove_(name));
-            li.append(label, size, get, remove);
+            const share = shareButtons(() => ({ bytes, name }), show);
+            li.append(label, size, get, ...share, remove);
             return li;
         }),
     );

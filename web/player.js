@@ -1,26 +1,39 @@
-// The player's page: the recording named by the link (or the demo), or one opened or dropped.
+// The player's page: the recording named by the link, or held in it (its fragment), or the
+// demo; or one opened or dropped. Any of them can be shared by a link of its own.
 import { InkPlayer } from "./ink-player.js";
+import { shareButtons } from "./share-buttons.js";
 
 const element = document.getElementById("player");
 const { src, options } = InkPlayer.optionsFromQuery(location.search);
-let player = InkPlayer.create(src || "hello.pen", element, options);
+const linked = () => (location.hash.length > 1 ? location.href : null);
+let player = InkPlayer.create(linked() || src || "hello.pen", element, options);
 
 // The player now on the page (a file opened replaces it).
 export function currentPlayer() {
     return player;
 }
 
-function open(file) {
+function open(source, more = {}) {
     player.destroy();
-    player = InkPlayer.create(file, element, { ...options, autoplay: true });
+    player = InkPlayer.create(source, element, { ...options, ...more });
 }
 
 document.getElementById("picker").addEventListener("change", (e) => {
-    if (e.target.files.length) open(e.target.files[0]);
+    if (e.target.files.length) open(e.target.files[0], { autoplay: true });
     e.target.value = "";
 });
 document.addEventListener("dragover", (e) => e.preventDefault());
 document.addEventListener("drop", (e) => {
     e.preventDefault();
-    if (e.dataTransfer && e.dataTransfer.files.length) open(e.dataTransfer.files[0]);
+    if (e.dataTransfer && e.dataTransfer.files.length) {
+        open(e.dataTransfer.files[0], { autoplay: true });
+    }
 });
+// Another link pasted into this tab changes only the fragment: the page is not loaded again.
+window.addEventListener("hashchange", () => linked() && open(linked()));
+
+const shared = document.getElementById("shared");
+const recording = () => (player.bytes ? { bytes: player.bytes, name: player.name } : null);
+document
+    .getElementById("share")
+    .prepend(...shareButtons(recording, (out) => shared.replaceChildren(out)));

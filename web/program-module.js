@@ -93,6 +93,11 @@ function factsOf(m) {
         samplesHeld(size) {
             return m._ink_recording_samples_held(size);
         },
+        // The name a recording's header holds when it is one the programs take, else null.
+        recordingName(bytes) {
+            const name = m.UTF8ToString(withBytes(m, bytes, m._ink_recording_name));
+            return this.nameOk(name) ? name : null;
+        },
         nameOk(name) {
             return m.ccall("ink_name_ok", "number", ["string"], [name]) === 1;
         },

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "apps/pen/pen.h"
@@ -55,6 +56,18 @@ EMSCRIPTEN_KEEPALIVE const char* ink_recording_notice(const uint8_t* bytes, uint
 // The number of samples a replay of the bytes takes (0 when they are not played).
 EMSCRIPTEN_KEEPALIVE uint32_t ink_recording_samples(const uint8_t* bytes, uint32_t size) {
     return pen_file_check(bytes, size).samples;
+}
+
+// The name field of a recording's header, up to its zero byte (empty when there is no header);
+// the page shows it only when it is a name the programs take.
+EMSCRIPTEN_KEEPALIVE const char* ink_recording_name(const uint8_t* bytes, uint32_t size) {
+    static char name[sizeof(PenHeader::name) + 1];
+    std::memset(name, 0, sizeof name);
+    if (bytes && size >= sizeof(PenHeader)) {
+        const uint8_t* field = bytes + offsetof(PenHeader, name);
+        for (size_t i = 0; i < sizeof(PenHeader::name) && field[i]; ++i) name[i] = char(field[i]);
+    }
+    return name;
 }
 
 EMSCRIPTEN_KEEPALIVE int ink_name_ok(const char* name) {
