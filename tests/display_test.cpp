@@ -190,6 +190,7 @@ TEST_F(OpenTest, ViewNamesEveryChangeSinceTheViewBefore) {
 // watcher, and one that is no longer one, sees the whole picture as changed.
 TEST_F(OpenTest, EachWatcherSeesTheChangesSinceItsOwnLastView) {
     ASSERT_EQ(gfx_open(0x101), 0);
+    clear_back(0);  // a new back buffer holds whatever the allocator gave, maybe the 1s below
     const int a = pc::watch_picture(), b = pc::watch_picture();
     ASSERT_NE(a, b);
     pc::view_frame(a);
