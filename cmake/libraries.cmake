@@ -104,5 +104,7 @@ function(ink_add_libraries)
     add_library(gfx STATIC ${gfx_sources})
     add_library(inkcraft::gfx ALIAS gfx)
     target_link_libraries(gfx PUBLIC pc)
+    # <inkcraft/gfx.h>, the one header a program includes.
+    target_include_directories(gfx PUBLIC $<BUILD_INTERFACE:${INK_ROOT}/include>)
     target_compile_options(gfx PRIVATE ${arg_COMPILE_OPTIONS})
 endfunction()
