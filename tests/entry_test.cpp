@@ -130,15 +130,20 @@ TEST_F(EntryTest, BackspaceFirstChangesNothing) {
     }
 }
 
-TEST_F(EntryTest, ArrowKeyStoresZeroThenItsScanCode) {
-    script("+150 key Right\n+150 key Enter\n");
-    text_entry(X, Y, INK, PAPER, 5);
-    expect_ended_by_itself();
-    EXPECT_EQ(entry_buffer[0], 0);
-    EXPECT_EQ(entry_buffer[1], 0x4D);  // the scan code of the right arrow, as a key of its own
-    EXPECT_EQ(entry_buffer[2], 0);
-    expect_no_ink(0, "glyph 0 is blank");
-    expect_cell(1, 0x4D, UNTOUCHED, "the scan code's glyph");
+// Keys that are not characters of a name leave no byte in it and no mark in the field: between
+// A and B each leaves "AB", drawn side by side.
+TEST_F(EntryTest, KeysThatAreNotCharactersAreIgnored) {
+    for (const char* key : {"Left", "Right", "Up", "Down", "Home", "End", "PgUp", "PgDn", "Ins",
+                            "Del", "F1", "F12", "Esc", "Tab"}) {
+        clear_back(UNTOUCHED);
+        script(std::string("+150 key A\n+150 key ") + key + "\n+150 key B\n+150 key Enter\n");
+        text_entry(X, Y, INK, PAPER, 5);
+        expect_ended_by_itself();
+        EXPECT_STREQ(entry_buffer, "AB") << key;
+        expect_cell(0, 'A', NOT_INK, key);
+        expect_cell(1, 'B', NOT_INK, key);
+        expect_no_ink(2, key);
+    }
 }
 
 TEST_F(EntryTest, SpaceIsIgnored) {
@@ -151,16 +156,15 @@ TEST_F(EntryTest, SpaceIsIgnored) {
     expect_no_ink(2, "nothing after B");
 }
 
-TEST_F(EntryTest, BytesBeyondTheFontAreStoredAndDrawnBlank) {
+TEST_F(EntryTest, BytesBeyondAsciiAreIgnored) {
     // A key whose byte is 128 or more: typed through the BIOS buffer as a character of its own.
     pc::key_event(pc::Key{0x10, 0xE9, false}, true);
     pc::key_event(pc::Key{0x10, 0xE9, false}, false);
-    script("+150 key Enter\n");
+    script("+150 key A\n+150 key Enter\n");
     text_entry(X, Y, INK, PAPER, 5);
     expect_ended_by_itself();
-    EXPECT_EQ(static_cast<uint8_t>(entry_buffer[0]), 0xE9);
-    EXPECT_EQ(entry_buffer[1], 0);
-    expect_no_ink(0, "no glyph for 0xE9");
+    EXPECT_STREQ(entry_buffer, "A");
+    expect_cell(0, 'A', NOT_INK, "A in the first cell");
 }
 
 TEST_F(EntryTest, MaxIsHeldToTheBuffer) {

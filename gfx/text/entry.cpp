@@ -18,6 +18,7 @@ namespace {
 constexpr int KEY_BACKSPACE = 8;
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_SPACE = 32;
+constexpr int KEY_EXTENDED = 0;  // comes before the scan code of a key without a character
 constexpr unsigned BLINK_MS = 50;
 constexpr int CELL_WIDTH = 8;
 
@@ -44,7 +45,11 @@ void text_entry(int32_t x, int32_t y, int text_colour, int background, int max) 
             blink(cell, y, text_colour, background);
         }
         const int key = read_key() & 0xFF;
-        if (key == KEY_ENTER) {
+        if (key == KEY_EXTENDED) {
+            // Arrows, function keys and the like: their scan code is the next byte, and
+            // neither byte is a character of the name.
+            if (key_waiting()) read_key();
+        } else if (key == KEY_ENTER) {
             i = max;
         } else if (key == KEY_BACKSPACE) {
             if (i == 0) continue;
@@ -53,8 +58,9 @@ void text_entry(int32_t x, int32_t y, int text_colour, int background, int max) 
             // The cell and the first column of the next one.
             fill_rect(left, y, left + CELL_WIDTH, y + 15, background);
             entry_buffer[i] = 0;
-        } else if (key == KEY_SPACE) {
-            // No space in a DOS file name, the field's only use: the key does nothing.
+        } else if (key <= KEY_SPACE || key > '~') {
+            // Only printable characters make a name, the field's only use: no space, no
+            // control byte (Esc, Tab), nothing beyond the font's ASCII.
         } else {
             draw_char(cell, y, key, text_colour);
             entry_buffer[i] = static_cast<char>(key);

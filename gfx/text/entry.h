@@ -14,9 +14,10 @@ extern char file_name[FILE_NAME_BYTES];
 // Reads up to `max` characters (1 to 99; others are held to that range) from the console into
 // entry_buffer, drawing them with the Latin font in cells of 8 × 16 from (x, y) and a blinking
 // underscore in the next cell. Enter ends the input, as does the max-th character; Backspace
-// takes the last character back; Space is ignored (a file name holds none). Every other byte is
-// stored and drawn, including the 0 that comes before the scan code of a key without a
-// character. The input also ends when the machine asks the program to end.
+// takes the last character back. Only the printable ASCII characters ('!' to '~') are stored and
+// drawn: Space (a file name holds none), the other control keys (Esc, Tab, ...), bytes of 128 or
+// more and the keys without a character (arrows, function keys: a 0 and their scan code) are
+// ignored. The input also ends when the machine asks the program to end.
 void text_entry(int32_t x, int32_t y, int text_colour, int background, int max);
 // Draws `prompt` in a panel and an input box under it, takes up to 12 characters and copies
 // them into file_name.
