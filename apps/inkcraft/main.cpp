@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "apps/inkcraft/menu.h"
-#include "apps/inkcraft/typed_name.h"
 #include "apps/pen/pen.h"
+#include "apps/pen/typed_name.h"
 #include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/sprite_bank.h"
@@ -31,7 +31,10 @@ int main() {
     for (;;) {
         int choice = main_menu();
         if (choice == MENU_QUIT) break;
-        if (choice == MENU_RECORD) lost = record_pen_file(file_name) == RECORD_LOST || lost;
+        // An empty name asks for nothing: the menu comes back, as before a recording.
+        if (choice == MENU_RECORD && file_name[0] != '\0') {
+            lost = record_pen_file(file_name) == RECORD_LOST || lost;
+        }
         if (choice == MENU_PLAY) play_or_explain(file_name);
     }
     free_sprite_bank();

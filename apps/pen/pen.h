@@ -30,9 +30,11 @@ int play_pen_file(const char* name);
 void play_pen_recording();
 
 // Records a pen animation after a five-second countdown and saves it as `name` (the 13-byte
-// file-name buffer). When the save fails the user is told and asked for another name, which
-// replaces `name`; an empty answer discards the recording. Asked to end meanwhile, it saves
-// under a recovery name, and says on standard error where, or that the drawing is lost.
+// file-name buffer). A name is saved under only when pen_name_ok takes it, and over the file it
+// names whatever the case (saving_name). When the save fails, or the name is refused, the user
+// is told and asked for another name, which replaces `name`; an empty answer discards the
+// recording. Asked to end meanwhile, it saves under a recovery name, and says on standard error
+// where, or that the drawing is lost.
 // RECORD_SAVED, RECORD_DISCARDED (by the user), or RECORD_LOST (no name could take it).
 constexpr int RECORD_SAVED = 0;
 constexpr int RECORD_DISCARDED = -1;

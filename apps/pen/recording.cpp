@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "apps/pen/pen.h"
+#include "apps/pen/typed_name.h"
 #include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
+#include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/input/console.h"
@@ -40,6 +42,7 @@ int save_for_recovery(const char* failed, int why) {
     char name[FILE_NAME_BYTES];
     for (int n = 0; n < RECOVERY_NAMES; ++n) {
         recovery_name(n, name);
+        if (name_taken(name)) continue;  // whatever its case, as DOS would see it
         std::memset(pen_header.name, 0, sizeof pen_header.name);
         std::memcpy(pen_header.name, name, std::strlen(name) + 1);
         if (save_new_pen_file(name) == 0) {
@@ -76,10 +79,26 @@ void show_message(const char* text) {
     text_panel(150, 130, 450, 160, 7, 8, 15, text);
 }
 
+// Saves under a typed name: only one the naming rule takes, and over the file it names whatever
+// the case. 0 when saved; -1 with errno EINVAL for a name the rule refuses, EEXIST for one that
+// matches several files but none exactly, or the save's own reason.
+int save_as_typed(const char* name) {
+    if (!pen_name_ok(name)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const std::string target = saving_name(name);
+    if (target.empty()) {
+        errno = EEXIST;
+        return -1;
+    }
+    return save_pen_file(target.c_str());
+}
+
 // The samples are saved under `name`; when that fails the user is told and may give another
 // name. Only an empty name discards the recording.
 int save_or_ask(char* name) {
-    if (save_pen_file(name) == 0) return RECORD_SAVED;
+    if (save_as_typed(name) == 0) return RECORD_SAVED;
     int why = errno;
     char failed[FILE_NAME_BYTES];  // the prompt below reuses file_name, which may be `name`
     std::snprintf(failed, sizeof failed, "%s", name);
@@ -99,7 +118,7 @@ int save_or_ask(char* name) {
         }
         if (name != file_name) std::memcpy(name, file_name, sizeof file_name);
         std::memcpy(pen_header.name, name, sizeof pen_header.name);
-        if (save_pen_file(name) == 0) return RECORD_SAVED;
+        if (save_as_typed(name) == 0) return RECORD_SAVED;
         why = errno;
         std::snprintf(failed, sizeof failed, "%s", name);
     }

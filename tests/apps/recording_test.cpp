@@ -239,7 +239,8 @@ TEST_P(RecoveryTest, NeverReplacesAnEarlierFile) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;  // one line
     if (!c.chosen) {
         EXPECT_EQ(result, RECORD_LOST);
-        EXPECT_NE(err.find("could not save the recording as nodir/x.pen (No such file"),
+        // A name with a folder in it is refused by the naming rule before any file is tried.
+        EXPECT_NE(err.find("could not save the recording as nodir/x.pen (Invalid argument)"),
                   std::string::npos)
             << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;

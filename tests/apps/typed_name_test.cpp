@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "apps/inkcraft/typed_name.h"
+#include "apps/pen/typed_name.h"
 
 namespace {
 

@@ -1,0 +1,19 @@
+// Names typed at the maker's prompts, taken as DOS takes them: without regard to case.
+#pragma once
+
+#include <string>
+
+// The name of the file in the working directory that `typed` names: `typed` itself when such
+// a file exists, else the one file whose name differs from it only in case (the view prompt
+// lists names in capitals, as DOS gives them), else `typed` unchanged.
+std::string existing_name(const char* typed);
+
+// The name a recording typed as `typed` is saved under: the file of that name whatever its case
+// (which the save then replaces under the rules of any replacement), or `typed` when there is
+// none. Empty when two or more files differ from `typed` only in case and none is `typed`
+// itself: no one of them is meant more, and the save is refused.
+std::string saving_name(const char* typed);
+
+// True when a file (of any kind, a dangling link too) in the working directory has the plain
+// name `name`, whatever the case.
+bool name_taken(const char* name);
