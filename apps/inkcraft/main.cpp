@@ -6,6 +6,7 @@
 #include "apps/pen/typed_name.h"
 #include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
+#include "gfx/files/pen_check.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/raster/panels.h"
 #include "gfx/text/entry.h"
@@ -14,9 +15,13 @@
 
 namespace {
 
-// A name that cannot be replayed is said on the screen, then the menu comes back.
+// A name that cannot be replayed is said on the screen, then the menu comes back. Only a
+// regular file is opened: a pipe could keep the maker waiting for ever.
 void play_or_explain(const char* typed) {
-    if (play_pen_file(existing_name(typed).c_str()) == 0) return;
+    if (load_pen_file_saying(existing_name(typed).c_str(), true) == 0) {
+        play_pen_recording();
+        return;
+    }
     clear_back(0);
     text_panel(150, 200, 450, 230, 7, 8, 15, johab("파일을 열 수 없습니다.").data());
     present();

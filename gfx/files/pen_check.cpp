@@ -61,9 +61,10 @@ std::string pen_check_message(const PenCheck& c) {
            what + "): " + std::to_string(c.samples) + " samples are played";
 }
 
-int load_pen_file_saying(const char* name) {
+int load_pen_file_saying(const char* name, bool regular_only) {
     PenCheck check;
-    const int loaded = load_pen_file(name, &check);
+    const int loaded =
+        regular_only ? load_regular_pen_file(name, &check) : load_pen_file(name, &check);
     const int error = errno;
     if (loaded == 0 ? pen_check_odd(check) : error == 0) {
         std::fprintf(stderr, "%s: %s %s\n", program_invocation_short_name, name,

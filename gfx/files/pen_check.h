@@ -35,11 +35,11 @@ bool pen_check_odd(const PenCheck& c);
 // one line ("is not a pen recording: ..."); "" when it is a plain recording.
 std::string pen_check_message(const PenCheck& c);
 
-// Loads `name` with load_pen_file and says on standard error, in one line
-// ("<program>: <name> <message>"), what is odd about it, or that it is shorter than a header;
-// nothing for a plain recording or for a file that cannot be read (errno then tells why).
-// The result of load_pen_file, errno kept.
-int load_pen_file_saying(const char* name);
+// Loads `name` with load_pen_file (load_regular_pen_file when `regular_only`) and says on
+// standard error, in one line ("<program>: <name> <message>"), what is odd about it, or that it
+// is shorter than a header; nothing for a plain recording or for a file that cannot be read
+// (errno then tells why). The result of the load, errno kept.
+int load_pen_file_saying(const char* name, bool regular_only = false);
 
 // True when `name` can be a recording's name in the working directory: 1 to 12 characters of
 // letters, digits and "._-", not starting with a dot; no path, no device, nothing hidden.

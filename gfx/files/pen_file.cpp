@@ -156,9 +156,11 @@ int save_new_pen_file(const char* name) {
     return save_as(name, InPlace::never, Placing::if_free);
 }
 
-int load_pen_file(const char* name, PenCheck* check) {
+namespace {
+
+// Reads the open file `fd` into the recording and closes it, as load_pen_file says.
+int load_from(int fd, PenCheck* check) {
     if (check) *check = PenCheck{};
-    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         pen_header = PenHeader{};
         return -1;
@@ -178,4 +180,24 @@ int load_pen_file(const char* name, PenCheck* check) {
     put_count(found.samples);
     if (check) *check = found;
     return 0;
+}
+
+}  // namespace
+
+int load_pen_file(const char* name, PenCheck* check) {
+    return load_from(::open(name, O_RDONLY | O_CLOEXEC), check);
+}
+
+int load_regular_pen_file(const char* name, PenCheck* check) {
+    // Opening without waiting: a pipe nobody writes would otherwise hold the open for ever.
+    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        if (check) *check = PenCheck{};
+        pen_header = PenHeader{};
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        return -1;
+    }
+    return load_from(fd, check);
 }

@@ -82,3 +82,6 @@ int save_new_pen_file(const char* name);
 // pen_header is then all zero (an empty recording), and errno holds the reason, or 0 for a
 // file read whole that is shorter than a header.
 int load_pen_file(const char* name, PenCheck* check = nullptr);
+// As load_pen_file, but only a regular file is read; anything else (a pipe, a device, a folder)
+// is not waited on nor read and gives -1, with errno EISDIR for a folder and ENODEV for the rest.
+int load_regular_pen_file(const char* name, PenCheck* check = nullptr);

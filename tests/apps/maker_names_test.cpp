@@ -1,6 +1,10 @@
 // The names typed at the maker's prompts, as a user types them: what is saved where.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -106,6 +110,32 @@ TEST_F(MakerNamesTest, RecoveryNamesAreTakenWhateverTheirCase) {
     EXPECT_EQ(files_here(), (std::set<std::string>{"recover.pen", "RECOVER1.PEN"}));
     EXPECT_EQ(read_file("recover.pen"), earlier);
     EXPECT_GE(samples_in("RECOVER1.PEN"), 1u);
+}
+
+// The view opens regular files only: anything else is said to be unopenable, at once. A pipe
+// nobody writes into once held the maker for ever, where no idle limit reaches.
+TEST_F(MakerNamesTest, ViewOpensOnlyRegularFiles) {
+    ASSERT_EQ(::mkfifo("FIFO2.PEN", 0644), 0);
+    std::filesystem::create_directory("DIR.PEN");
+    for (const char* typed : {"FIFO2.PEN", "fifo2.pen", "DIR.PEN"}) {
+        // The view button, the name; the message shows for 1.5 s; then the last button.
+        write_file("script.txt", std::string("300 move 300 205\n+100 click left\n+300 type ") +
+                                     typed + "\n+50 key Enter\n+700 capture said.png\n"
+                                             "+2000 move 300 245\n+100 click left\n");
+        std::remove("said.png");
+        // A maker that waits on the pipe is stopped after a while, and the test says so.
+        const std::string command = "timeout -s KILL 30 env INK_HOST=headless "
+                                    "INK_SCRIPT=script.txt " +
+                                    std::string(INK_BIN_DIR) + "/inkcraft 2>stderr.txt";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << typed;
+        EXPECT_EQ(WEXITSTATUS(raw), 0) << typed << ": " << read_file("stderr.txt");
+        EXPECT_EQ(read_file("stderr.txt"), "") << typed;
+        pc::Frame said;
+        ASSERT_TRUE(pc::read_png("said.png", said)) << typed;
+        // The message panel's dark grey fill, where the replay's black would be.
+        EXPECT_EQ(said.pixels[205 * 640 + 160], 8) << typed;
+    }
 }
 
 }  // namespace
