@@ -1,6 +1,7 @@
 // inkcraft, the maker: record pen animations and replay them from a menu.
 #include <cstdio>
 
+#include "apps/command_line.h"
 #include "apps/inkcraft/menu.h"
 #include "apps/pen/pen.h"
 #include "apps/pen/typed_name.h"
@@ -14,6 +15,11 @@
 #include "gfx/time/clock.h"
 
 namespace {
+
+constexpr ProgramUsage USAGE{
+    "inkcraft", "",
+    "Records pen animations drawn with the mouse and replays them, from a menu of three\n"
+    "buttons: make a pen animation, view one, end the program. It takes no arguments.\n"};
 
 // A name that cannot be replayed is said on the screen, then the menu comes back. Only a
 // regular file is opened: a pipe could keep the maker waiting for ever.
@@ -30,7 +36,9 @@ void play_or_explain(const char* typed) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (answer_help_or_version(argc, argv, USAGE)) return 0;
+    if (argc != 1) return usage_error(USAGE);
     if (open_pen_display() != 0) return 1;
     bool lost = false;  // a drawing that no file could take: the run failed
     for (;;) {

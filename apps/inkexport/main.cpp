@@ -4,8 +4,16 @@
 #include <cstdio>
 #include <string>
 
+#include "apps/command_line.h"
 #include "apps/inkexport/export.h"
 #include "apps/inkexport/options.h"
+
+namespace {
+
+// The usage line of a wrong call; usage_text() is the whole of --help.
+constexpr ProgramUsage USAGE{"inkexport", "[options] FILE.pen OUT.gif|OUT.mp4|OUT.webm", ""};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     ExportOptions options;
@@ -15,10 +23,10 @@ int main(int argc, char** argv) {
             std::fputs(usage_text(), stdout);
             return EXPORT_OK;
         case OptionsResult::version:
-            std::printf("inkexport %s\n", INK_VERSION);
+            print_version("inkexport");
             return EXPORT_OK;
         case OptionsResult::error:
-            std::fprintf(stderr, "inkexport: %s (see inkexport --help)\n", error.c_str());
+            usage_error(USAGE, error.c_str());
             return EXPORT_BAD_ARGUMENTS;
         case OptionsResult::run:
             break;

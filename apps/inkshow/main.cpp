@@ -3,14 +3,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include "apps/command_line.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 #include "gfx/input/console.h"
 
+namespace {
+
+constexpr ProgramUsage USAGE{
+    "inkshow", "FILE.pen",
+    "Replays the pen recording FILE.pen once and ends: ] and [ change the speed, q stops.\n"
+    "FILE.pen is read once, before the display opens, so it may be a pipe.\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;  // nothing printed, the display left alone
+    if (answer_help_or_version(argc, argv, USAGE)) return 0;
+    if (argc != 2 || looks_like_option(argv[1])) return usage_error(USAGE);  // display untouched
     const char* name = argv[1];
     // The recording is read once, before the display opens: a pipe gives its bytes only once,
     // and what cannot be replayed is said in text mode.

@@ -120,13 +120,15 @@ TEST_F(MakerNamesTest, ViewOpensOnlyRegularFiles) {
     for (const char* typed : {"FIFO2.PEN", "fifo2.pen", "DIR.PEN"}) {
         // The view button, the name; the message shows for 1.5 s; then the last button.
         write_file("script.txt", std::string("300 move 300 205\n+100 click left\n+300 type ") +
-                                     typed + "\n+50 key Enter\n+700 capture said.png\n"
-                                             "+2000 move 300 245\n+100 click left\n");
+                                     typed +
+                                     "\n+50 key Enter\n+700 capture said.png\n"
+                                     "+2000 move 300 245\n+100 click left\n");
         std::remove("said.png");
         // A maker that waits on the pipe is stopped after a while, and the test says so.
-        const std::string command = "timeout -s KILL 30 env INK_HOST=headless "
-                                    "INK_SCRIPT=script.txt " +
-                                    std::string(INK_BIN_DIR) + "/inkcraft 2>stderr.txt";
+        const std::string command =
+            "timeout -s KILL 30 env INK_HOST=headless "
+            "INK_SCRIPT=script.txt " +
+            std::string(INK_BIN_DIR) + "/inkcraft 2>stderr.txt";
         const int raw = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(raw)) << typed;
         EXPECT_EQ(WEXITSTATUS(raw), 0) << typed << ": " << read_file("stderr.txt");

@@ -2,11 +2,23 @@
 // pressed or the window is closed.
 #include <cstdio>
 
+#include "apps/command_line.h"
 #include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
 #include "gfx/input/console.h"
 
-int main() {
+namespace {
+
+constexpr ProgramUsage USAGE{
+    "inkdemo", "",
+    "Shows colour bars of the default palette until a key is pressed or the window is\n"
+    "closed.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (answer_help_or_version(argc, argv, USAGE)) return 0;
+    if (argc != 1) return usage_error(USAGE);
     if (gfx_open(0x101) != 0) return 1;
     // Four bands of text colours across the top half, all 256 colours below.
     const int bands[] = {1, 4, 10, 14};

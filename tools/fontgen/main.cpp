@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/command_line.h"
 #include "tools/fontgen/hangul_derive.h"
 #include "tools/fontgen/unifont_hex.h"
 
@@ -69,13 +70,16 @@ int fail(const std::string& message) {
     return 1;
 }
 
+constexpr ProgramUsage USAGE{
+    "fontgen", "UNIFONT.hex HANGUL.fnt ENGLISH.fnt",
+    "Derives the programs' fonts from GNU Unifont's .hex glyphs: the Hangul glyph sets into\n"
+    "HANGUL.fnt and the Latin font into ENGLISH.fnt.\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: fontgen UNIFONT.hex HANGUL.fnt ENGLISH.fnt\n");
-        return 2;
-    }
+    if (answer_help_or_version(argc, argv, USAGE)) return 0;
+    if (argc != 4 || looks_like_option(argv[1])) return usage_error(USAGE);
     std::string error;
     HexFont unifont;
     if (!read_hex_font(argv[1], unifont, error)) return fail(error);

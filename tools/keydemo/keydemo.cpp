@@ -4,13 +4,25 @@
 // Ends with status 0, or 1 if any key reached the console while the handler was installed.
 #include <cstdio>
 
+#include "apps/command_line.h"
 #include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
 #include "gfx/input/console.h"
 #include "gfx/input/keyboard.h"
 #include "gfx/raster/primitives.h"
 
-int main() {
+namespace {
+
+constexpr ProgramUsage USAGE{
+    "keydemo", "",
+    "Shows nine squares, lit while their key is held (Up, Down, Left, Right, Alt, Ctrl,\n"
+    "Space, Enter, Esc), through the keyboard interrupt handler. Releasing Esc ends it.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (answer_help_or_version(argc, argv, USAGE)) return 0;
+    if (argc != 1) return usage_error(USAGE);
     if (gfx_open(0x101) != 0) return 2;
     kbd_install();
     bool console_heard = false;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "apps/command_line.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 
@@ -21,13 +22,15 @@ void print_name() {
     }
 }
 
+constexpr ProgramUsage USAGE{"pendump", "FILE.pen",
+                             "Prints a pen recording as text: a line naming it, then one sample\n"
+                             "(x y flag) per line.\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pendump FILE.pen\n");
-        return 2;
-    }
+    if (answer_help_or_version(argc, argv, USAGE)) return 0;
+    if (argc != 2 || looks_like_option(argv[1])) return usage_error(USAGE);
     if (load_pen_file_saying(argv[1]) != 0) {
         if (errno != 0)
             std::fprintf(stderr, "pendump: cannot read %s: %s\n", argv[1], std::strerror(errno));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "apps/command_line.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/replace_file.h"
@@ -40,13 +41,17 @@ void on_retrace(void* user, uint64_t) {
     }
 }
 
+constexpr ProgramUsage USAGE{
+    "penframe", "FILE SAMPLES OUT.png",
+    "Replays the pen recording FILE as inkshow does, without a window, and writes the picture\n"
+    "shown once SAMPLES samples have been taken at speed 1 into OUT.png (0: the screen before\n"
+    "the first frame; more than the recording holds: its last frame).\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: penframe FILE SAMPLES OUT.png\n");
-        return 2;
-    }
+    if (answer_help_or_version(argc, argv, USAGE)) return 0;
+    if (argc != 4 || looks_like_option(argv[1])) return usage_error(USAGE);
     char* end = nullptr;
     errno = 0;
     unsigned long samples = std::strtoul(argv[2], &end, 10);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "apps/command_line.h"
+
 namespace {
 
 constexpr int SIDE = 6;         // the stamp is SIDE × SIDE pixels
@@ -57,13 +59,14 @@ void put_i32(std::vector<uint8_t>& out, int32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
 }
 
+constexpr ProgramUsage USAGE{"pengen", "OUTPUT",
+                             "Draws the pen sprite bank (pen.ani): one sprite, a round pen tip.\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pengen OUTPUT\n");
-        return 2;
-    }
+    if (answer_help_or_version(argc, argv, USAGE)) return 0;
+    if (argc != 2 || looks_like_option(argv[1])) return usage_error(USAGE);
     // Signature (27 characters and a zero byte), sprite count, then width, height, pixels.
     static const char signature[28] = "Vardelonix ANI FILE VER 2.0";
     std::vector<uint8_t> bytes(signature, signature + sizeof signature);
