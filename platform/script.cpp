@@ -2,6 +2,7 @@
 #include "platform/script.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -11,6 +12,8 @@ namespace {
 constexpr uint64_t MS = 1000000;
 constexpr uint64_t MAX_TIME_MS = 1000ull * 3600 * 24 * 365;  // a year of virtual time
 constexpr size_t MAX_EVENTS = 10000000;
+// No event needs more; a longer line is refused before its events take any memory.
+constexpr size_t MAX_LINE_BYTES = 4096;
 
 bool parse_number(const std::string& word, uint64_t limit, uint64_t& value) {
     if (word.empty() || word.size() > 18) return false;
@@ -44,6 +47,25 @@ std::string rest_after_words(const std::string& line, int count) {
     return line.substr(pos + 1);
 }
 
+// The character of `text` that begins at `at`, as the user wrote it: a whole UTF-8 sequence,
+// or, for a byte that begins none, its value.
+std::string character_at(const std::string& text, size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80                   ? 1
+                          : lead >= 0xF0 && lead < 0xF5 ? 4
+                          : lead >= 0xE0                ? 3
+                          : lead >= 0xC2                ? 2
+                                                        : 0;
+    bool whole = length > 0 && at + length <= text.size();
+    for (size_t i = 1; whole && i < length; ++i) {
+        whole = (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
+    }
+    if (whole) return "'" + text.substr(at, length) + "'";
+    char byte[16];
+    std::snprintf(byte, sizeof byte, "byte 0x%02X", lead);
+    return byte;
+}
+
 }  // namespace
 
 bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error) {
@@ -58,10 +80,19 @@ bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std
     };
     while (std::getline(lines, line)) {
         ++number;
+        if (line.size() > MAX_LINE_BYTES) {
+            return fail("longer than " + std::to_string(MAX_LINE_BYTES) + " characters");
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A comment runs from "#" to the end of the line, wherever it starts, and takes the
+        // blanks before it along (type's text ends where its comment begins).
+        if (size_t hash = line.find('#'); hash != std::string::npos) {
+            line.erase(hash);
+            line.erase(line.find_last_not_of(" \t") + 1);
+        }
         std::istringstream words(line);
         std::string when, what;
-        if (!(words >> when) || when[0] == '#') continue;
+        if (!(words >> when)) continue;
         if (!(words >> what)) return fail("an event is missing after the time");
         uint64_t ms = 0;
         bool relative = when[0] == '+';
@@ -108,9 +139,9 @@ bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std
         } else if (what == "type") {
             std::string typed = rest_after_words(line, 2);
             if (typed.empty()) return fail("type needs some text");
-            for (char c : typed) {
-                if (!key_by_name(std::string(1, c), e.key)) {
-                    return fail(std::string("cannot type '") + c + "'");
+            for (size_t i = 0; i < typed.size(); ++i) {
+                if (!key_by_name(std::string(1, typed[i]), e.key)) {
+                    return fail("cannot type " + character_at(typed, i));
                 }
                 e.kind = ScriptEvent::Kind::key;
                 e.down = true;

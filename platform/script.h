@@ -1,8 +1,10 @@
 // The headless host's input script: timed keyboard and mouse events, one per line.
 //
-//   # a comment; blank lines are ignored
-//   <time> <event> [arguments]
+//   # a comment, here or after an event; blank lines are ignored
+//   <time> <event> [arguments]   # a comment
 //
+// A comment runs from "#" to the end of the line, and the blanks before it are not part of the
+// event (so "#" cannot be typed by a script).
 // <time> is milliseconds since power-on, or +N for N milliseconds after the previous line.
 // Events: move X Y (pointer over picture pixel X, Y), press B / release B / click B (B is left,
 // right or middle; click releases 100 ms later), key NAME (press and release; a single

@@ -355,12 +355,58 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         {"10\n", "line 1: an event is missing after the time"},
         {"99999999999999999999 close\n",
          "line 1: '99999999999999999999' is not a time in milliseconds"},
+        // Refused before its characters become events (each a key press and a release).
+        {"# fine\n10 type " + std::string(10000000, 'k') + "\n",
+         "line 2: longer than 4096 characters"},
+        // A character no key gives is named whole, as it was written.
+        {"10 type caf\xC3\xA9\n", "line 1: cannot type '\xC3\xA9'"},
+        {"10 type \xE4\xBD\xA0\n", "line 1: cannot type '\xE4\xBD\xA0'"},
+        {"10 type a\xFF\n", "line 1: cannot type byte 0xFF"},
+        {"10 type a\xC3\n", "line 1: cannot type byte 0xC3"},
+        {"10 close # now\n20 close now # not a comment before it\n", "line 2: unexpected 'now'"},
     };
     for (const BadScript& c : cases) {
         std::vector<pc::ScriptEvent> events;
         std::string error;
         EXPECT_FALSE(pc::parse_script(c.text, events, error)) << c.text;
         EXPECT_EQ(error, c.error);
+    }
+}
+
+// "#" starts a comment anywhere on a line; the event before it is the event without it.
+TEST(ScriptTest, CommentsEndAnyLine) {
+    struct Case {
+        std::string with, without;
+    };
+    const Case cases[] = {
+        {"500   move 320 240      # pointer over pixel (320, 240)\n", "500 move 320 240\n"},
+        {"+100  press left        # press\n", "+100 press left\n"},
+        {"10 type hello   # one key per character\n", "10 type hello\n"},
+        {"10 type hello\t# a tab before it\n", "10 type hello\n"},
+        {"10 type hel#lo\n", "10 type hel\n"},
+        {"10 key Enter #\n", "10 key Enter\n"},
+        {"10 close# at once\n", "10 close\n"},
+        {"10 capture menu.png  # the picture\n", "10 capture menu.png\n"},
+        {"    # a comment alone, indented\n10 close\n", "10 close\n"},
+        {"10 close\r\n20 close # and a CR after it\r\n", "10 close\n20 close\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<pc::ScriptEvent> got, want;
+        std::string error;
+        ASSERT_TRUE(pc::parse_script(c.with, got, error)) << c.with << error;
+        ASSERT_TRUE(pc::parse_script(c.without, want, error)) << c.without << error;
+        ASSERT_EQ(got.size(), want.size()) << c.with;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].time_ns, want[i].time_ns) << c.with;
+            EXPECT_EQ(got[i].kind, want[i].kind) << c.with;
+            EXPECT_EQ(got[i].x, want[i].x) << c.with;
+            EXPECT_EQ(got[i].y, want[i].y) << c.with;
+            EXPECT_EQ(got[i].button, want[i].button) << c.with;
+            EXPECT_EQ(got[i].down, want[i].down) << c.with;
+            EXPECT_EQ(got[i].key.ascii, want[i].key.ascii) << c.with;
+            EXPECT_EQ(got[i].key.scan, want[i].key.scan) << c.with;
+            EXPECT_EQ(got[i].file, want[i].file) << c.with;
+        }
     }
 }
 
