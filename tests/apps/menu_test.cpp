@@ -1,11 +1,13 @@
 // The maker's menu: which clicks choose which button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "apps/inkcraft/menu.h"
+#include "apps/inkcraft/recording_list.h"
 #include "apps/support/pen_fixture.h"
 #include "gfx/input/console.h"
 #include "gfx/input/mouse.h"
@@ -84,6 +86,8 @@ TEST_F(MenuTest, ViewPromptListsTheRecordings) {
          {"hello.pen", "DRAW1.PEN", "longname.pen", "notes.txt", "toolongname.pen", "cat.pen.bak"}},
         {"view_prompt_many_recordings", many_recordings()},
         {"view_prompt_no_recordings", {"notes.txt"}},
+        // Shown in capitals and in the order of what is shown: APPLE, BANANA, CHERRY.
+        {"view_prompt_mixed_case", {"banana.pen", "Cherry.pen", "APPLE.PEN"}},
     };
     for (const ListCase& c : cases) {
         ScratchDir dir;
@@ -97,6 +101,35 @@ TEST_F(MenuTest, ViewPromptListsTheRecordings) {
         delay_ms(1000);
         while (key_waiting()) read_key();
     }
+}
+
+// The list is in the order of the names it shows, DOS's capitals, whatever their case on disk.
+TEST_F(MenuTest, RecordingsAreListedInTheOrderShown) {
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {{"b.pen", "A.PEN", "c.pen", "D.pen"}, {"A.PEN", "B.PEN", "C.PEN", "D.PEN"}},
+        {{"zed.pen", "Zed2.pen", "_x.pen", "Apple.pen", "apple2.pen"},
+         {"APPLE.PEN", "APPLE2.PEN", "ZED.PEN", "ZED2.PEN", "_X.PEN"}},
+        {{"notes.txt"}, {}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        for (const std::string& name : c.files) ASSERT_TRUE(write_file(name, "x"));
+        EXPECT_EQ(listed_recordings(), c.listed);
+    }
+    // More names than one search record holds at first: all of them, in order.
+    ScratchDir dir;
+    std::vector<std::string> many;
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "r" + std::to_string(1000 - i) + ".pen";
+        ASSERT_TRUE(write_file(i % 2 ? name : "R" + name.substr(1), "x"));
+        many.push_back("R" + std::to_string(1000 - i) + ".PEN");
+    }
+    std::sort(many.begin(), many.end());
+    EXPECT_EQ(listed_recordings(), many);
 }
 
 TEST_F(MenuTest, CloseRequestQuits) {
