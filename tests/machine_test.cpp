@@ -290,7 +290,9 @@ TEST(BootTest, FailureIsReturnedWithItsReasonAndStatus) {
     };
     const Case cases[] = {
         {"script_missing", "/nonexistent/input.txt", "",
-         "cannot read the input script /nonexistent/input.txt"},
+         "cannot read the input script /nonexistent/input.txt: No such file or directory"},
+        // A folder opens, but is no script.
+        {"script_is_a_folder", "/", "", "cannot read the input script /: Is a directory"},
         {"script_bad", "", "0 dance\n", "input script (script), line 1: unknown event 'dance'"},
         {"named_script_bad", "moves.txt", "10 move 1\n",
          "input script moves.txt, line 1: move takes two pixel coordinates"},

@@ -1,10 +1,12 @@
 // The headless host: a virtual clock, input from a script, PNG frames on request.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "platform/devices.h"
 #include "platform/script.h"
@@ -14,6 +16,26 @@ namespace {
 
 constexpr uint64_t MS = 1000000;
 
+// Reads the whole file `path` into `text`; false with the reason in `why` when it cannot (a
+// folder among them, which opens but cannot be read).
+bool read_whole(const std::string& path, std::string& text, std::string& why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) why = std::strerror(errno);
+        if (got <= 0) break;
+        text.append(chunk, size_t(got));
+    }
+    ::close(fd);
+    return why.empty();
+}
+
 class HeadlessHost final : public Host {
 public:
     // Reads and parses the settings' input script; false, with the reason, when it cannot.
@@ -22,15 +44,13 @@ public:
         std::string text = config.script_text;
         std::string name = config.script.empty() ? "(script)" : config.script;
         if (text.empty() && !config.script.empty()) {
-            std::ifstream in(config.script, std::ios::binary);
-            if (!in) {
-                failure = {2, "cannot read the input script " + config.script};
+            std::string why;
+            if (!read_whole(config.script, text, why)) {
+                failure = {2, "cannot read the input script " + config.script + ": " + why};
                 return false;
             }
-            std::ostringstream all;
-            all << in.rdbuf();
-            text = all.str();
         }
+        scripted_ = !text.empty() || !config.script.empty();
         std::string error;
         if (!parse_script(text, events_, error)) {
             failure = {2, "input script " + name + ", " + error};
@@ -140,12 +160,13 @@ private:
             asked_at_ = now_;
             // Said aloud, so that a replay cut short this way is never taken for a whole one.
             std::fprintf(stderr,
-                         "%s: no input for %d ms after the script ended; asking the program to "
-                         "end (INK_IDLE_TIMEOUT_MS=0 waits for ever)\n",
-                         program_invocation_short_name, config_.idle_timeout_ms);
+                         "%s: no input for %d ms %s; asking the program to end "
+                         "(INK_IDLE_TIMEOUT_MS=0 waits for ever)\n",
+                         program_invocation_short_name, config_.idle_timeout_ms,
+                         scripted_ ? "after the script ended" : "(no input script was given)");
             request_close();
         } else if (asked_ && now_ > asked_at_ + limit) {
-            std::fprintf(stderr, "%s: the program did not end after its script ended\n",
+            std::fprintf(stderr, "%s: the program did not end when asked to\n",
                          program_invocation_short_name);
             std::_Exit(3);
         }
@@ -156,6 +177,7 @@ private:
     size_t next_ = 0;
     uint64_t now_ = 0;
     uint64_t last_event_ns_ = 0;
+    bool scripted_ = false;  // a script was given, so its end can be spoken of
     RetraceObserver observer_ = nullptr;
     void* observer_user_ = nullptr;
     bool asked_ = false;
