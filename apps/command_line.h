@@ -41,10 +41,10 @@ inline bool answer_help_or_version(int argc, char** argv, const ProgramUsage& u)
     return true;
 }
 
-// A wrong call: the cause, when there is one to name, and the usage, on standard error; the
-// status to end with, 2.
+// A wrong call: one line on standard error, the cause when there is one to name, then the usage;
+// the status to end with, 2.
 inline int usage_error(const ProgramUsage& u, const char* cause = nullptr) {
-    if (cause) std::fprintf(stderr, "%s: %s\n", u.name, cause);
+    if (cause) std::fprintf(stderr, "%s: %s; ", u.name, cause);
     std::fprintf(stderr, "usage: %s%s%s   (%s --help says more)\n", u.name, *u.synopsis ? " " : "",
                  u.synopsis, u.name);
     return 2;

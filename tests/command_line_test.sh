@@ -49,7 +49,9 @@ for program in "$@"; do
     for args in "--bogus" "$wrong"; do
         # shellcheck disable=SC2086 # the words of a wrong call
         run "$program" $args
-        if [ "$status" -ne 2 ] || [ -s out ] || ! grep -q "^usage: $name" err; then
+        # One line: the cause, where there is one, and the usage.
+        if [ "$status" -ne 2 ] || [ -s out ] || [ "$(wc -l <err)" -ne 1 ] ||
+            ! grep -q "usage: $name" err; then
             fail "$name $args: status $status, out '$(cat out)', err '$(cat err)'"
         else
             echo "ok   $name $args: $(tr '\n' ' ' <err)"
