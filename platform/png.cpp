@@ -1,6 +1,7 @@
 // Frames as indexed-colour PNG files: palette indices and the DAC, exactly.
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -28,9 +29,11 @@ bool write_png(const std::string& path, const Frame& frame) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
+        const int cause = errno;  // the failed write's, for the caller to name
         png_destroy_write_struct(&png, &info);
         file.reset();
         std::remove(temp.c_str());
+        errno = cause;
         return false;
     }
     png_init_io(png, file.get());
@@ -50,7 +53,9 @@ bool write_png(const std::string& path, const Frame& frame) {
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     if (std::fclose(file.release()) != 0) {
+        const int cause = errno;
         std::remove(temp.c_str());
+        errno = cause;
         return false;
     }
     return std::rename(temp.c_str(), path.c_str()) == 0;

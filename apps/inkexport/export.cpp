@@ -302,8 +302,10 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         error = "cannot write " + options.output + ": " + (video ? film.error : gif.error);
         return give_up(EXPORT_FAILED);
     }
+    errno = 0;
     if (!options.png.empty() && !write_final_png(capture.picture, options.scale, png_file.temp)) {
         error = "cannot write " + options.png;
+        if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return give_up(EXPORT_FAILED);
     }
     if (!output_commit(out_file, error)) return give_up(EXPORT_FAILED);

@@ -346,10 +346,13 @@ TEST(VideoProgram, RefusesWithOneLineAndLeavesNothing) {
     ScratchDir dir;
     ASSERT_FALSE(dir.path().empty());
     save_recording("good.pen", drawing());
+    // One sample: its MP4 fits in 4 KB, its picture at scale 4 does not.
+    save_recording("dot.pen", {{10, 10, PEN_FLAG_DOWN}});
     for (const char* old : {"old.gif", "old.mp4", "old.webm"}) {
         ASSERT_TRUE(write_file(old, "an earlier export"));
     }
-    const std::vector<std::string> files = {"good.pen", "old.gif", "old.mp4", "old.webm"};
+    const std::vector<std::string> files = {"good.pen", "dot.pen", "old.gif", "old.mp4",
+                                            "old.webm"};
     const VideoRefusal cases[] = {
         {"unknown_extension", "good.pen out.avi", 2, "cannot tell the format of out.avi"},
         {"no_extension", "good.pen out", 2, "name it .gif, .mp4 or .webm"},
@@ -369,6 +372,8 @@ TEST(VideoProgram, RefusesWithOneLineAndLeavesNothing) {
         {"disk_full_gif", "--min-delay 0 good.pen old.gif", 1, "cannot write old.gif: ", 4},
         {"disk_full_mp4", "--lossless good.pen old.mp4", 1, "cannot write old.mp4: ", 4},
         {"disk_full_webm", "--lossless good.pen old.webm", 1, "cannot write old.webm: ", 4},
+        {"disk_full_png", "--scale 4 --png shot.png dot.pen old.mp4", 1,
+         "cannot write shot.png: ", 4},
     };
     for (const VideoRefusal& c : cases) {
         ProgramRun r = run_inkexport(c.args, c.limit_kb);
