@@ -21,15 +21,13 @@
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
-#include "gfx/input/mouse.h"
+#include "platform/host.h"  // the retrace schedule
 #include "platform/input.h"
 #include "platform/inspect.h"
 #include "platform/pc.h"
 #include "platform/power.h"
 
 namespace {
-
-constexpr size_t HEADER_BYTES = sizeof(PenHeader);
 
 // How many samples a replay of `path` takes, as the loader will find them; -1 with the reason
 // in `error` when the file cannot be read.
@@ -47,7 +45,7 @@ int64_t samples_in(const std::string& path, std::string& error) {
                 (S_ISDIR(st.st_mode) ? ": it is a directory" : ": it is not a regular file");
         return -1;
     }
-    uint8_t header[HEADER_BYTES];
+    uint8_t header[PEN_HEADER_BYTES];
     size_t got = std::fread(header, 1, sizeof header, f);
     int saved = errno;
     bool failed = std::ferror(f) != 0;
@@ -56,7 +54,8 @@ int64_t samples_in(const std::string& path, std::string& error) {
         error = "cannot read " + path + ": " + std::strerror(saved);
         return -1;
     }
-    const PenCheck check = pen_check_header(header, got < HEADER_BYTES ? got : st.st_size);
+    const PenCheck check =
+        pen_check_header(header, got < sizeof header ? got : uint64_t(st.st_size));
     if (!pen_check_playable(check)) {
         error = path + " " + pen_check_message(check);
         return -1;
@@ -67,15 +66,6 @@ int64_t samples_in(const std::string& path, std::string& error) {
         return -1;
     }
     return int64_t(n);
-}
-
-// The start of the first retrace after `t_ns`, on the machine's schedule.
-uint64_t next_retrace_ns(uint64_t t_ns) {
-    const unsigned hz = EXPORT_RETRACE_HZ;
-    auto start = [&](uint64_t k) { return uint64_t((unsigned __int128){k} * 1000000000u / hz); };
-    uint64_t k = uint64_t((unsigned __int128){t_ns} * hz / 1000000000u);
-    while (start(k) <= t_ns) ++k;
-    return start(k);
 }
 
 // What the frame grabber shares with the export.
@@ -212,14 +202,13 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         gfx_close();
         pc::power_off();
     };
-    if (gfx_open(0x101) != 0) {
+    int loaded = -1;
+    if (open_pen_display_found(&loaded) != 0) {
         shut_down();
         error = "cannot open the display of the virtual PC";
         return give_up(EXPORT_FAILED);
     }
-    mouse_init(1280, 960);
-    mouse_set_pos(640, 480);
-    if (load_sprite_bank(data_file_path("pen.ani").c_str()) != 1) {
+    if (loaded != 1) {
         shut_down();
         error = "cannot read the pen sprite bank pen.ani";  // changed since it was found
         return give_up(EXPORT_FAILED);
@@ -296,7 +285,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         error = options.input + " holds no samples, so a replay shows nothing";
         return give_up(EXPORT_FAILED);
     }
-    const uint64_t end_ns = next_retrace_ns(capture.last_ns);
+    const uint64_t end_ns = pc::next_retrace_after_ns(EXPORT_RETRACE_HZ, capture.last_ns);
     if (video ? !video_end(film, end_ns) : !gif_end(gif, end_ns)) {
         abandon();
         error = "cannot write " + options.output + ": " + (video ? film.error : gif.error);

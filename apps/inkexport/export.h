@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apps/inkexport/options.h"
+#include "platform/power.h"
 
 // Exit statuses of inkexport.
 constexpr int EXPORT_OK = 0;
@@ -13,8 +14,8 @@ constexpr int EXPORT_FAILED = 1;         // unreadable input, unwritable output,
 constexpr int EXPORT_BAD_ARGUMENTS = 2;  // also an output that is the input or the other output
 constexpr int EXPORT_INTERRUPTED = 130;  // SIGINT, SIGTERM or SIGHUP; nothing was written
 
-// The retrace rate of the machine the replay runs on: one frame per retrace at 60 Hz.
-constexpr int EXPORT_RETRACE_HZ = 60;
+// The retrace rate of the machine the replay runs on: one frame per retrace, as the programs run.
+constexpr int EXPORT_RETRACE_HZ = pc::RETRACE_HZ;
 
 struct ExportReport {
     int frames_presented = 0;      // retraces seen during the replay

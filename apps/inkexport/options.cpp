@@ -6,6 +6,7 @@
 
 #include "apps/inkexport/gif_writer.h"
 #include "apps/inkexport/video_writer.h"
+#include "apps/pen/pen.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& op
             value = argv[++i];
         }
         if (name == "--speed") {
-            if (!parse_int(value, 1, 3, options.speed)) {
+            if (!parse_int(value, 1, PLAYBACK_SPEED_MAX, options.speed)) {
                 error = "--speed must be 1, 2 or 3, not '" + value + "'";
                 return OptionsResult::error;
             }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "apps/inkexport/picture.h"
+#include "platform/power.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -32,7 +33,8 @@ struct AVPacket;
 struct AVStream;
 struct SwsContext;
 
-constexpr int VIDEO_TICKS_PER_SECOND = 60;
+// One tick of the video's time line is one retrace of the replay.
+constexpr int VIDEO_TICKS_PER_SECOND = pc::RETRACE_HZ;
 // Videos are enlarged at most this much: 2560 × 1920 from 640 × 480, which players decode.
 // Beyond it the encoders took gigabytes (20 GB for H.264 at 16 times) and few players would
 // show the result.
