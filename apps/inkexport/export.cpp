@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
-#include "apps/inkexport/gif_writer.h"
+#include "apps/inkexport/frame_sink.h"
 #include "apps/inkexport/output_file.h"
 #include "apps/inkexport/picture.h"
 #include "apps/inkexport/progress.h"
-#include "apps/inkexport/video_writer.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
@@ -70,10 +70,9 @@ int64_t samples_in(const std::string& path, std::string& error) {
 
 // What the frame grabber shares with the export.
 struct Capture {
-    GifWriter* gif = nullptr;  // one of the two writers
-    VideoWriter* video = nullptr;
+    FrameSink* sink = nullptr;
     int width = 0, height = 0;  // of the replay's frames
-    int frames_written = 0;     // frames given to the writer
+    int frames_written = 0;     // frames given to the sink
     ProgressBar* bar = nullptr;
     Picture picture;   // what the retraces show, followed at the cost of what changed
     int watcher = -1;  // the export's own record of what changed on the card
@@ -115,11 +114,8 @@ void on_retrace(void* user, uint64_t t_ns) {
     const FrameRect changed = picture_update(c.picture, view, dac_changed);
     // A picture that stays is no new frame: the one before lasts longer.
     if (c.frames == 0 || changed.w > 0 || dac_changed) {
-        const uint8_t* pixels = c.picture.pixels.data();
-        const bool ok = c.gif ? gif_add_frame(*c.gif, pixels, c.picture.dac, t_ns, &changed)
-                              : video_add_frame(*c.video, pixels, c.picture.dac, t_ns, &changed);
-        if (!ok) {
-            c.error = c.gif ? c.gif->error : c.video->error;
+        if (!c.sink->add_frame(c.picture.pixels.data(), c.picture.dac, t_ns, &changed)) {
+            c.error = c.sink->error();
             stop_replay(c);
             return;
         }
@@ -214,44 +210,34 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         return give_up(EXPORT_FAILED);
     }
 
-    const bool video = options.format != OutputFormat::gif;
-    GifWriter gif;
-    VideoWriter film;
-    if (!video) {
+    std::unique_ptr<FrameSink> sink;
+    if (options.format == OutputFormat::gif) {
         GifSettings settings;
-        settings.scale = options.scale;
+        settings.timeline = options.timeline;
         settings.loop = options.loop;
-        settings.idle_limit_ns = options.idle_limit_ns;
         settings.min_delay_cs = options.min_delay_cs;
-        settings.hold_ns = options.hold_ns;
         settings.colour_order = pen_colours();
-        if (!gif_begin(gif, out_file.file, screen.width, screen.height, settings)) {
-            shut_down();
-            error = "cannot write " + options.output + ": " + gif.error;
-            return give_up(EXPORT_FAILED);
-        }
+        sink = gif_sink(out_file.file, settings);
     } else {
         VideoSettings settings;
         settings.format =
             options.format == OutputFormat::mp4 ? VideoFormat::mp4 : VideoFormat::webm;
-        settings.scale = options.scale;
+        settings.timeline = options.timeline;
         settings.crf = options.crf;
         settings.lossless = options.lossless;
-        settings.idle_limit_ns = options.idle_limit_ns;
-        settings.hold_ns = options.hold_ns;
         settings.encoder = options.encoder;
         output_close(out_file);  // libavformat opens it by name
-        if (!video_begin(film, out_file.temp, screen.width, screen.height, settings)) {
-            shut_down();
-            error = "cannot write " + options.output + ": " + film.error;
-            return give_up(EXPORT_FAILED);
-        }
+        sink = video_sink(out_file.temp, settings);
+    }
+    if (!sink->begin(screen.width, screen.height)) {
+        shut_down();
+        error = "cannot write " + options.output + ": " + sink->error();
+        return give_up(EXPORT_FAILED);
     }
 
     ProgressBar bar = progress ? progress_for_stderr() : ProgressBar{};
     Capture capture;
-    capture.gif = video ? nullptr : &gif;
-    capture.video = video ? &film : nullptr;
+    capture.sink = sink.get();
     capture.width = screen.width;
     capture.height = screen.height;
     capture.bar = &bar;
@@ -266,10 +252,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     shut_down();
     progress_clear(bar);
 
-    auto abandon = [&] {
-        gif_abandon(gif);
-        video_abandon(film);
-    };
+    auto abandon = [&] { sink->abandon(); };
     if (interrupted) {
         abandon();
         error = "interrupted; nothing was written";
@@ -286,12 +269,13 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         return give_up(EXPORT_FAILED);
     }
     const uint64_t end_ns = pc::next_retrace_after_ns(EXPORT_RETRACE_HZ, capture.last_ns);
-    if (video ? !video_end(film, end_ns) : !gif_end(gif, end_ns)) {
+    if (!sink->end(end_ns)) {
         abandon();
-        error = "cannot write " + options.output + ": " + (video ? film.error : gif.error);
+        error = "cannot write " + options.output + ": " + sink->error();
         return give_up(EXPORT_FAILED);
     }
-    if (!options.png.empty() && !write_final_png(capture.picture, options.scale, png_file.temp)) {
+    if (!options.png.empty() &&
+        !write_final_png(capture.picture, options.timeline.scale, png_file.temp)) {
         error = "cannot write " + options.png;
         return give_up(EXPORT_FAILED);
     }
@@ -300,11 +284,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
 
     if (report) {
         report->frames_presented = capture.frames;
-        report->gif_frames = gif.frames_written;
-        report->video_frames = film.frames_encoded;
-        report->duration_ticks = film.duration_ticks;
-        report->duration_cs = gif.duration_cs;
-        std::memcpy(report->palette_of, gif.palette_of, sizeof report->palette_of);
+        report->output = sink->summary();
     }
     return EXPORT_OK;
 }

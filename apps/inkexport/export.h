@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "apps/inkexport/frame_sink.h"
 #include "apps/inkexport/options.h"
 #include "platform/power.h"
 
@@ -18,12 +19,8 @@ constexpr int EXPORT_INTERRUPTED = 130;  // SIGINT, SIGTERM or SIGHUP; nothing w
 constexpr int EXPORT_RETRACE_HZ = pc::RETRACE_HZ;
 
 struct ExportReport {
-    int frames_presented = 0;      // retraces seen during the replay
-    int gif_frames = 0;            // frames in the GIF
-    uint64_t duration_cs = 0;      // the GIF's total delay
-    uint8_t palette_of[256] = {};  // GIF index -> palette index of the colour table
-    int video_frames = 0;          // frames in the video
-    int64_t duration_ticks = 0;    // the video's length in retraces (1/60 s)
+    int frames_presented = 0;  // retraces seen during the replay
+    SinkSummary output;        // what the GIF or the video holds
 };
 
 // Replays options.input and writes options.output (and options.png). Boots the virtual PC

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "apps/inkexport/picture.h"
+#include "apps/inkexport/timeline.h"
 #include "platform/power.h"
 
 struct AVCodecContext;
@@ -44,11 +45,9 @@ enum class VideoFormat { mp4, webm };
 
 struct VideoSettings {
     VideoFormat format = VideoFormat::mp4;
-    int scale = 1;  // every pixel becomes scale × scale pixels
-    int crf = -1;   // constant quality, 0 to video_crf_max; -1: video_crf_default
+    TimelineSettings timeline;
+    int crf = -1;  // constant quality, 0 to video_crf_max; -1: video_crf_default
     bool lossless = false;
-    uint64_t idle_limit_ns = 0;  // 0 keeps pauses as they are
-    uint64_t hold_ns = 3000000000;
     std::string encoder;  // the libavcodec encoder; "" for video_encoder_for's
 };
 
