@@ -29,6 +29,9 @@
 
 namespace {
 
+// What the export says, after the file's name, of a recording a replay shows nothing of.
+constexpr char NO_SAMPLES_TEXT[] = "holds no samples, so a replay shows nothing";
+
 // How many samples a replay of `path` takes, as the loader will find them; -1 with the reason
 // in `error` when the file cannot be read.
 int64_t samples_in(const std::string& path, std::string& error) {
@@ -62,7 +65,7 @@ int64_t samples_in(const std::string& path, std::string& error) {
     }
     const uint32_t n = check.samples;  // what is odd about it the replay's load says
     if (n == 0) {
-        error = path + " holds no samples, so a replay shows nothing";
+        error = path + " " + NO_SAMPLES_TEXT;
         return -1;
     }
     return int64_t(n);
@@ -265,7 +268,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     }
     if (capture.frames == 0) {
         abandon();
-        error = options.input + " holds no samples, so a replay shows nothing";
+        error = options.input + " " + NO_SAMPLES_TEXT;
         return give_up(EXPORT_FAILED);
     }
     const uint64_t end_ns = pc::next_retrace_after_ns(EXPORT_RETRACE_HZ, capture.last_ns);
