@@ -22,37 +22,14 @@ build=$(cd "${1:-$root/build}" && pwd)
 for tool in convert mogrify compare gifsicle perl; do
     command -v "$tool" >/dev/null || { echo "export_compare: $tool is missing" >&2; exit 1; }
 done
-cmake --build "$build" --target inkexport inkshow ink_data >/dev/null
+cmake --build "$build" --target inkexport inkshow penwrite ink_data >/dev/null
 
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/inkexport-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# --- The recording: 24 spirals of 2 s each, every one followed by half a second of pen-up travel
-# to the next, on a 6 x 4 grid: 24 x (120 + 30) = 3,600 samples.
-perl -e '
-use strict; use POSIX;
-my @s;
-for my $k (0 .. 23) {
-    my ($cx, $cy) = (60 + ($k % 6) * 104, 60 + int($k / 6) * 108);
-    for my $i (0 .. 119) {
-        my $t = $i / 120;
-        my $a = $t * 2 * 3.14159265 * 2.5 + $k;
-        my $r = 6 + 38 * $t;
-        push @s, [floor($cx + $r * cos($a) + 0.5), floor($cy + $r * sin($a) + 0.5), 1];
-    }
-    my ($x0, $y0) = @{$s[-1]};
-    my ($nx, $ny) = (60 + (($k + 1) % 6) * 104, 60 + int(($k + 1) / 6) * 108);
-    for my $i (1 .. 30) {
-        push @s, [floor($x0 + ($nx - $x0) * $i / 30 + 0.5),
-                  floor($y0 + ($ny - $y0) * $i / 30 + 0.5), 0];
-    }
-}
-open my $f, ">:raw", "spirals.pen" or die;
-print $f pack("a20 a11 a13 a5 V", "PEN SIMULATION DATA", "SPRITE FILE", "spirals.pen", "DATA:",
-              scalar @s);
-print $f pack("l< l< C", @$_) for @s;
-close $f;'
+# --- The recording: 24 spirals of 2 s each with pen-up travel between them (bench/spirals.pl).
+perl "$root/bench/spirals.pl" | "$build/bin/penwrite" spirals.pen
 samples=3600
 
 now() { echo "$EPOCHREALTIME"; }

@@ -5,15 +5,15 @@
 #
 # usage: bench/export_long.sh [BUILD_DIR] [FORMATS]   (default: build, "gif mp4 webm")
 #
-# The recording is made here (never committed): 200 spirals of 2 s each with pen-up travel
-# between them, over and over on a 10 x 8 grid, so that strokes land on earlier strokes and the
-# pen rests now and then, as a long drawing session does.
+# The recording is made here (never committed), its samples written out by tools/penwrite: 200
+# spirals of 2 s each with pen-up travel between them, over and over on a 10 x 8 grid, so that
+# strokes land on earlier strokes and the pen rests now and then, as a long drawing session does.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 formats=${2:-gif mp4 webm}
-cmake --build "$build" --target inkexport ink_data >/dev/null
+cmake --build "$build" --target inkexport penwrite ink_data >/dev/null
 
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/inkexport-long-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -22,16 +22,14 @@ cd "$work"
 perl -e '
 use strict; use POSIX;
 my $n = 800000;
-open my $f, ">:raw", "long.pen" or die;
-print $f pack("a20 a11 a13 a5 V", "PEN SIMULATION DATA", "SPRITE FILE", "long.pen", "DATA:", $n);
 my $written = 0;
 my ($x, $y) = (320, 240);
 for (my $k = 0; $written < $n; ++$k) {
     my ($cx, $cy) = (40 + ($k % 10) * 62, 40 + int($k / 10) % 8 * 52);
     for my $i (1 .. 30) {  # pen up to the next spiral
         last if $written >= $n;
-        print $f pack("l< l< C", floor($x + ($cx - $x) * $i / 30 + 0.5),
-                      floor($y + ($cy - $y) * $i / 30 + 0.5), 0);
+        print join(" ", floor($x + ($cx - $x) * $i / 30 + 0.5),
+                      floor($y + ($cy - $y) * $i / 30 + 0.5), 0), "\n";
         ++$written;
     }
     for my $i (0 .. 119) {
@@ -40,16 +38,15 @@ for (my $k = 0; $written < $n; ++$k) {
         my $a = $t * 2 * 3.14159265 * 2.5 + $k;
         my $r = 4 + 22 * $t;
         ($x, $y) = (floor($cx + $r * cos($a) + 0.5), floor($cy + $r * sin($a) + 0.5));
-        print $f pack("l< l< C", $x, $y, 1);
+        print join(" ", $x, $y, 1), "\n";
         ++$written;
     }
     for my $i (1 .. ($k % 7 == 0 ? 90 : 0)) {  # now and then the pen rests
         last if $written >= $n;
-        print $f pack("l< l< C", $x, $y, 0);
+        print join(" ", $x, $y, 0), "\n";
         ++$written;
     }
-}
-close $f;'
+}' | "$build/bin/penwrite" long.pen
 
 printf '\nExport of an 800,000-sample recording (%s bytes)\n\n' "$(stat -c %s long.pen)"
 printf '| %-6s | %9s | %12s | %12s |\n' "format" "wall (s)" "resident (MB)" "output (bytes)"

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr size_t FILE_BYTES = 53 + 9 * size_t{PEN_RECORD_MAX};
+constexpr size_t FILE_BYTES = PEN_HEADER_BYTES + PEN_RECORD_BYTES * size_t{PEN_RECORD_MAX};
 
 void fill_recording() {
     pen_header_init();

@@ -1,7 +1,7 @@
 #!/bin/bash
 # inkexport's MP4 beside the ffmpeg program encoding the same frames, in one run.
 #
-# The 60-second recording of bench/export_compare.sh (3,600 samples, one per frame at 60 Hz) is
+# The 60-second recording of bench/spirals.pl (3,600 samples, one per frame at 60 Hz) is
 # exported by inkexport to MP4, WebM and GIF. The same frames, captured as PNG files from the
 # headless host while inkshow replays the recording (not timed), are encoded by the ffmpeg
 # program at 60 frames a second with the same encoder and CRF (its own default preset). Prints
@@ -16,15 +16,14 @@ build=$(cd "${1:-$root/build}" && pwd)
 for tool in ffmpeg perl; do
     command -v "$tool" >/dev/null || { echo "video_compare: $tool is missing" >&2; exit 1; }
 done
-cmake --build "$build" --target inkexport inkshow ink_data >/dev/null
+cmake --build "$build" --target inkexport inkshow penwrite ink_data >/dev/null
 
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/inkexport-video-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# The recording, as bench/export_compare.sh makes it.
-sed -n "/^perl -e '$/,/^close \$f;'$/p" "$root/bench/export_compare.sh" >make-recording.sh
-bash make-recording.sh
+# The recording of bench/export_compare.sh.
+perl "$root/bench/spirals.pl" | "$build/bin/penwrite" spirals.pen
 samples=3600
 crf=20
 

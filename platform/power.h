@@ -27,11 +27,14 @@ struct CardConfig {
     uint32_t vram_bytes = 1u << 20;
 };
 
+// The machine's retraces a second unless configured otherwise.
+constexpr int RETRACE_HZ = 60;
+
 struct Config {
     HostKind host = HostKind::headless;
     CardConfig card;
     bool mouse_driver = true;
-    int retrace_hz = 60;          // 0: no pacing, the retrace bit toggles at every read
+    int retrace_hz = RETRACE_HZ;  // 0: no pacing, the retrace bit toggles at every read
     int scale = 0;                // window host: integer scale, 0 = largest that fits
     std::string script;           // headless host: path of the input script ("" = none)
     std::string script_text;      // headless host: the script itself, used when set

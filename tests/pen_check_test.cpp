@@ -7,18 +7,14 @@
 #include <vector>
 
 #include "gfx/files/pen_check.h"
+#include "gfx/files/pen_file.h"
 
 namespace {
 
 // A recording's bytes with `samples` in its header and `held` samples after it.
 std::vector<uint8_t> recording(uint32_t samples, size_t held) {
-    std::vector<uint8_t> b(53 + 9 * held, 0);
-    std::memcpy(b.data(), "PEN SIMULATION DATA", 20);
-    std::memcpy(b.data() + 20, "SPRITE FILE", 11);
-    std::memcpy(b.data() + 31, "A.PEN", 6);
-    std::memcpy(b.data() + 44, "DATA:", 5);
-    for (int i = 0; i < 4; ++i) b[49 + i] = uint8_t(samples >> (8 * i));
-    return b;
+    const std::vector<PenRecord> zeros(held, PenRecord{0, 0, PEN_FLAG_UP});
+    return pen_file_bytes("A.PEN", samples, zeros.data(), held);
 }
 
 // `bytes` without its last byte.

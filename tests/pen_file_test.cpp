@@ -27,16 +27,13 @@ std::string le32(uint32_t u) {
     return {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
 }
 
-std::string sample(int32_t x, int32_t y, uint8_t flag) {
-    return le32(static_cast<uint32_t>(x)) + le32(static_cast<uint32_t>(y)) + char(flag);
+std::string text_of(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
 }
 
-// A header as a file holds it, with any labels.
+// A header as a file holds it, promising `n` samples.
 std::string header(const std::string& name, uint32_t n) {
-    std::string h("PEN SIMULATION DATA\0SPRITE FILE", 31);
-    std::string field = name;
-    field.resize(13, '\0');
-    return h + field + "DATA:" + le32(n);
+    return text_of(pen_file_bytes(name.c_str(), n, nullptr, 0));
 }
 
 // A recording whose samples all differ: positions on both sides of zero, both flags.
@@ -103,6 +100,9 @@ TEST_F(PenFileTest, SavesTheExactLayout) {
         0xFD, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0,                      // x, y, up
     };
     EXPECT_EQ(read_file("TWO.PEN"), std::string(reinterpret_cast<const char*>(want), sizeof want));
+    // The writer of recordings made in memory lays them out the same.
+    EXPECT_EQ(text_of(pen_file_bytes("TWO.PEN", 2, pen_records, 2)),
+              std::string(reinterpret_cast<const char*>(want), sizeof want));
 
     const std::string saved_header = bytes_of(pen_header);
     pen_header = PenHeader{};
@@ -217,12 +217,9 @@ TEST_F(PenFileTest, SaveClampsTheCountToTheArray) {
 }
 
 std::string samples(int32_t from, int32_t to) {
-    std::string s;
-    for (int32_t i = from; i < to; ++i) {
-        PenRecord r = nth_sample(i);
-        s += sample(r.x, r.y, r.flag);
-    }
-    return s;
+    std::vector<PenRecord> records;
+    for (int32_t i = from; i < to; ++i) records.push_back(nth_sample(i));
+    return text_of(pen_file_bytes("", 0, records.data(), records.size())).substr(PEN_HEADER_BYTES);
 }
 
 struct LoadCase {
@@ -338,7 +335,8 @@ class PenAtomicSave : public PenFileTest {
 protected:
     void SetUp() override {
         PenFileTest::SetUp();
-        old_ = header("OLD.PEN", 1) + sample(5, 6, 1);
+        const PenRecord old_sample{5, 6, PEN_FLAG_DOWN};
+        old_ = text_of(pen_file_bytes("OLD.PEN", 1, &old_sample, 1));
         ASSERT_TRUE(write_file("OLD.PEN", old_));
         pen_header_init();
         set_name("OLD.PEN");

@@ -8,20 +8,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
-#include "apps/inkexport/gif_writer.h"
+#include "apps/inkexport/frame_sink.h"
 #include "apps/inkexport/output_file.h"
 #include "apps/inkexport/picture.h"
 #include "apps/inkexport/progress.h"
-#include "apps/inkexport/video_writer.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
-#include "gfx/input/mouse.h"
+#include "platform/host.h"  // the retrace schedule
 #include "platform/input.h"
 #include "platform/inspect.h"
 #include "platform/pc.h"
@@ -29,7 +29,8 @@
 
 namespace {
 
-constexpr size_t HEADER_BYTES = sizeof(PenHeader);
+// What the export says, after the file's name, of a recording a replay shows nothing of.
+constexpr char NO_SAMPLES_TEXT[] = "holds no samples, so a replay shows nothing";
 
 // How many samples a replay of `path` takes, as the loader will find them; -1 with the reason
 // in `error` when the file cannot be read.
@@ -47,7 +48,7 @@ int64_t samples_in(const std::string& path, std::string& error) {
                 (S_ISDIR(st.st_mode) ? ": it is a directory" : ": it is not a regular file");
         return -1;
     }
-    uint8_t header[HEADER_BYTES];
+    uint8_t header[PEN_HEADER_BYTES];
     size_t got = std::fread(header, 1, sizeof header, f);
     int saved = errno;
     bool failed = std::ferror(f) != 0;
@@ -56,34 +57,25 @@ int64_t samples_in(const std::string& path, std::string& error) {
         error = "cannot read " + path + ": " + std::strerror(saved);
         return -1;
     }
-    const PenCheck check = pen_check_header(header, got < HEADER_BYTES ? got : st.st_size);
+    const PenCheck check =
+        pen_check_header(header, got < sizeof header ? got : uint64_t(st.st_size));
     if (!pen_check_playable(check)) {
         error = path + " " + pen_check_message(check);
         return -1;
     }
     const uint32_t n = check.samples;  // what is odd about it the replay's load says
     if (n == 0) {
-        error = path + " holds no samples, so a replay shows nothing";
+        error = path + " " + NO_SAMPLES_TEXT;
         return -1;
     }
     return int64_t(n);
 }
 
-// The start of the first retrace after `t_ns`, on the machine's schedule.
-uint64_t next_retrace_ns(uint64_t t_ns) {
-    const unsigned hz = EXPORT_RETRACE_HZ;
-    auto start = [&](uint64_t k) { return uint64_t((unsigned __int128){k} * 1000000000u / hz); };
-    uint64_t k = uint64_t((unsigned __int128){t_ns} * hz / 1000000000u);
-    while (start(k) <= t_ns) ++k;
-    return start(k);
-}
-
 // What the frame grabber shares with the export.
 struct Capture {
-    GifWriter* gif = nullptr;  // one of the two writers
-    VideoWriter* video = nullptr;
+    FrameSink* sink = nullptr;
     int width = 0, height = 0;  // of the replay's frames
-    int frames_written = 0;     // frames given to the writer
+    int frames_written = 0;     // frames given to the sink
     ProgressBar* bar = nullptr;
     Picture picture;   // what the retraces show, followed at the cost of what changed
     int watcher = -1;  // the export's own record of what changed on the card
@@ -125,11 +117,8 @@ void on_retrace(void* user, uint64_t t_ns) {
     const FrameRect changed = picture_update(c.picture, view, dac_changed);
     // A picture that stays is no new frame: the one before lasts longer.
     if (c.frames == 0 || changed.w > 0 || dac_changed) {
-        const uint8_t* pixels = c.picture.pixels.data();
-        const bool ok = c.gif ? gif_add_frame(*c.gif, pixels, c.picture.dac, t_ns, &changed)
-                              : video_add_frame(*c.video, pixels, c.picture.dac, t_ns, &changed);
-        if (!ok) {
-            c.error = c.gif ? c.gif->error : c.video->error;
+        if (!c.sink->add_frame(c.picture.pixels.data(), c.picture.dac, t_ns, &changed)) {
+            c.error = c.sink->error();
             stop_replay(c);
             return;
         }
@@ -180,11 +169,28 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     int64_t samples = samples_in(options.input, error);
     if (samples < 0) return EXPORT_FAILED;
 
+    if (!find_data_files(error)) return EXPORT_FAILED;
+    // The player's start-up, on a machine of our own. The machine takes the signals that ask a
+    // program to end, so it runs before an output is begun: from then on such a signal ends the
+    // export cleanly, its temporary files removed.
+    pc::Config config;
+    config.host = pc::HostKind::headless;
+    config.retrace_hz = EXPORT_RETRACE_HZ;
+    config.idle_timeout_ms = 0;
+    pc::BootFailure failure;
+    if (!pc::boot(config, failure)) {
+        error = failure.reason;
+        return EXPORT_FAILED;
+    }
     OutputFile out_file, png_file;
-    if (!output_open(out_file, options.output, error)) return EXPORT_FAILED;
+    if (!output_open(out_file, options.output, error)) {
+        pc::power_off();
+        return EXPORT_FAILED;
+    }
     if (!options.png.empty()) {
         if (!output_open(png_file, options.png, error)) {
             output_discard(out_file);
+            pc::power_off();
             return EXPORT_FAILED;
         }
         output_close(png_file);  // the PNG writer opens it by name
@@ -195,74 +201,52 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         return status;
     };
 
-    if (!find_data_files(error)) return give_up(EXPORT_FAILED);
-    // The player's start-up, on a machine of our own.
-    pc::Config config;
-    config.host = pc::HostKind::headless;
-    config.retrace_hz = EXPORT_RETRACE_HZ;
-    config.idle_timeout_ms = 0;
-    pc::BootFailure failure;
-    if (!pc::boot(config, failure)) {
-        error = failure.reason;
-        return give_up(EXPORT_FAILED);
-    }
     auto shut_down = [] {
         pc::set_retrace_observer(nullptr, nullptr);
         free_sprite_bank();
         gfx_close();
         pc::power_off();
     };
-    if (gfx_open(0x101) != 0) {
+    int loaded = -1;
+    if (open_pen_display_found(&loaded) != 0) {
         shut_down();
         error = "cannot open the display of the virtual PC";
         return give_up(EXPORT_FAILED);
     }
-    mouse_init(1280, 960);
-    mouse_set_pos(640, 480);
-    if (load_sprite_bank(data_file_path("pen.ani").c_str()) != 1) {
+    if (loaded != 1) {
         shut_down();
         error = "cannot read the pen sprite bank pen.ani";  // changed since it was found
         return give_up(EXPORT_FAILED);
     }
 
-    const bool video = options.format != OutputFormat::gif;
-    GifWriter gif;
-    VideoWriter film;
-    if (!video) {
+    std::unique_ptr<FrameSink> sink;
+    if (options.format == OutputFormat::gif) {
         GifSettings settings;
-        settings.scale = options.scale;
+        settings.timeline = options.timeline;
         settings.loop = options.loop;
-        settings.idle_limit_ns = options.idle_limit_ns;
         settings.min_delay_cs = options.min_delay_cs;
-        settings.hold_ns = options.hold_ns;
         settings.colour_order = pen_colours();
-        if (!gif_begin(gif, out_file.file, screen.width, screen.height, settings)) {
-            shut_down();
-            error = "cannot write " + options.output + ": " + gif.error;
-            return give_up(EXPORT_FAILED);
-        }
+        sink = gif_sink(out_file.file, settings);
     } else {
         VideoSettings settings;
         settings.format =
             options.format == OutputFormat::mp4 ? VideoFormat::mp4 : VideoFormat::webm;
-        settings.scale = options.scale;
+        settings.timeline = options.timeline;
         settings.crf = options.crf;
         settings.lossless = options.lossless;
-        settings.idle_limit_ns = options.idle_limit_ns;
-        settings.hold_ns = options.hold_ns;
         settings.encoder = options.encoder;
         output_close(out_file);  // libavformat opens it by name
-        if (!video_begin(film, out_file.temp, screen.width, screen.height, settings)) {
-            shut_down();
-            error = "cannot write " + options.output + ": " + film.error;
-            return give_up(EXPORT_FAILED);
-        }
+        sink = video_sink(out_file.temp, settings);
+    }
+    if (!sink->begin(screen.width, screen.height)) {
+        shut_down();
+        error = "cannot write " + options.output + ": " + sink->error();
+        return give_up(EXPORT_FAILED);
     }
 
     ProgressBar bar = progress ? progress_for_stderr() : ProgressBar{};
     Capture capture;
-    capture.gif = video ? nullptr : &gif;
-    capture.video = video ? &film : nullptr;
+    capture.sink = sink.get();
     capture.width = screen.width;
     capture.height = screen.height;
     capture.bar = &bar;
@@ -277,10 +261,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     shut_down();
     progress_clear(bar);
 
-    auto abandon = [&] {
-        gif_abandon(gif);
-        video_abandon(film);
-    };
+    auto abandon = [&] { sink->abandon(); };
     if (interrupted) {
         abandon();
         error = "interrupted; nothing was written";
@@ -293,17 +274,18 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     }
     if (capture.frames == 0) {
         abandon();
-        error = options.input + " holds no samples, so a replay shows nothing";
+        error = options.input + " " + NO_SAMPLES_TEXT;
         return give_up(EXPORT_FAILED);
     }
-    const uint64_t end_ns = next_retrace_ns(capture.last_ns);
-    if (video ? !video_end(film, end_ns) : !gif_end(gif, end_ns)) {
+    const uint64_t end_ns = pc::next_retrace_after_ns(EXPORT_RETRACE_HZ, capture.last_ns);
+    if (!sink->end(end_ns)) {
         abandon();
-        error = "cannot write " + options.output + ": " + (video ? film.error : gif.error);
+        error = "cannot write " + options.output + ": " + sink->error();
         return give_up(EXPORT_FAILED);
     }
     errno = 0;
-    if (!options.png.empty() && !write_final_png(capture.picture, options.scale, png_file.temp)) {
+    if (!options.png.empty() &&
+        !write_final_png(capture.picture, options.timeline.scale, png_file.temp)) {
         error = "cannot write " + options.png;
         if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return give_up(EXPORT_FAILED);
@@ -313,11 +295,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
 
     if (report) {
         report->frames_presented = capture.frames;
-        report->gif_frames = gif.frames_written;
-        report->video_frames = film.frames_encoded;
-        report->duration_ticks = film.duration_ticks;
-        report->duration_cs = gif.duration_cs;
-        std::memcpy(report->palette_of, gif.palette_of, sizeof report->palette_of);
+        report->output = sink->summary();
     }
     return EXPORT_OK;
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "apps/inkexport/frame_sink.h"
 #include "apps/inkexport/options.h"
+#include "platform/power.h"
 
 // Exit statuses of inkexport.
 constexpr int EXPORT_OK = 0;
@@ -13,16 +15,12 @@ constexpr int EXPORT_FAILED = 1;         // unreadable input, unwritable output,
 constexpr int EXPORT_BAD_ARGUMENTS = 2;  // also an output that is the input or the other output
 constexpr int EXPORT_INTERRUPTED = 130;  // SIGINT, SIGTERM or SIGHUP; nothing was written
 
-// The retrace rate of the machine the replay runs on: one frame per retrace at 60 Hz.
-constexpr int EXPORT_RETRACE_HZ = 60;
+// The retrace rate of the machine the replay runs on: one frame per retrace, as the programs run.
+constexpr int EXPORT_RETRACE_HZ = pc::RETRACE_HZ;
 
 struct ExportReport {
-    int frames_presented = 0;      // retraces seen during the replay
-    int gif_frames = 0;            // frames in the GIF
-    uint64_t duration_cs = 0;      // the GIF's total delay
-    uint8_t palette_of[256] = {};  // GIF index -> palette index of the colour table
-    int video_frames = 0;          // frames in the video
-    int64_t duration_ticks = 0;    // the video's length in retraces (1/60 s)
+    int frames_presented = 0;  // retraces seen during the replay
+    SinkSummary output;        // what the GIF or the video holds
 };
 
 // Replays options.input and writes options.output (and options.png). Boots the virtual PC

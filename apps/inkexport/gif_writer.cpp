@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "apps/pen/idle_limit.h"
+
 namespace {
 
 constexpr uint64_t NS_PER_CS = 10000000;
@@ -140,7 +142,7 @@ bool write_header(GifWriter& w, const uint8_t* dac, const uint8_t* first_frame) 
     EGifSetGifVersion(w.gif, true);
     ColorMapObject* map = colour_map(dac, w.palette_of, w.global_colours);
     if (!map) return fail(w, "out of memory");
-    int width = w.width * w.settings.scale, height = w.height * w.settings.scale;
+    int width = w.width * w.settings.timeline.scale, height = w.height * w.settings.timeline.scale;
     bool ok = EGifPutScreenDesc(w.gif, width, height, 8, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     if (!ok) return fail(w, "cannot write the GIF header");
@@ -175,7 +177,7 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
     }
 
     // The frame's pixels as GIF indices, unchanged ones transparent, row by row.
-    const int s = w.settings.scale;
+    const int s = w.settings.timeline.scale;
     w.rows.resize(size_t(r.w) * r.h);
     int largest = transparent == NO_TRANSPARENT_COLOR ? 0 : transparent;
     uint8_t* out = w.rows.data();
@@ -227,7 +229,7 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
 
 // How long a picture that stayed `length_ns` is shown: a pause is cut to the idle limit.
 uint64_t shown_ns(const GifSettings& s, uint64_t length_ns) {
-    return s.idle_limit_ns > 0 && length_ns > s.idle_limit_ns ? s.idle_limit_ns : length_ns;
+    return idle_shortened(length_ns, s.timeline.idle_limit_ns);
 }
 
 // Writes the held frame for a stretch of `length_ns`, after the frames merged into it (the
@@ -236,7 +238,7 @@ bool write_pending(GifWriter& w, uint64_t length_ns, bool last) {
     const GifSettings& s = w.settings;
     length_ns = shown_ns(s, length_ns) + w.merged_ns;
     w.merged_ns = 0;
-    if (last) length_ns += s.hold_ns;
+    if (last) length_ns += s.timeline.hold_ns;
     uint64_t delay = gif_delay_cs(w.timeline_ns, length_ns);
     w.timeline_ns += length_ns;
 
@@ -316,12 +318,12 @@ bool gif_begin(GifWriter& w, std::FILE* file, int width, int height, const GifSe
     w.duration_cs = 0;
     w.header_written = w.has_shown = w.has_pending = false;
     w.pending_since_ns = w.timeline_ns = w.merged_ns = 0;
-    if (settings.scale < 1 || settings.scale > GIF_SCALE_MAX) {
+    const int scale = settings.timeline.scale;
+    if (scale < 1 || scale > GIF_SCALE_MAX) {
         w.error = "the scale must be 1 to " + std::to_string(GIF_SCALE_MAX);
         return false;
     }
-    if (width < 1 || height < 1 || width * settings.scale > 65535 ||
-        height * settings.scale > 65535) {
+    if (width < 1 || height < 1 || width * scale > 65535 || height * scale > 65535) {
         w.error = "a GIF cannot hold frames of " + std::to_string(width) + " x " +
                   std::to_string(height) + " pixels at this scale";
         return false;
@@ -355,10 +357,7 @@ bool gif_add_frame(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, uint
     Rect inside;
     if (changed) {
         // Clipped to the frame, so that a caller's slip never reaches beyond the buffers.
-        const int x0 = std::max(changed->x, 0), y0 = std::max(changed->y, 0);
-        const int x1 = std::min(changed->x + changed->w, w.width);
-        const int y1 = std::min(changed->y + changed->h, w.height);
-        if (changed->w > 0 && x1 > x0 && y1 > y0) inside = Rect{x0, y0, x1 - x0, y1 - y0};
+        inside = rect_clip(*changed, w.width, w.height);
         changed = &inside;
     }
     if (w.has_pending) {

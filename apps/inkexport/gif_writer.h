@@ -37,16 +37,15 @@
 #include <vector>
 
 #include "apps/inkexport/picture.h"
+#include "apps/inkexport/timeline.h"
 
 struct GifFileType;
 
 constexpr int GIF_SCALE_MAX = 16;
 
 struct GifSettings {
-    int scale = 1;               // every pixel becomes scale × scale pixels
-    bool loop = true;            // play over and over; false plays once and stops on the last frame
-    uint64_t idle_limit_ns = 0;  // runs longer than this are shortened to it; 0 keeps them
-    uint64_t hold_ns = 3000000000;  // how much longer the last frame stays
+    TimelineSettings timeline;
+    bool loop = true;  // play over and over; false plays once and stops on the last frame
     // A frame that would be shown for fewer hundredths than this is not written; the next
     // picture takes its time (browsers slow down frames under 2/100 s). 0 writes every frame.
     int min_delay_cs = 0;

@@ -6,6 +6,7 @@
 
 #include "apps/inkexport/gif_writer.h"
 #include "apps/inkexport/video_writer.h"
+#include "apps/pen/pen.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ OptionsResult check_format(ExportOptions& options, const std::string& format_giv
                                            : ": a video player decides about looping");
         return OptionsResult::error;
     }
-    if (options.scale > VIDEO_SCALE_MAX) {
+    if (options.timeline.scale > VIDEO_SCALE_MAX) {
         error = "--scale for a video is 1 to " + std::to_string(VIDEO_SCALE_MAX) +
                 ": larger frames are beyond what players decode";
         return OptionsResult::error;
@@ -222,18 +223,18 @@ OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& op
             value = argv[++i];
         }
         if (name == "--speed") {
-            if (!parse_int(value, 1, 3, options.speed)) {
+            if (!parse_int(value, 1, PLAYBACK_SPEED_MAX, options.speed)) {
                 error = "--speed must be 1, 2 or 3, not '" + value + "'";
                 return OptionsResult::error;
             }
         } else if (name == "--scale") {
-            if (!parse_int(value, 1, GIF_SCALE_MAX, options.scale)) {
+            if (!parse_int(value, 1, GIF_SCALE_MAX, options.timeline.scale)) {
                 error = "--scale must be a whole number from 1 to " +
                         std::to_string(GIF_SCALE_MAX) + ", not '" + value + "'";
                 return OptionsResult::error;
             }
         } else if (name == "--hold") {
-            if (!parse_seconds(value, HOLD_MAX_S, options.hold_ns)) {
+            if (!parse_seconds(value, HOLD_MAX_S, options.timeline.hold_ns)) {
                 error = "--hold must be a number of seconds from 0 to 3600, not '" + value + "'";
                 return OptionsResult::error;
             }
@@ -244,7 +245,7 @@ OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& op
                         value + "'";
                 return OptionsResult::error;
             }
-            options.idle_limit_ns = ns;
+            options.timeline.idle_limit_ns = ns;
         } else if (name == "--min-delay") {
             uint64_t ns = 0;
             if (!parse_seconds(value, 1.0, ns)) {

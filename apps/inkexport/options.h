@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "apps/inkexport/timeline.h"
+
 enum class OutputFormat { gif, mp4, webm };
 
 struct ExportOptions {
@@ -12,14 +14,12 @@ struct ExportOptions {
     bool lossless = false;                    // videos: exact colours
     std::string encoder;                      // videos: "" for the format's own encoder
 
-    std::string input;   // the pen recording
-    std::string output;  // the GIF or video
-    std::string png;     // also the final picture as a PNG; "" for none
-    int speed = 1;       // samples per frame, as the replay's bracket keys set it
-    int scale = 1;
+    std::string input;          // the pen recording
+    std::string output;         // the GIF or video
+    std::string png;            // also the final picture as a PNG; "" for none
+    int speed = 1;              // samples per frame, as the replay's bracket keys set it
+    TimelineSettings timeline;  // --scale, --idle-limit, --hold
     bool loop = true;
-    uint64_t idle_limit_ns = 0;  // 0: pauses keep their length
-    uint64_t hold_ns = 3000000000;
     int min_delay_cs = 2;  // shorter frames are merged up to this; 0: every presented frame
 };
 

@@ -12,6 +12,13 @@ FrameRect rect_union(const FrameRect& a, const FrameRect& b) {
     return FrameRect{x, y, right - x, bottom - y};
 }
 
+FrameRect rect_clip(const FrameRect& r, int width, int height) {
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = std::min(r.x + r.w, width), y1 = std::min(r.y + r.h, height);
+    if (r.w <= 0 || x1 <= x0 || y1 <= y0) return FrameRect{};
+    return FrameRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 namespace {
 
 // The first x in [from, width) where the rows differ, `width` when none: eight bytes at a time.

@@ -25,3 +25,5 @@ FrameRect picture_update(Picture& picture, const pc::FrameView& view, bool& dac_
 
 // The union of two rectangles.
 FrameRect rect_union(const FrameRect& a, const FrameRect& b);
+// The part of `r` inside a width × height frame; none when nothing of it is.
+FrameRect rect_clip(const FrameRect& r, int width, int height);

@@ -12,6 +12,8 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include "apps/pen/idle_limit.h"
+
 namespace {
 
 constexpr AVRational TICK = {1, VIDEO_TICKS_PER_SECOND};
@@ -37,12 +39,10 @@ int64_t ticks_of(uint64_t ns) {
 }
 
 // The length of a stretch of `ticks` retraces on the video's time line.
+// The idle limit counts in whole retraces, at least one.
 int64_t shortened(const VideoWriter& w, int64_t ticks) {
-    if (w.settings.idle_limit_ns > 0) {
-        const int64_t limit = std::max<int64_t>(1, ticks_of(w.settings.idle_limit_ns));
-        ticks = std::min(ticks, limit);
-    }
-    return ticks;
+    const uint64_t limit_ns = w.settings.timeline.idle_limit_ns;
+    return idle_shortened(ticks, limit_ns > 0 ? std::max<int64_t>(1, ticks_of(limit_ns)) : 0);
 }
 
 AVPixelFormat pixel_format(const VideoSettings& s) {
@@ -84,7 +84,7 @@ bool make_colours(VideoWriter& w) {
 
 // Brings the planes up to `pixels` inside `r` (frame pixels), each enlarged scale × scale.
 void paint(VideoWriter& w, const uint8_t* pixels, const FrameRect& r) {
-    const int s = w.settings.scale, out_w = w.width * s;
+    const int s = w.settings.timeline.scale, out_w = w.width * s;
     auto index_at = [&](int x, int y) { return pixels[size_t(y / s) * w.width + size_t(x / s)]; };
     int x0 = r.x * s, x1 = (r.x + r.w) * s, y0 = r.y * s, y1 = (r.y + r.h) * s;
     const AVPixelFormat format = w.codec->pix_fmt;
@@ -248,8 +248,9 @@ bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
         return fail(
             w, "the encoder " + name + " cannot take " + av_get_pix_fmt_name(pixels) + " pictures");
     }
-    const int out_w = width * settings.scale, out_h = height * settings.scale;
-    if (width < 1 || height < 1 || settings.scale < 1 || out_w > 16384 || out_h > 16384 ||
+    const int scale = settings.timeline.scale;
+    const int out_w = width * scale, out_h = height * scale;
+    if (width < 1 || height < 1 || scale < 1 || out_w > 16384 || out_h > 16384 ||
         (pixels == AV_PIX_FMT_YUV420P && (out_w % 2 || out_h % 2))) {
         return fail(w, "a video cannot hold frames of " + std::to_string(out_w) + " x " +
                            std::to_string(out_h) + " pixels");
@@ -374,11 +375,7 @@ bool video_add_frame(VideoWriter& w, const uint8_t* pixels, const uint8_t* dac, 
     FrameRect r{0, 0, w.width, w.height};
     if (changed && w.has_frame && std::memcmp(dac, w.dac, sizeof w.dac) == 0) {
         // Clipped to the frame, so that a caller's slip never reaches beyond the picture.
-        const int x0 = std::max(changed->x, 0), y0 = std::max(changed->y, 0);
-        const int x1 = std::min(changed->x + changed->w, w.width);
-        const int y1 = std::min(changed->y + changed->h, w.height);
-        r = changed->w > 0 && x1 > x0 && y1 > y0 ? FrameRect{x0, y0, x1 - x0, y1 - y0}
-                                                 : FrameRect{};
+        r = rect_clip(*changed, w.width, w.height);
     }
     if (r.w == w.width && r.h == w.height) {
         std::memcpy(w.dac, dac, sizeof w.dac);
@@ -396,7 +393,7 @@ bool video_end(VideoWriter& w, uint64_t end_ns) {
     if (!w.header_written) return fail(w, "the video is not open");
     if (!w.has_frame) return fail(w, "there is no frame to write");
     const int64_t run = shortened(w, std::max<int64_t>(1, ticks_of(end_ns) - w.last_tick));
-    const int64_t last = run + ticks_of(w.settings.hold_ns);
+    const int64_t last = run + ticks_of(w.settings.timeline.hold_ns);
     w.duration_ticks = w.last_pts + last;
     if (last > 1) {
         // The last picture again in the retrace before the end: a frame's length shows only in

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "apps/inkexport/picture.h"
+#include "apps/inkexport/timeline.h"
+#include "platform/power.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -32,7 +34,8 @@ struct AVPacket;
 struct AVStream;
 struct SwsContext;
 
-constexpr int VIDEO_TICKS_PER_SECOND = 60;
+// One tick of the video's time line is one retrace of the replay.
+constexpr int VIDEO_TICKS_PER_SECOND = pc::RETRACE_HZ;
 // Videos are enlarged at most this much: 2560 × 1920 from 640 × 480, which players decode.
 // Beyond it the encoders took gigabytes (20 GB for H.264 at 16 times) and few players would
 // show the result.
@@ -42,11 +45,9 @@ enum class VideoFormat { mp4, webm };
 
 struct VideoSettings {
     VideoFormat format = VideoFormat::mp4;
-    int scale = 1;  // every pixel becomes scale × scale pixels
-    int crf = -1;   // constant quality, 0 to video_crf_max; -1: video_crf_default
+    TimelineSettings timeline;
+    int crf = -1;  // constant quality, 0 to video_crf_max; -1: video_crf_default
     bool lossless = false;
-    uint64_t idle_limit_ns = 0;  // 0 keeps pauses as they are
-    uint64_t hold_ns = 3000000000;
     std::string encoder;  // the libavcodec encoder; "" for video_encoder_for's
 };
 

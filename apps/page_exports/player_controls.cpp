@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "apps/pen/idle_limit.h"
 #include "apps/pen/pen.h"
 #include "platform/hosts/web/web.h"
 #include "platform/input.h"
@@ -54,7 +55,8 @@ void on_retrace(void*, uint64_t t_ns) {
             pc::web_skip(false);
         }
     } else if (!controls.idle_skipping &&
-               t_ns - controls.last_change_ns >= uint64_t(controls.idle_limit_ms) * 1000000u) {
+               idle_limit_reached(t_ns - controls.last_change_ns,
+                                  uint64_t(controls.idle_limit_ms) * 1000000u)) {
         // A pause longer than the limit: the rest of it passes at once.
         controls.idle_skipping = true;
         pc::web_skip(true);

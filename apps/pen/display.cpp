@@ -16,14 +16,21 @@ int open_pen_display() {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, missing.c_str());
         return -1;
     }
+    return open_pen_display_found();
+}
+
+int open_pen_display_found(int* sprite_bank) {
+    if (sprite_bank) *sprite_bank = -1;
     if (gfx_open(PEN_DISPLAY_MODE) != 0) {
         // The card may have switched into a mode that was then refused (no usable mode
         // information): the program ending on this failure must leave it in text mode.
         gfx_close();
         return -1;
     }
-    mouse_init(1280, 960);
-    mouse_set_pos(640, 480);
-    load_sprite_bank(data_file_path("pen.ani").c_str());
+    // Over the picture of the mode, in mouse units of half a pixel.
+    mouse_init(2 * screen.width, 2 * screen.height);
+    mouse_set_pos(screen.width, screen.height);
+    const int loaded = load_sprite_bank(data_file_path("pen.ani").c_str());
+    if (sprite_bank) *sprite_bank = loaded;
     return 0;
 }

@@ -22,7 +22,7 @@ struct PlaybackProgress {
 extern PlaybackProgress playback_progress;
 
 // Replays pen recording file `name`: pen-down samples stamp sprite 0 of the sprite bank,
-// `]`/`}` and `[`/`{` change the samples per frame (0-3), `q`/`Q` stops.
+// `]`/`}` and `[`/`{` change the samples per frame (0 to PLAYBACK_SPEED_MAX), `q`/`Q` stops.
 // 0 when the file was read, -1 when it could not be opened (nothing is then played). A null
 // `name` replays the recording already in memory, as load_pen_file left it.
 int play_pen_file(const char* name);
@@ -49,3 +49,7 @@ constexpr uint16_t PEN_DISPLAY_MODE = 0x101;
 // the card then in text mode, or when a data file has no whole copy (find_data_files), which is
 // then said on standard error and the display not touched.
 int open_pen_display();
+// As open_pen_display, for a caller that has found the data files itself. `sprite_bank`, when
+// given, receives what the load of pen.ani gave (load_sprite_bank's 1, 0 or -1; -1 when the
+// display did not open and nothing was loaded).
+int open_pen_display_found(int* sprite_bank = nullptr);

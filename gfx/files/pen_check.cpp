@@ -2,6 +2,7 @@
 #include "gfx/files/pen_check.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr size_t HEADER_BYTES = sizeof(PenHeader);
+constexpr size_t HEADER_BYTES = PEN_HEADER_BYTES;
 
 bool label_at(const uint8_t* bytes, size_t offset, const char* label, size_t length) {
     return std::memcmp(bytes + offset, label, length) == 0;
@@ -22,10 +23,12 @@ PenCheck pen_check_header(const uint8_t* header, uint64_t size) {
     if (!header || size < HEADER_BYTES) return c;
     c.header = true;
     // The title with its zero byte, and the two labels written with every recording.
-    c.labels = label_at(header, 0, "PEN SIMULATION DATA", 20) &&
-               label_at(header, 20, "SPRITE FILE", 11) && label_at(header, 44, "DATA:", 5);
-    c.promised = uint32_t{header[49]} | uint32_t{header[50]} << 8 | uint32_t{header[51]} << 16 |
-                 uint32_t{header[52]} << 24;
+    c.labels = label_at(header, offsetof(PenHeader, title), PEN_TITLE, sizeof PenHeader::title) &&
+               label_at(header, offsetof(PenHeader, sprite_label), PEN_SPRITE_LABEL,
+                        sizeof PenHeader::sprite_label) &&
+               label_at(header, offsetof(PenHeader, data_label), PEN_DATA_LABEL,
+                        sizeof PenHeader::data_label);
+    c.promised = pen_count_in(header);
     const uint64_t whole = (size - HEADER_BYTES) / PEN_RECORD_BYTES;
     c.held = uint32_t(whole > uint64_t(PEN_RECORD_MAX) ? PEN_RECORD_MAX : whole);
     uint32_t n = c.promised < c.held ? c.promised : c.held;

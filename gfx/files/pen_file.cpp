@@ -19,37 +19,45 @@ int32_t pen_count = 0;
 
 namespace {
 
-constexpr int HEADER_BYTES = 53;
+constexpr int HEADER_BYTES = PEN_HEADER_BYTES;
 
-// Stores the header's count, little-endian like the samples' coordinates.
-void put_count(uint32_t n) {
+// Stores `n` as a header's count, little-endian like the samples' coordinates.
+void put_count(PenHeader& h, uint32_t n) {
     const LittleInt32 v(static_cast<int32_t>(n));
-    std::memcpy(pen_header.count, v.bytes, sizeof pen_header.count);
+    std::memcpy(h.count, v.bytes, sizeof h.count);
 }
 
-// The header's fields in file order.
+void put_labels(PenHeader& h) {
+    std::memcpy(h.title, PEN_TITLE, sizeof h.title);
+    std::memcpy(h.sprite_label, PEN_SPRITE_LABEL, sizeof h.sprite_label);
+    std::memcpy(h.data_label, PEN_DATA_LABEL, sizeof h.data_label);
+}
+
+// A header's fields in file order.
 struct HeaderField {
     uint8_t* bytes;
     size_t size;
 };
-const HeaderField HEADER_FIELDS[] = {
-    {pen_header.title, sizeof pen_header.title},
-    {pen_header.sprite_label, sizeof pen_header.sprite_label},
-    {pen_header.name, sizeof pen_header.name},
-    {pen_header.data_label, sizeof pen_header.data_label},
-    {pen_header.count, sizeof pen_header.count},
+struct HeaderFields {
+    HeaderField field[5];
+    explicit HeaderFields(PenHeader& h)
+        : field{{h.title, sizeof h.title},
+                {h.sprite_label, sizeof h.sprite_label},
+                {h.name, sizeof h.name},
+                {h.data_label, sizeof h.data_label},
+                {h.count, sizeof h.count}} {}
 };
 
-uint8_t* put_header(uint8_t* p) {
-    for (const HeaderField& f : HEADER_FIELDS) {
+uint8_t* put_header(PenHeader& h, uint8_t* p) {
+    for (const HeaderField& f : HeaderFields(h).field) {
         std::memcpy(p, f.bytes, f.size);
         p += f.size;
     }
     return p;
 }
 
-const uint8_t* get_header(const uint8_t* p) {
-    for (const HeaderField& f : HEADER_FIELDS) {
+const uint8_t* get_header(PenHeader& h, const uint8_t* p) {
+    for (const HeaderField& f : HeaderFields(h).field) {
         std::memcpy(f.bytes, p, f.size);
         p += f.size;
     }
@@ -100,15 +108,35 @@ size_t transfer_all(int fd, iovec* parts, int count, Io io, int& error) {
 }  // namespace
 
 void pen_header_init() {
-    std::memcpy(pen_header.title, "PEN SIMULATION DATA", sizeof pen_header.title);
-    std::memcpy(pen_header.sprite_label, "SPRITE FILE", sizeof pen_header.sprite_label);
-    std::memcpy(pen_header.data_label, "DATA:", sizeof pen_header.data_label);
+    put_labels(pen_header);
 }
 
-uint32_t pen_header_count() {
+namespace {
+
+// The count in its four bytes.
+uint32_t count_of(const uint8_t* bytes) {
     LittleInt32 v;
-    std::memcpy(v.bytes, pen_header.count, sizeof v.bytes);
+    std::memcpy(v.bytes, bytes, sizeof v.bytes);
     return static_cast<uint32_t>(int32_t{v});
+}
+
+}  // namespace
+
+uint32_t pen_header_count() {
+    return count_of(pen_header.count);
+}
+
+uint32_t pen_count_in(const uint8_t* header) {
+    return count_of(header + PEN_COUNT_AT);
+}
+
+void pen_recording_set(const char* name, const PenRecord* samples, size_t n) {
+    pen_header = PenHeader{};
+    put_labels(pen_header);
+    std::strncpy(reinterpret_cast<char*>(pen_header.name), name, sizeof pen_header.name - 1);
+    if (n > size_t{PEN_RECORD_MAX}) n = PEN_RECORD_MAX;
+    if (n > 0) std::memcpy(pen_records, samples, n * sizeof(PenRecord));
+    pen_count = static_cast<int32_t>(n);
 }
 
 namespace {
@@ -117,9 +145,9 @@ namespace {
 // allows. 0, or -1 with errno.
 int save_as(const char* name, InPlace in_place, Placing placing) {
     int32_t n = pen_count < 0 ? 0 : pen_count > PEN_RECORD_MAX ? PEN_RECORD_MAX : pen_count;
-    put_count(static_cast<uint32_t>(n));
+    put_count(pen_header, static_cast<uint32_t>(n));
     FileParts file(static_cast<size_t>(n));
-    put_header(file.header);
+    put_header(pen_header, file.header);
     const size_t size = HEADER_BYTES + size_t{PEN_RECORD_BYTES} * static_cast<size_t>(n);
 
     ReplaceFile out;
@@ -156,6 +184,19 @@ int save_new_pen_file(const char* name) {
     return save_as(name, InPlace::never, Placing::if_free);
 }
 
+std::vector<uint8_t> pen_file_bytes(const char* name, uint32_t count, const PenRecord* samples,
+                                    size_t n) {
+    PenHeader h{};
+    put_labels(h);
+    std::strncpy(reinterpret_cast<char*>(h.name), name, sizeof h.name - 1);
+    put_count(h, count);
+    std::vector<uint8_t> bytes(HEADER_BYTES + n * PEN_RECORD_BYTES);
+    put_header(h, bytes.data());
+    // The samples are laid out in memory as in the file.
+    if (n > 0) std::memcpy(bytes.data() + HEADER_BYTES, samples, n * PEN_RECORD_BYTES);
+    return bytes;
+}
+
 namespace {
 
 // Reads the open file `fd` into the recording and closes it, as load_pen_file says.
@@ -175,9 +216,9 @@ int load_from(int fd, PenCheck* check) {
         errno = error;  // 0: the whole file was read, and it is too short
         return -1;
     }
-    get_header(file.header);
+    get_header(pen_header, file.header);
     const PenCheck found = pen_check_header(file.header, got);
-    put_count(found.samples);
+    put_count(pen_header, found.samples);
     if (check) *check = found;
     return 0;
 }

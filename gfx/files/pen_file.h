@@ -1,7 +1,9 @@
 // The pen recording: a 53-byte header and the samples, in memory and in its file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "gfx/files/pen_check.h"
 
@@ -41,7 +43,23 @@ struct PenHeader {
     uint8_t data_label[5];     // "DATA:", no terminator
     uint8_t count[4];          // number of samples, 32-bit little-endian
 };
-static_assert(sizeof(PenHeader) == 53);
+constexpr int PEN_HEADER_BYTES = 53;
+constexpr int PEN_COUNT_AT = 49;  // where the count lies in the file
+static_assert(sizeof(PenHeader) == PEN_HEADER_BYTES && offsetof(PenHeader, count) == PEN_COUNT_AT);
+
+// The header's labels, as every recording carries them.
+constexpr char PEN_TITLE[] = "PEN SIMULATION DATA";  // with its zero byte, the whole title field
+constexpr char PEN_SPRITE_LABEL[] = "SPRITE FILE";
+constexpr char PEN_DATA_LABEL[] = "DATA:";
+static_assert(sizeof PEN_TITLE == sizeof PenHeader::title);
+
+// The count held in a header's bytes, `header` being at least PEN_HEADER_BYTES long.
+uint32_t pen_count_in(const uint8_t* header);
+// The bytes of a recording file: the header's labels, `name` (its first 12 characters) and
+// `count`, then the `n` samples. `count` is what the header promises, which a file made to
+// test a reader may set apart from `n`.
+std::vector<uint8_t> pen_file_bytes(const char* name, uint32_t count, const PenRecord* samples,
+                                    size_t n);
 
 // The in-memory recording.
 extern PenHeader pen_header;
@@ -50,6 +68,9 @@ extern int32_t pen_count;  // samples stored by the recorder; save_pen_file writ
 
 // Writes the constant labels of pen_header (title, sprite label, data label).
 void pen_header_init();
+// Makes the in-memory recording the `n` samples (at most PEN_RECORD_MAX) named `name`, with
+// the header's labels: what save_pen_file then writes.
+void pen_recording_set(const char* name, const PenRecord* samples, size_t n);
 // The sample count held in pen_header (after a load, the samples actually loaded).
 uint32_t pen_header_count();
 

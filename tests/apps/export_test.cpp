@@ -72,10 +72,10 @@ TEST_P(ExportRoundTrip, GifHoldsExactlyThePresentedFrames) {
     options.output = "hello.gif";
     options.png = "last.png";
     options.speed = c.speed;
-    options.scale = c.scale;
+    options.timeline.scale = c.scale;
     options.loop = c.loop;
-    options.idle_limit_ns = c.idle_limit_ns;
-    options.hold_ns = c.hold_ns;
+    options.timeline.idle_limit_ns = c.idle_limit_ns;
+    options.timeline.hold_ns = c.hold_ns;
     options.min_delay_cs = 0;  // every presented frame, however short
     std::string error;
     ExportReport report;
@@ -125,7 +125,7 @@ TEST_P(ExportRoundTrip, GifHoldsExactlyThePresentedFrames) {
                 for (int x = 0; x < picture.width; ++x) {
                     const size_t at = size_t(y) * picture.width + x;
                     const uint8_t v = want.pixels[size_t(y / s) * 640 + x / s];
-                    ASSERT_EQ(report.palette_of[picture.indices[at]], v)
+                    ASSERT_EQ(report.output.palette_of[picture.indices[at]], v)
                         << "frame " << n << " pixel " << x << "," << y;
                     for (int k = 0; k < 3; ++k) {
                         ASSERT_EQ(picture.rgb[at * 3 + k], widen(want.dac[v * 3 + k]))
@@ -149,12 +149,13 @@ TEST_P(ExportRoundTrip, GifHoldsExactlyThePresentedFrames) {
     for (size_t g = 0; g < colours; ++g) {
         for (int k = 0; k < 3; ++k) {
             ASSERT_EQ(gif.global_rgb[g * 3 + k],
-                      widen(presented[0].dac[report.palette_of[g] * 3 + k]))
+                      widen(presented[0].dac[report.output.palette_of[g] * 3 + k]))
                 << "entry " << g;
         }
     }
-    EXPECT_EQ(report.gif_frames, int(presented.size()));
-    EXPECT_EQ(report.duration_cs, delays);
+    EXPECT_EQ(report.output.frames, int(presented.size()));
+    EXPECT_EQ(report.output.units_per_second, 100);  // a GIF counts hundredths
+    EXPECT_EQ(report.output.duration, delays);
     EXPECT_EQ(delays, (total_ns + 5000000) / 10000000);
     if (c.speed == 1 && !c.idle_limit_ns) {
         // N frames of 1/60 s, then the hold.
@@ -228,8 +229,8 @@ TEST(ExportDefaults, MergedFramesKeepTheTimeLineOfCutPauses) {
         options.input = "pauses.pen";
         options.output = "pauses.gif";
         options.speed = 2;
-        options.idle_limit_ns = SECOND / 4;
-        options.hold_ns = 0;
+        options.timeline.idle_limit_ns = SECOND / 4;
+        options.timeline.hold_ns = 0;
         options.min_delay_cs = merged ? 2 : 0;
         std::string error;
         ASSERT_EQ(export_recording(options, false, error, nullptr), EXPORT_OK) << error;

@@ -132,10 +132,10 @@ std::vector<Run> runs_of(const std::vector<Shot>& shots, uint64_t end_ns,
     for (size_t r = 0; r < runs.size(); ++r) {
         uint64_t end = r + 1 < runs.size() ? runs[r + 1].shot->t_ns : end_ns;
         uint64_t length = end - runs[r].shot->t_ns;
-        if (settings.idle_limit_ns > 0 && length > settings.idle_limit_ns) {
-            length = settings.idle_limit_ns;
+        if (settings.timeline.idle_limit_ns > 0 && length > settings.timeline.idle_limit_ns) {
+            length = settings.timeline.idle_limit_ns;
         }
-        if (r + 1 == runs.size()) length += settings.hold_ns;
+        if (r + 1 == runs.size()) length += settings.timeline.hold_ns;
         runs[r].length_ns = length;
     }
     return runs;
@@ -180,7 +180,7 @@ void expect_plays_back(const std::string& path, const Written& written,
                        const std::vector<Shot>& shots, uint64_t end_ns, int width, int height,
                        const GifSettings& settings) {
     std::vector<Run> runs = runs_of(shots, end_ns, settings);
-    const int s = settings.scale;
+    const int s = settings.timeline.scale;
     uint64_t timeline = 0, delays = 0;
     const Shot* before = nullptr;
     GifSummary summary =
@@ -251,10 +251,10 @@ struct PlaybackCase {
 
 GifSettings with(int scale, bool loop, double idle_s, double hold_s) {
     GifSettings s;
-    s.scale = scale;
+    s.timeline.scale = scale;
     s.loop = loop;
-    s.idle_limit_ns = uint64_t(idle_s * SECOND);
-    s.hold_ns = uint64_t(hold_s * SECOND);
+    s.timeline.idle_limit_ns = uint64_t(idle_s * SECOND);
+    s.timeline.hold_ns = uint64_t(hold_s * SECOND);
     return s;
 }
 
@@ -492,7 +492,7 @@ TEST(GifWriter, RefusesSizesAGifCannotHold) {
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
         GifSettings s;
-        s.scale = c.scale;
+        s.timeline.scale = c.scale;
         EXPECT_FALSE(gif_begin(w, f, c.width, c.height, s)) << c.name;
         EXPECT_FALSE(w.error.empty()) << c.name;
         std::fclose(f);
@@ -555,10 +555,10 @@ ExportOptions opts(int speed, int scale, bool loop, uint64_t idle_ns, uint64_t h
     o.input = "in.pen";
     o.output = "out.gif";
     o.speed = speed;
-    o.scale = scale;
+    o.timeline.scale = scale;
     o.loop = loop;
-    o.idle_limit_ns = idle_ns;
-    o.hold_ns = hold_ns;
+    o.timeline.idle_limit_ns = idle_ns;
+    o.timeline.hold_ns = hold_ns;
     o.png = png;
     o.min_delay_cs = min_delay_cs;
     return o;
@@ -596,10 +596,10 @@ TEST(ExportOptions, ReadsEveryOption) {
         EXPECT_EQ(o.png, c.want.png);
         EXPECT_EQ(o.min_delay_cs, c.want.min_delay_cs);
         EXPECT_EQ(o.speed, c.want.speed);
-        EXPECT_EQ(o.scale, c.want.scale);
+        EXPECT_EQ(o.timeline.scale, c.want.timeline.scale);
         EXPECT_EQ(o.loop, c.want.loop);
-        EXPECT_EQ(o.idle_limit_ns, c.want.idle_limit_ns);
-        EXPECT_EQ(o.hold_ns, c.want.hold_ns);
+        EXPECT_EQ(o.timeline.idle_limit_ns, c.want.timeline.idle_limit_ns);
+        EXPECT_EQ(o.timeline.hold_ns, c.want.timeline.hold_ns);
     }
     ExportOptions o;
     std::string error;

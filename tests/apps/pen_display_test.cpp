@@ -20,10 +20,13 @@ protected:
 };
 
 TEST_F(PenDisplayTest, OpensMode101hWithThePenSprites) {
-    ASSERT_EQ(open_pen_display(), 0);
+    int bank = 99;
+    ASSERT_EQ(open_pen_display_found(&bank), 0);
     EXPECT_EQ(pc::video_mode(), 0x101);
     EXPECT_EQ(screen.width, 640);
+    EXPECT_EQ(screen.height, 480);
     EXPECT_GT(sprite_bank.count, 0);
+    EXPECT_EQ(bank, 1);
 }
 
 struct RefusedCard {
@@ -52,7 +55,9 @@ TEST_P(RefusedModeTest, EndsInTextMode) {
     c.card = GetParam().card;
     reboot(c);
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(open_pen_display(), -1);
+    int bank = 99;
+    EXPECT_EQ(open_pen_display_found(&bank), -1);
+    EXPECT_EQ(bank, -1);  // nothing was loaded
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(pc::video_mode(), 3);
     EXPECT_EQ(screen.width, 0);

@@ -58,4 +58,31 @@ TEST(Picture, FollowsTheViewsAtTheCostOfWhatChanged) {
     }
 }
 
+// A changed rectangle is cut to the frame; what lies wholly outside it is none.
+TEST(Picture, ClipsARectangleToTheFrame) {
+    struct Case {
+        const char* name;
+        FrameRect r, want;
+    };
+    const Case cases[] = {
+        {"inside", {2, 3, 4, 2}, {2, 3, 4, 2}},
+        {"the whole frame", {0, 0, W, H}, {0, 0, W, H}},
+        {"over the top left", {-3, -2, 5, 4}, {0, 0, 2, 2}},
+        {"over the bottom right", {14, 6, 10, 10}, {14, 6, 2, 2}},
+        {"round the frame", {-5, -5, 40, 40}, {0, 0, W, H}},
+        {"right of it", {W, 0, 3, 3}, {}},
+        {"below it", {0, H, 3, 3}, {}},
+        {"left of it", {-4, 1, 4, 2}, {}},
+        {"none", {}, {}},
+        {"negative size", {3, 3, -2, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        const FrameRect got = rect_clip(c.r, W, H);
+        EXPECT_EQ(got.x, c.want.x) << c.name;
+        EXPECT_EQ(got.y, c.want.y) << c.name;
+        EXPECT_EQ(got.w, c.want.w) << c.name;
+        EXPECT_EQ(got.h, c.want.h) << c.name;
+    }
+}
+
 }  // namespace

@@ -214,10 +214,10 @@ TEST_P(VideoRoundTrip, FramesTimesAndColoursAreThePresentedOnes) {
     options.output = c.file;
     options.format = std::string(c.file).ends_with(".mp4") ? OutputFormat::mp4 : OutputFormat::webm;
     options.speed = c.speed;
-    options.scale = c.scale;
+    options.timeline.scale = c.scale;
     options.lossless = c.lossless;
-    options.idle_limit_ns = c.idle_limit_ns;
-    options.hold_ns = c.hold_ns;
+    options.timeline.idle_limit_ns = c.idle_limit_ns;
+    options.timeline.hold_ns = c.hold_ns;
     std::string error;
     ExportReport report;
     ASSERT_EQ(export_recording(options, false, error, &report), EXPORT_OK) << error;
@@ -254,7 +254,7 @@ TEST_P(VideoRoundTrip, FramesTimesAndColoursAreThePresentedOnes) {
         pictures.push_back(&presented.back());
     }
     ASSERT_EQ(d.pts, starts);
-    EXPECT_EQ(report.video_frames, int(starts.size()));
+    EXPECT_EQ(report.output.frames, int(starts.size()));
 
     double worst_psnr = 99;
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -270,9 +270,12 @@ TEST_P(VideoRoundTrip, FramesTimesAndColoursAreThePresentedOnes) {
     }
     EXPECT_GE(worst_psnr, 40.0) << "the closest frame of the default quality";
     EXPECT_EQ(d.end_ticks, at);
-    EXPECT_EQ(report.duration_ticks, at);
+    EXPECT_EQ(report.output.units_per_second, VIDEO_TICKS_PER_SECOND);
+    EXPECT_EQ(report.output.duration, at);
     // As long as the GIF of the same options, whose delays count hundredths.
-    EXPECT_NEAR(double(at) / VIDEO_TICKS_PER_SECOND, double(gif_report.duration_cs) / 100, 0.005);
+    EXPECT_EQ(gif_report.output.units_per_second, 100);
+    EXPECT_NEAR(double(at) / VIDEO_TICKS_PER_SECOND, double(gif_report.output.duration) / 100,
+                0.005);
     EXPECT_LE(d.last_packet_end, at);
 
     // Tools that time frames by themselves keep the whole length: the ffmpeg program decodes

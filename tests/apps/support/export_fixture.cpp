@@ -37,11 +37,7 @@ std::vector<PenRecord> drawing() {
 }
 
 void save_recording(const std::string& name, const std::vector<PenRecord>& samples) {
-    pen_header_init();
-    std::memset(pen_header.name, 0, sizeof pen_header.name);
-    std::strncpy(reinterpret_cast<char*>(pen_header.name), name.c_str(), 12);
-    for (size_t i = 0; i < samples.size(); ++i) pen_records[i] = samples[i];
-    pen_count = int32_t(samples.size());
+    pen_recording_set(name.c_str(), samples.data(), samples.size());
     ASSERT_EQ(save_pen_file(name.c_str()), 0);
 }
 

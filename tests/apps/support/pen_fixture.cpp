@@ -55,11 +55,7 @@ pc::Frame PenTest::capture(const std::string& name) {
 }
 
 void write_recording(const std::string& name, const std::vector<PenRecord>& samples) {
-    pen_header_init();
-    std::memset(pen_header.name, 0, sizeof pen_header.name);
-    std::memcpy(pen_header.name, name.c_str(), std::min(name.size(), size_t(12)));
-    pen_count = int32_t(samples.size());
-    std::copy(samples.begin(), samples.end(), pen_records);
+    pen_recording_set(name.c_str(), samples.data(), samples.size());
     ASSERT_EQ(save_pen_file(name.c_str()), 0);
 }
 
