@@ -1,6 +1,7 @@
-// The web player's controls over a replay: where it stands, running ahead to a sample, holding
-// still, and shortening long pauses. The replay itself is inkshow's, unchanged; these act on
-// the machine under it (its clock and keyboard), as the page's buttons would on a real PC.
+// The web player's controls over a replay: where it stands, where it begins, holding still,
+// and shortening long pauses. The replay itself is inkshow's, unchanged; these set where it
+// begins and act on the machine under it (its clock and keyboard), as the page's buttons would
+// on a real PC.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -80,10 +81,17 @@ void tap(const char* name) {
 
 extern "C" {
 
-// Before the replay starts: run ahead to the frame that shows `sample` samples taken at
-// speed 1, then hold there when `hold` is set, else play on.
+// Before the replay starts: it begins at once with the frame that shows `sample` samples
+// taken in frames of `speed` (0 paused) and plays on from there.
+EMSCRIPTEN_KEEPALIVE void ink_player_begin_at(uint32_t sample, int speed) {
+    playback_start = {sample, speed};
+}
+
+// Before the replay starts: begin at the frame that shows `sample` samples taken at speed 1,
+// then hold there when `hold` is set, else play on. The page is told when that frame is shown.
 EMSCRIPTEN_KEEPALIVE void ink_player_start_at(uint32_t sample, int hold) {
     observe();
+    ink_player_begin_at(sample, 1);
     controls.target = sample;
     controls.hold_at_target = hold != 0;
     controls.seeking = sample > 0;

@@ -21,13 +21,35 @@ struct PlaybackProgress {
 };
 extern PlaybackProgress playback_progress;
 
+// Where a replay stands between two frames, which is all it carries from one frame to the
+// next: the samples taken so far and the samples per frame (0 paused). The picture on the
+// screen then follows from these two alone (draw_replay_picture).
+struct PlaybackPoint {
+    uint32_t taken = 0;
+    int speed = 1;
+};
+// Where the next replay begins, for a host that seeks before the program starts (the web
+// player). The replay takes it once and leaves the beginning, {0, 1}, in its place.
+extern PlaybackPoint playback_start;
+
 // Replays pen recording file `name`: pen-down samples stamp sprite 0 of the sprite bank,
 // `]`/`}` and `[`/`{` change the samples per frame (0 to PLAYBACK_SPEED_MAX), `q`/`Q` stops.
 // 0 when the file was read, -1 when it could not be opened (nothing is then played). A null
 // `name` replays the recording already in memory, as load_pen_file left it.
+// The replay begins at playback_start.
 int play_pen_file(const char* name);
 // Replays the recording already in memory (pen_header and pen_records) as play_pen_file does.
 void play_pen_recording();
+// Replays the recording in memory as if it had been played up to `from` (taken beyond the
+// recording's end counts as its end): the frame that left it there is drawn and presented at
+// once, and the replay goes on from there frame by frame, each frame as a replay from the
+// beginning would show it. With no sample taken, nothing is presented first: that is the state
+// before the first frame, and the replay begins as from the beginning, at `speed`.
+void play_pen_recording_from(PlaybackPoint from);
+// Draws into the back buffer the picture that a replay of the recording in memory shows once
+// it has taken `taken` samples (all of them when it holds fewer) in frames of `speed`: the
+// stamps of those samples on black, and the status line over them.
+void draw_replay_picture(uint32_t taken, int speed);
 
 // Records a pen animation after a five-second countdown and saves it as `name` (the 13-byte
 // file-name buffer). A name is saved under only when pen_name_ok takes it, and over the file it

@@ -404,6 +404,36 @@ class PlayerControlsTest(PlayerTest):
         self.assertNoPageErrors()
 
 
+class PlayerLongSeekTest(PlayerTest):
+    def longest_recording(self):
+        """The longest recording the programs take: hello.pen's samples over and over."""
+        layout = self.layout()
+        most = self.module_answer("f.recording.samplesMax")
+        hello = hello_bytes()
+        samples = hello[layout.header_bytes :]
+        whole, rest = divmod(most * layout.sample_bytes, len(samples))
+        data = hello[: layout.header_bytes] + samples * whole + samples[:rest]
+        return layout.with_count(data, most), most
+
+    def test_seeks_in_the_longest_recording_show_at_once(self):
+        self.open_player("src=hello.pen")
+        data, most = self.longest_recording()
+        pen = os.path.join(self.frames, "long.pen")
+        with open(pen, "wb") as f:
+            f.write(data)
+        self.js(CREATE, "long", base64.b64encode(data).decode(), True, {})
+        harness.wait_for(lambda: self.events("long", "ready"), 20, "the long recording")
+        # The end, one step back, and the middle: each the native frame, shown at once where
+        # replaying up to it took up to 18 s.
+        for k in (most, most - 1, most // 2):
+            with self.subTest(sample=k):
+                self.seek_and_compare("long", "long", "long", k, pen)
+                if k == most:
+                    self.driver.execute_script("document.getElementById('long').scrollIntoView();")
+                    self.shot("seek-end")
+        self.assertNoPageErrors()
+
+
 class EmbedTest(PlayerTest):
     def test_two_players_run_independently(self):
         self.open("embed.html")

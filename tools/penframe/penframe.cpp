@@ -1,45 +1,22 @@
-// penframe FILE SAMPLES OUT.png: replays FILE as inkshow does, on the headless host, and writes
-// the picture shown once SAMPLES samples have been taken at speed 1 (0: the screen before the
-// first frame; more than the recording holds: its last frame).
+// penframe FILE SAMPLES OUT.png: writes the picture inkshow shows once SAMPLES samples of FILE
+// have been taken at speed 1 (0: the screen before the first frame; more than the recording
+// holds: its last frame), made at once on the headless host as the replay makes it.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "apps/command_line.h"
 #include "apps/pen/pen.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
+#include "gfx/files/pen_check.h"
+#include "gfx/files/pen_file.h"
 #include "gfx/files/replace_file.h"
 #include "gfx/files/sprite_bank.h"
-#include "gfx/input/mouse.h"
-#include "platform/input.h"
 #include "platform/inspect.h"
 #include "platform/power.h"
 
 namespace {
-
-struct Grab {
-    uint32_t samples = 0;
-    std::string out;
-    bool written = false;
-    bool failed = false;
-};
-
-void write(Grab& g) {
-    g.written = true;
-    if (!pc::write_png(g.out, pc::scan_out())) g.failed = true;
-}
-
-void on_retrace(void* user, uint64_t) {
-    Grab& g = *static_cast<Grab*>(user);
-    const PlaybackProgress& p = playback_progress;
-    if (g.written) return;
-    if (p.taken >= g.samples || !p.running) {
-        write(g);
-        pc::Key q;
-        if (pc::key_by_name("q", q)) pc::press_key(q, 0);  // nothing more is wanted
-    }
-}
 
 constexpr ProgramUsage USAGE{
     "penframe", "FILE SAMPLES OUT.png",
@@ -63,33 +40,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "penframe: the output %s is the recording %s\n", argv[3], argv[1]);
         return 2;
     }
-    Grab grab;
-    grab.samples = uint32_t(samples);
-    grab.out = argv[3];
+    const char* out = argv[3];
 
     pc::Config config;
     config.host = pc::HostKind::headless;
     config.idle_timeout_ms = 0;
     pc::boot_or_exit(config);
     if (open_pen_display() != 0) return 1;
-    if (grab.samples == 0) {
-        write(grab);
-    } else {
-        pc::set_retrace_observer(on_retrace, &grab);
-        if (play_pen_file(argv[1]) != 0) {
+    if (samples > 0) {
+        if (load_pen_file_saying(argv[1]) != 0) {
             std::fprintf(stderr, "penframe: cannot read %s\n", argv[1]);
             return 1;
         }
-        pc::set_retrace_observer(nullptr, nullptr);
+        if (pen_header_count() == 0) {
+            std::fprintf(stderr, "penframe: %s holds no samples\n", argv[1]);
+            return 1;
+        }
+        draw_replay_picture(uint32_t(samples), 1);
+        present();
     }
+    const bool written = pc::write_png(out, pc::scan_out());
     free_sprite_bank();
     gfx_close();
-    if (!grab.written) {
-        std::fprintf(stderr, "penframe: %s holds no samples\n", argv[1]);
-        return 1;
-    }
-    if (grab.failed) {
-        std::fprintf(stderr, "penframe: cannot write %s\n", grab.out.c_str());
+    if (!written) {
+        std::fprintf(stderr, "penframe: cannot write %s\n", out);
         return 1;
     }
     return 0;
