@@ -380,6 +380,10 @@ class Player extends EventTarget {
             replay.speedToward(this.speed);
         } else {
             replay.run.hold(true);
+            // The frame shown while held is the last one the replay drew, which the page may
+            // not have been told of yet.
+            this.sample = replay.run.progress().taken;
+            this.controls.render();
         }
     }
 
