@@ -26,6 +26,9 @@ set(web_tests
     web_player_embed player_test.py EmbedTest
     web_player_controls player_test.py PlayerControlsTest
     web_player_long player_test.py PlayerLongSeekTest
+    web_player_state player_test.py PlayerStateTest
+    web_keyboard_player keyboard_test.py PlayerKeyboardTest
+    web_keyboard_maker keyboard_test.py MakerKeyboardTest
     web_maker_recording maker_test.py MakerRecordingTest
     web_maker_uploads maker_test.py MakerUploadTest
     web_maker_touch maker_test.py MakerTouchTest

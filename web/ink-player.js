@@ -25,8 +25,16 @@ const DEFAULTS = {
 };
 
 const SLOWEST = 1; // the slowest speed that plays: 0 is a pause
-const PRESSED_KEYS_MS = 250; // how long speed keys pressed may wait to be taken
+const PRESSED_KEYS_MS = 1000; // how long speed keys pressed may wait to be taken
 const SEEK_READOUT_MS = 200;
+
+// What the player's screen is, and what its keys do, for assistive technology.
+const SCREEN_LABEL = "The replay of the pen recording";
+const SCREEN_KEYS =
+    "Keys: Space or k plays and pauses; ] faster, [ slower (on the screen [ goes down to 0, " +
+    "which pauses); q stops; left and right arrows: 5 seconds back or ahead; Home and End: " +
+    "the start and the finished picture; 0 to 9: 0 to 90 per cent; comma and period: one " +
+    "sample back or ahead while paused; r restarts; f is full screen. Tab leaves the screen.";
 
 // A sample number from a number, "N" (sample), "Ns" (seconds) or "m:ss(.s)", at `rate` samples
 // a second.
@@ -49,6 +57,12 @@ export function formatTime(sample, rate) {
     return `${m}:${s}`;
 }
 
+// A time as a person reads it, in whole seconds: "1:05".
+export function spokenTime(sample, rate) {
+    const seconds = sample > 0 && rate > 0 ? Math.floor(sample / rate) : 0;
+    return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
+}
+
 // Options from a link's query string: src, autoplay, loop, speed, t (start at), idle, poster.
 export function optionsFromQuery(search) {
     const q = new URLSearchParams(search);
@@ -64,12 +78,17 @@ export function optionsFromQuery(search) {
 }
 
 // One run of inkshow for the player, from its start to its disposal: the run, whether it shows
-// the poster, the speed keys pressed that it has not taken yet, and the readout of a long seek.
+// the poster, whether it still runs ahead to where it was started, whether it was stopped, the
+// speed keys pressed that it has not taken yet, and the readout of a long seek.
 class Replay {
-    constructor(run, poster) {
+    constructor(run, poster, seeking) {
         this.run = run;
         this.poster = poster;
+        this.seeking = seeking;
+        this.stopped = false;
         this.pressed = null; // { speed, until }: the speed the keys pressed will give
+        this.deferred = null; // the speed asked for before the replay began
+        this.told = false; // the player has told it what to do: play at its speed, or hold
         this.seekWatch = 0;
     }
 
@@ -77,11 +96,28 @@ class Replay {
     // frame, as inkshow reads them.
     speedToward(speed) {
         if (!this.run.running) return;
-        const pending = this.pressed && performance.now() < this.pressed.until;
-        const now = pending ? this.pressed.speed : this.run.progress().speed;
+        const progress = this.run.progress();
+        if (!progress.running) {
+            this.deferred = speed; // its speed is not its own yet: pressed once it begins
+            return;
+        }
+        this.deferred = null;
+        const now = this.pending() ? this.pressed.speed : progress.speed;
         const key = speed > now ? "]" : "[";
         for (let i = 0; i < Math.abs(speed - now); i++) this.run.press(key);
-        this.pressed = { speed, until: performance.now() + PRESSED_KEYS_MS };
+        if (speed !== now) this.pressed = { speed, until: performance.now() + PRESSED_KEYS_MS };
+    }
+
+    pending() {
+        return this.pressed !== null && performance.now() < this.pressed.until;
+    }
+
+    // True once the keys the player pressed are taken (the replay runs at `speed`, as they
+    // asked) or are given up on: a speed the replay reports then is its own.
+    settled(speed) {
+        if (this.deferred !== null) return false;
+        if (this.pressed && (speed === this.pressed.speed || !this.pending())) this.pressed = null;
+        return this.pressed === null;
     }
 
     // A seek far into a long recording takes a while: `show(taken)` is told how far it has
@@ -110,8 +146,8 @@ class Replay {
 
 // A black screen, no run: what inkshow shows before its first frame.
 class Blank {
-    constructor(container, picture) {
-        this.screen = new Screen(container, picture);
+    constructor(container, picture, names) {
+        this.screen = new Screen(container, picture, names);
         this.screen.clear();
     }
     dispose() {
@@ -128,12 +164,14 @@ class Player extends EventTarget {
         this.facts = null; // what inkshow's module says: picture, rate, fastest speed
         this.bytes = null;
         this.name = ""; // what the player plays: the recording's own name, or its file's
-        // The player's state: what it does, where the replay stands and how fast it goes.
-        this.state = "loading"; // loading, error, idle, playing, paused, ended
+        // The player's state: what it does, where the replay stands and how fast it goes. The
+        // picture, the bar and the API all show this one state.
+        this.state = "loading"; // loading, error, idle, playing, paused, stopped, ended
         this.total = 0;
         this.sample = 0;
-        this.speed = 0; // the replay's own, as it reports it
-        this.wantedSpeed = null; // the speed play goes at, from the options and the buttons
+        // The speed play goes at, 1 to the replay's fastest: from the options, the buttons and
+        // the keys typed on the screen. A pause holds the replay still at its speed.
+        this.speed = SLOWEST;
         this.shown = null; // what is on the screen: a Replay, a Blank, or nothing yet
         this.controls = new Controls(this, element, this.options);
         this.ready = this.load(source);
@@ -161,26 +199,26 @@ class Player extends EventTarget {
         await this.ready;
         if (!this.bytes) return;
         if (this.state === "playing") return;
-        // A held replay plays on from where it stands; the poster and the finished picture
+        // A paused replay plays on from where it stands (once it is there, if it is still
+        // starting or running ahead); the poster, the finished picture and a stopped replay
         // play from the start.
         const replay = this.replay();
-        if (replay && this.state === "paused" && replay.run.running && !replay.poster) {
-            if (this.sample < this.total) {
-                if (replay.run.holding) replay.run.hold(false);
-                replay.speedToward(this.wantedSpeed);
-                this.setState("playing");
-                return;
-            }
+        const goesOn = replay && !replay.poster && !replay.run.finished && this.sample < this.total;
+        if (this.state === "paused" && goesOn) {
+            this.setState("playing");
+            this.sync(replay);
+            return;
         }
-        const fromStart = this.state === "ended" || this.sample >= this.total || replay?.poster;
-        this.start(fromStart ? this.startSample() : this.sample, false);
+        const fromStart =
+            this.state === "ended" || this.state === "stopped" || this.sample >= this.total;
+        this.start(fromStart || replay?.poster ? this.startSample() : this.sample, false);
     }
 
     async pause() {
         await this.ready;
         if (this.state !== "playing") return;
-        this.replay()?.speedToward(0);
         this.setState("paused");
+        this.sync(this.replay());
     }
 
     async toggle() {
@@ -201,34 +239,42 @@ class Player extends EventTarget {
         if (sample === 0 && !playing) {
             this.blank();
             this.setState("paused");
-            return;
+        } else {
+            this.start(sample, !playing);
         }
-        this.start(sample, !playing);
+        // The start is there at once: no run goes ahead to it.
+        if (sample === 0) this.emit("seeked", { sample: 0 });
     }
 
+    // Play goes at `speed` samples a frame. A speed outside 1 to the replay's fastest is
+    // brought to the nearest of them, and the player says so under the screen. The speed
+    // it goes at is returned.
     async setSpeed(speed) {
         await this.ready;
-        if (!this.bytes) return;
-        const s = Math.round(Number(speed));
-        if (!(s >= SLOWEST && s <= this.facts.speedMax)) return;
-        this.wantedSpeed = s;
-        if (this.state === "playing") this.replay()?.speedToward(s);
+        if (!this.bytes) return this.speed;
+        this.speed = this.speedFor(speed);
+        if (this.state === "playing") this.sync(this.replay());
         this.controls.render();
+        return this.speed;
     }
 
     async faster() {
         await this.ready;
-        if (this.bytes) return this.setSpeed(Math.min(this.facts.speedMax, this.wantedSpeed + 1));
+        if (this.bytes) return this.setSpeed(Math.min(this.facts.speedMax, this.speed + 1));
     }
 
     async slower() {
         await this.ready;
-        if (this.bytes) return this.setSpeed(Math.max(SLOWEST, this.wantedSpeed - 1));
+        if (this.bytes) return this.setSpeed(Math.max(SLOWEST, this.speed - 1));
     }
 
-    // Stops the replay as "q" does; the picture stays.
+    // Stops the replay as "q" does: the picture stays, and play starts again from the start.
     stop() {
-        this.replay()?.run.press("q");
+        const replay = this.replay();
+        if (!replay || !replay.run.running || replay.poster) return;
+        replay.stopped = true;
+        replay.run.hold(false); // a held replay takes no keys
+        replay.run.press("q");
     }
 
     restart() {
@@ -262,8 +308,7 @@ class Player extends EventTarget {
             this.fail(e.message || String(e));
             return;
         }
-        const speed = Math.round(Number(this.options.speed));
-        this.wantedSpeed = speed >= SLOWEST && speed <= this.facts.speedMax ? speed : SLOWEST;
+        this.speed = this.speedFor(this.options.speed);
         this.bytes = bytes;
         this.controls.setLength(this.total);
         this.controls.setName(this.name);
@@ -279,6 +324,25 @@ class Player extends EventTarget {
             this.blank();
         }
         this.emit("ready");
+    }
+
+    // The speed play goes at when asked for `wanted`; what is not one of 1 to the fastest is
+    // said.
+    speedFor(wanted) {
+        const fastest = this.facts.speedMax;
+        const n = Math.round(Number(wanted));
+        let speed = this.speed;
+        let said = null;
+        if (!Number.isFinite(n)) {
+            said = `Speed ${wanted} is not a number: playing at ×${speed}.`;
+        } else {
+            speed = Math.min(Math.max(n, SLOWEST), fastest);
+            if (speed !== Number(wanted)) {
+                said = `Speed ${wanted} is not one of 1 to ${fastest}: playing at ×${speed}.`;
+            }
+        }
+        this.controls.note("speed", said);
+        return speed;
     }
 
     startSample() {
@@ -306,6 +370,23 @@ class Player extends EventTarget {
         if (before) before.dispose();
     }
 
+    // The replay does what the player's state says: plays at its speed or holds still. One
+    // that is starting or running ahead is told once it is there.
+    sync(replay) {
+        if (!replay || !replay.run.running || replay.seeking || replay.poster) return;
+        replay.told = true;
+        if (this.state === "playing") {
+            replay.run.hold(false);
+            replay.speedToward(this.speed);
+        } else {
+            replay.run.hold(true);
+            // The frame shown while held is the last one the replay drew, which the page may
+            // not have been told of yet.
+            this.sample = replay.run.progress().taken;
+            this.controls.render();
+        }
+    }
+
     // Starts inkshow afresh, run ahead to `sample`; held there when `hold`.
     async start(sample, hold, poster = false) {
         this.sample = sample;
@@ -317,6 +398,7 @@ class Player extends EventTarget {
             program: "inkshow",
             container: this.controls.screen,
             picture: this.facts.picture,
+            screen: this.controls.screenNames,
             args: ["play.pen"],
             files: { "play.pen": this.bytes },
             base: new URL("inkshow.js", this.base),
@@ -326,11 +408,12 @@ class Player extends EventTarget {
             // line is the notice already shown.
             onOutput: (line, isError) => isError && (said = line),
             onRetrace: (ms, shown) => this.retrace(replay, shown),
-            onReached: (s) => this.reached(replay, s, hold),
+            onReached: (s) => this.reached(replay, s),
             onFullscreen: () => this.fullscreen(),
         });
-        replay = new Replay(run, poster);
+        replay = new Replay(run, poster, sample > 0);
         this.show(replay);
+        // A run that another has replaced says nothing more: only the one shown is heard.
         try {
             await run.started;
         } catch (e) {
@@ -338,9 +421,10 @@ class Player extends EventTarget {
             return;
         }
         if (this.shown !== replay) return;
-        if (sample === 0 && !hold) replay.speedToward(this.wantedSpeed);
         if (sample > 0) {
             replay.watchSeek(sample, (taken) => this.controls.seeking(taken, sample));
+        } else {
+            this.sync(replay);
         }
         const status = await run.ended;
         if (this.shown !== replay) return;
@@ -350,6 +434,11 @@ class Player extends EventTarget {
             return;
         }
         if (poster) return; // the finished picture stays until play
+        if (replay.stopped && this.sample < this.total) {
+            this.setState("stopped");
+            this.emit("stop", { sample: this.sample });
+            return;
+        }
         this.emit("ended", { sample: this.sample });
         if (this.options.loop && this.state === "playing") {
             this.start(this.startSample(), false);
@@ -358,29 +447,53 @@ class Player extends EventTarget {
         this.setState("ended");
     }
 
-    reached(replay, sample, hold) {
+    reached(replay, sample) {
         replay.stopWatchingSeek();
+        replay.seeking = false;
         this.sample = sample;
         this.emit("seeked", { sample });
-        if (!hold) replay.speedToward(this.wantedSpeed);
+        this.sync(replay);
         this.controls.render();
     }
 
     retrace(replay, shown) {
         if (!replay || !replay.run.running) return;
-        const { taken, speed } = replay.run.progress();
-        if (taken !== this.sample || speed !== this.speed || shown) {
+        const { taken, speed, running } = replay.run.progress();
+        if (running && replay.deferred !== null) replay.speedToward(replay.deferred);
+        this.follow(replay, speed);
+        if (taken !== this.sample || shown) {
             this.sample = taken;
-            this.speed = speed;
             this.emit("frame", { sample: taken, time: taken / this.facts.retraceHz, speed });
             this.controls.renderSoon();
         }
     }
 
+    // The replay's keys typed on its screen change its speed itself: once it has been told
+    // what to do and is neither held nor running ahead nor taking the player's keys, the speed
+    // it reports is the player's (0: paused). (Its first frames may come before it is told.)
+    follow(replay, speed) {
+        if (!replay.told || replay.seeking || replay.poster) return;
+        if (!replay.settled(speed) || replay.run.holding) return;
+        if (speed === 0) {
+            if (this.state === "playing") this.setState("paused");
+            return;
+        }
+        if (speed !== this.speed) {
+            this.speed = speed;
+            this.controls.note("speed", null);
+            this.controls.renderSoon();
+        }
+        if (this.state === "paused") this.setState("playing");
+    }
+
     // A black screen: what inkshow shows before its first frame.
     blank() {
         this.sample = 0;
-        this.show(this.facts ? new Blank(this.controls.screen, this.facts.picture) : null);
+        this.show(
+            this.facts
+                ? new Blank(this.controls.screen, this.facts.picture, this.controls.screenNames)
+                : null,
+        );
         this.controls.render();
     }
 
@@ -445,16 +558,25 @@ function fileNameOf(url) {
 
 // The player's screen, bar, message and keyboard: a view of the Player's state, and the
 // buttons and keys that ask it to act. What is being dragged and what is to be drawn is theirs.
+let playerCount = 0;
+
 class Controls {
     constructor(player, element, options) {
         this.player = player;
         this.element = element;
         this.dragging = false; // the bar is held: the replay does not move it
         this.drawPending = false; // a render is asked for at the next animation frame
+        this.notes = new Map(); // what is said under the screen, by what it is about
         element.classList.add("ink-player");
         element.replaceChildren();
         this.screen = document.createElement("div");
         this.screen.className = "ink-screen";
+        // What the screen is and what its keys do, for assistive technology.
+        const keys = document.createElement("p");
+        keys.id = `ink-player-keys-${++playerCount}`;
+        keys.className = "ink-described";
+        keys.textContent = options.keyboard ? SCREEN_KEYS : "";
+        this.screenNames = { label: SCREEN_LABEL, describedBy: keys.id };
         this.message = document.createElement("p");
         this.message.className = "ink-message";
         this.message.setAttribute("role", "alert");
@@ -465,29 +587,34 @@ class Controls {
         this.notice.hidden = true;
         const bar = document.createElement("div");
         bar.className = "ink-bar";
+        bar.setAttribute("role", "group");
+        bar.setAttribute("aria-label", "Player controls");
         bar.hidden = !options.controls;
-        const button = (label, title, action, name) => {
+        // Each button shows a sign and is named in words, with the key that does the same.
+        const button = (sign, name, key, action, what) => {
             const b = document.createElement("button");
             b.type = "button";
-            b.textContent = label;
-            b.title = title;
-            b.dataset.action = name;
+            b.textContent = sign;
+            b.setAttribute("aria-label", name);
+            b.setAttribute("aria-keyshortcuts", key);
+            b.title = `${name} (${key === " " ? "Space" : key})`;
+            b.dataset.action = what;
             b.addEventListener("click", action);
             bar.append(b);
             return b;
         };
-        this.playButton = button("▶", "Play / pause (Space)", () => player.toggle(), "play");
-        button("[", "Slower ([)", () => player.slower(), "slower");
-        button("]", "Faster (])", () => player.faster(), "faster");
-        button("■", "Stop (q)", () => player.stop(), "stop");
-        button("⟲", "Restart (r)", () => player.restart(), "restart");
+        this.playButton = button("▶", "Play", "Space", () => player.toggle(), "play");
+        button("[", "Slower", "[", () => player.slower(), "slower");
+        button("]", "Faster", "]", () => player.faster(), "faster");
+        button("■", "Stop", "q", () => player.stop(), "stop");
+        button("⟲", "Restart", "r", () => player.restart(), "restart");
         this.range = document.createElement("input");
         this.range.type = "range";
         this.range.min = "0";
         this.range.max = "0";
         this.range.value = "0";
         this.range.className = "ink-progress";
-        this.range.setAttribute("aria-label", "Position in the recording");
+        this.range.setAttribute("aria-label", "Position");
         this.range.addEventListener("input", () => (this.dragging = true));
         this.range.addEventListener("change", () => {
             this.dragging = false;
@@ -500,8 +627,8 @@ class Controls {
         this.title = document.createElement("span");
         this.title.className = "ink-name";
         bar.append(this.title);
-        button("⛶", "Full screen (f)", () => player.fullscreen(), "fullscreen");
-        element.append(this.screen, bar, this.message, this.notice);
+        button("⛶", "Full screen", "f", () => player.fullscreen(), "fullscreen");
+        element.append(this.screen, bar, this.message, this.notice, keys);
         this.onKey = (ev) => this.shortcut(ev);
         if (options.keyboard) element.addEventListener("keydown", this.onKey);
         this.render();
@@ -513,8 +640,15 @@ class Controls {
 
     // What is odd about the recording (null: nothing), shown while it plays.
     notify(notice, what = "This file") {
-        this.notice.textContent = notice ? `${what} ${notice}.` : "";
-        this.notice.hidden = !notice;
+        this.note("recording", notice ? `${what} ${notice}.` : null);
+    }
+
+    // A line under the screen about `topic`, in place of the one before (null: none).
+    note(topic, text) {
+        if (text) this.notes.set(topic, text);
+        else this.notes.delete(topic);
+        this.notice.textContent = [...this.notes.values()].join("\n");
+        this.notice.hidden = this.notes.size === 0;
     }
 
     setName(name) {
@@ -581,11 +715,17 @@ class Controls {
         const p = this.player;
         const rate = p.facts ? p.facts.retraceHz : 0;
         if (!this.dragging) this.range.value = String(p.sample);
-        const speed = p.state === "playing" ? p.wantedSpeed : p.speed;
+        this.range.setAttribute(
+            "aria-valuetext",
+            `${spokenTime(p.sample, rate)} of ${spokenTime(p.total, rate)}`,
+        );
         this.readout.textContent =
             `${p.sample}/${p.total} · ${formatTime(p.sample, rate)}/${formatTime(p.total, rate)}` +
-            ` · ×${speed}`;
-        this.playButton.textContent = p.state === "playing" ? "❚❚" : "▶";
+            ` · ×${p.speed}`;
+        const playing = p.state === "playing";
+        this.playButton.textContent = playing ? "❚❚" : "▶";
+        this.playButton.setAttribute("aria-label", playing ? "Pause" : "Play");
+        this.playButton.title = `${playing ? "Pause" : "Play"} (Space)`;
         this.element.dataset.state = p.state;
         this.element.dataset.sample = String(p.sample);
     }

@@ -17,6 +17,9 @@ const list = document.getElementById("recordings");
 const picker = document.getElementById("picker");
 const messages = document.getElementById("messages");
 
+// The screen for assistive technology: what it is, and the keys the page tells of.
+const SCREEN = { label: "inkcraft's screen", describedBy: "screen-keys" };
+
 let run = null; // the run of inkcraft on the page
 // The run whose working directory the page keeps in storage: the running one, until its last
 // files are kept.
@@ -72,12 +75,16 @@ async function showList() {
             const get = document.createElement("button");
             get.textContent = "Download";
             get.className = "download";
+            get.setAttribute("aria-label", `Download ${name}`);
             get.addEventListener("click", () => download(name, bytes));
             const remove = document.createElement("button");
             remove.textContent = "Delete";
             remove.className = "delete";
+            remove.setAttribute("aria-label", `Delete ${name}`);
             remove.addEventListener("click", () => remove_(name));
             const share = shareButtons(() => ({ bytes, name }), show);
+            // Named, as the list's other buttons are, with the recording they act on.
+            for (const b of share) b.setAttribute("aria-label", `${b.textContent} of ${name}`);
             li.append(label, size, get, ...share, remove);
             return li;
         }),
@@ -164,6 +171,9 @@ function keepNow() {
 }
 
 async function start() {
+    // The screen takes the keyboard when the person asked for it, never on its own at load.
+    const asked =
+        document.activeElement === restartButton || screenBox.contains(document.activeElement);
     restartButton.hidden = true;
     statusLine.textContent = "Starting inkcraft…";
     let recordings = [];
@@ -181,6 +191,7 @@ async function start() {
             program: "inkcraft",
             container: screenBox,
             picture: facts.picture,
+            screen: SCREEN,
             files,
             onOutput: (line, isError) => say(line, isError ? "error" : "info"),
             onFullscreen: () => toggleFullscreen(screenBox),
@@ -198,8 +209,9 @@ async function start() {
     for (const name of Object.keys(files)) {
         seen.set(name, stampOf(run.files.stat(`/rec/${name}`)));
     }
-    statusLine.textContent = "inkcraft is running. Click the screen to use the keyboard.";
-    canvas.focus();
+    statusLine.textContent =
+        "inkcraft is running. Click the screen, or Tab to it, to use the keyboard there.";
+    if (asked) canvas.focus();
     const status = await run.ended;
     await keepNow();
     watched = null;
@@ -230,7 +242,7 @@ async function addFiles(fileList) {
             watched.files.writeFile(`/rec/${file.name}`, bytes);
             seen.set(file.name, stampOf(watched.files.stat(`/rec/${file.name}`)));
         }
-        say(`${file.name} added: choose "view" in the menu and type its name.`);
+        say(`${file.name} added: choose "view a pen animation" (2) in the menu and type its name.`);
     }
     showList();
 }
@@ -247,6 +259,7 @@ async function checkUpload(name, bytes) {
     return { problem: check.recordingProblem(bytes), notice: check.recordingNotice(bytes) };
 }
 
+document.getElementById("add").addEventListener("click", () => picker.click());
 picker.addEventListener("change", () => {
     addFiles(picker.files).finally(() => (picker.value = ""));
 });

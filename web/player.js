@@ -18,6 +18,9 @@ function open(source, more = {}) {
     player = InkPlayer.create(source, element, { ...options, ...more });
 }
 
+document
+    .getElementById("open")
+    .addEventListener("click", () => document.getElementById("picker").click());
 document.getElementById("picker").addEventListener("change", (e) => {
     if (e.target.files.length) open(e.target.files[0], { autoplay: true });
     e.target.value = "";

@@ -8,9 +8,11 @@ let canvasCount = 0;
 
 // A canvas for the picture (`picture`: its width and height, from the program's module) in
 // `container`, in place of what it held: focusable for the keyboard, no pointer of its own
-// (the programs draw theirs), scaled by whole numbers to fit the container.
+// (the programs draw theirs), scaled by whole numbers to fit the container. For assistive
+// technology it is an application named `label`, its keys told by the element `describedBy`
+// (an id) names.
 export class Screen {
-    constructor(container, picture) {
+    constructor(container, picture, { label = "The program's screen", describedBy = "" } = {}) {
         const { width, height } = picture;
         const canvas = document.createElement("canvas");
         canvas.width = width;
@@ -18,7 +20,9 @@ export class Screen {
         canvas.id = `ink-canvas-${++canvasCount}`;
         canvas.tabIndex = 0;
         canvas.className = "ink-canvas";
-        canvas.setAttribute("aria-label", "inkcraft screen");
+        canvas.setAttribute("role", "application");
+        canvas.setAttribute("aria-label", label);
+        if (describedBy) canvas.setAttribute("aria-describedby", describedBy);
         // The canvas's own listeners go with it.
         canvas.addEventListener("contextmenu", (e) => e.preventDefault());
         canvas.addEventListener("mousedown", () => canvas.focus());
@@ -72,7 +76,8 @@ export function toggleFullscreen(element) {
     }
 }
 
-// Starts `program` with `args` on a new Screen in `container`. `files` (name → Uint8Array) are
+// Starts `program` with `args` on a new Screen in `container` (`screen`: the Screen's label and
+// description). `files` (name → Uint8Array) are
 // put in its working directory first. For inkshow, `runAheadTo` ({ sample, hold }) runs the
 // replay ahead before it starts, and `idleLimitMs` cuts its long pauses.
 // Hooks, heard until the run is disposed of: onOutput(line, isError), onRetrace(machineMs,
@@ -85,6 +90,7 @@ export class ProgramRun {
         program,
         container,
         picture,
+        screen = {},
         args = [],
         files = {},
         base = import.meta.url,
@@ -97,7 +103,7 @@ export class ProgramRun {
         onFileWritten = null,
     }) {
         this.program = program;
-        this.screen = new Screen(container, picture);
+        this.screen = new Screen(container, picture, screen);
         this.canvas = this.screen.canvas;
         this.module = null;
         this.finished = false; // the program has ended

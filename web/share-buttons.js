@@ -60,6 +60,7 @@ async function share(kind, recording, show, base) {
     field.rows = kind === "link" ? 2 : 6;
     field.value = copied;
     field.className = "share-text";
+    field.setAttribute("aria-label", kind === "link" ? "The link" : "The embed code");
     const of = name || "the recording";
     let said =
         kind === "link"

@@ -1,4 +1,4 @@
-// The maker's menu: which clicks choose which button.
+// The maker's menu: which clicks and keys choose which button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +60,38 @@ TEST_F(MenuTest, OnlyTheLeftButtonAloneClicks) {
         "+200 release right\n+0 release left\n+200 move 300 245\n+10 click left\n");
     EXPECT_EQ(main_menu(), MENU_QUIT);
     EXPECT_GE(pc::now_ns(), 830000000ull);  // not before the click on the third button
+}
+
+struct Typed {
+    const char* keys;  // typed at the menu, before a name is typed
+    int choice;
+};
+
+TEST_F(MenuTest, DigitKeysChooseTheButtons) {
+    // Other keys are passed over, and not typed into the prompt that follows.
+    const Typed cases[] = {{"type 1", MENU_RECORD},
+                           {"type 2", MENU_PLAY},
+                           {"type 3", MENU_QUIT},
+                           {"type x0\n+10 key Esc\n+10 key Tab\n+10 key Up\n+10 type 2", MENU_PLAY},
+                           {"type 4\n+10 key Enter\n+10 type 1", MENU_RECORD}};
+    for (const Typed& c : cases) {
+        script(std::string("10 ") + c.keys + "\n+300 type a.pen\n+50 key Enter\n");
+        EXPECT_EQ(main_menu(), c.choice) << c.keys;
+        if (c.choice != MENU_QUIT) {
+            EXPECT_STREQ(file_name, "a.pen") << c.keys;
+        }
+        delay_ms(1000);
+        while (key_waiting()) read_key();
+    }
+}
+
+TEST_F(MenuTest, KeysThatChooseNothingLeaveTheMenuAsItWas) {
+    script("10 capture before.png\n+10 type 5\n+10 key Esc\n+100 capture after.png\n+10 type 3\n");
+    EXPECT_EQ(main_menu(), MENU_QUIT);
+    const pc::Frame before = capture("before.png"), after = capture("after.png");
+    EXPECT_EQ(before.pixels, after.pixels);
+    EXPECT_EQ(after.pixels[185 * 640 + 160], 0);  // black where the name prompt would be grey
+    EXPECT_EQ(after.pixels[165 * 640 + 205], 8);  // inside the first button
 }
 
 TEST_F(MenuTest, ClickBeforeTheMouseMovesEnds) {

@@ -28,6 +28,9 @@ from selenium.webdriver.chrome.service import Service
 WIDTH, HEIGHT = 640, 480
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The accessibility checker, installed from the committed package-lock.json by scripts/setup.
+AXE = os.path.join(ROOT, "node_modules", "axe-core", "axe.min.js")
 
 
 def require_site():
@@ -45,8 +48,7 @@ def require_site():
 def shots_dir(test):
     path = os.environ.get("INK_WEB_SHOTS")
     if not path:
-        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-        build = os.environ.get("INK_BUILD_DIR") or os.path.join(root, "build")
+        build = os.environ.get("INK_BUILD_DIR") or os.path.join(ROOT, "build")
         path = os.path.join(build, "web-shots", type(test).__name__)
     os.makedirs(path, exist_ok=True)
     return path
@@ -223,6 +225,25 @@ return [canvas.width, canvas.height, rgb];
 )
 
 
+# Every rule axe-core has for the page as it is now: [id, help, [the nodes' selectors]] of each
+# violation, or a string saying why it did not run.
+_AXE_RUN = """
+const done = arguments[arguments.length - 1];
+axe.run(document, { resultTypes: ['violations'] }).then(
+  (r) => done(r.violations.map((v) => [v.id, v.help, v.nodes.map((n) => n.target.join(' '))])),
+  (e) => done(String(e)),
+);
+"""
+
+
+@functools.lru_cache(maxsize=None)
+def axe_source():
+    if not os.path.isfile(AXE):
+        raise AssertionError(f"axe-core is not installed ({AXE} is missing): run scripts/setup")
+    with open(AXE, encoding="utf-8") as f:
+        return f.read()
+
+
 def penframe(pen, k, out_dir):
     """The native picture inkshow shows after `k` samples of `pen`, as a PNG in `out_dir`."""
     tool = os.environ.get("INK_PENFRAME", "")
@@ -345,6 +366,9 @@ class BrowserTest(unittest.TestCase):
 
     def open(self, page):
         self.driver.get(self.site.url + page)
+        # The checker is there from the start, so that the listeners it adds are not taken for
+        # the page's.
+        self.inject_axe()
         if page.split("?")[0] in PLAYER_PAGES:
             take_page_hooks(self.driver)
 
@@ -389,9 +413,24 @@ class BrowserTest(unittest.TestCase):
         return counts
 
     def shot(self, name):
+        """A screenshot of the page, which is also checked for accessibility as it is."""
         path = os.path.join(shots_dir(self), f"{self.id().split('.')[-1]}-{name}.png")
         self.driver.save_screenshot(path)
+        self.assertAccessible(name)
         return path
+
+    def inject_axe(self):
+        if not self.js("return typeof window.axe === 'object';"):
+            self.js(axe_source())
+
+    def assertAccessible(self, what):
+        """axe-core finds nothing wrong with the page as it is now."""
+        self.inject_axe()
+        found = self.driver.execute_async_script(_AXE_RUN)
+        if isinstance(found, str):
+            self.fail(f"{what}: axe-core did not run: {found}")
+        said = "; ".join(f"{rule} ({help_}) at {', '.join(nodes)}" for rule, help_, nodes in found)
+        self.assertEqual(found, [], f"{what}: axe-core finds {said}")
 
     # --- the canvas ---------------------------------------------------------------------
 

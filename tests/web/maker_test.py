@@ -334,6 +334,7 @@ class MakerEndTest(MakerTest):
             "the page to say the program ended",
         )
         self.assertTrue(restart.is_displayed())
+        self.shot("ended")
         restart.click()
         harness.wait_for(
             lambda: "running" in self.driver.find_element("id", "status").text,

@@ -46,7 +46,7 @@ def sharp_samples(samples, targets):
 WATCH = """
 window.__events = window.__events || [];
 window.__watch = (player, tag) => {
-  const types = ['ready', 'play', 'pause', 'seeked', 'ended', 'error'];
+  const types = ['ready', 'play', 'pause', 'seeked', 'stop', 'ended', 'error'];
   // What it said before the test took hold of it, then what it says from now on.
   for (const [from, type, detail] of window.__said || []) {
     if (from === player && types.includes(type)) window.__events.push([tag, type, detail || {}]);
@@ -328,6 +328,7 @@ class PlayerControlsTest(PlayerTest):
         self.assertGreater(listening.get("window resize", 0), 0, "the screen does not fit")
         harness.wait_for(lambda: self.events("player", "seeked"), 10, "the start at 7.5 s")
         self.assertEqual(self.js("return inkPlayer.currentSample;"), 450)
+        self.shot("start-at")
         self.assertPictureEqual(
             self.steady_picture("player"), harness.penframe(HELLO, 450, self.frames), "start-at"
         )
@@ -355,6 +356,7 @@ class PlayerControlsTest(PlayerTest):
         )
         ActionChains(self.driver).send_keys(" ").perform()
         harness.wait_for(lambda: self.state("player") == "paused", 5, "Space to pause")
+        self.shot("paused")
 
         # The bar seeks where it is set.
         before = len(self.events("player", "seeked"))
@@ -432,6 +434,165 @@ class PlayerLongSeekTest(PlayerTest):
                     self.driver.execute_script("document.getElementById('long').scrollIntoView();")
                     self.shot("seek-end")
         self.assertNoPageErrors()
+
+
+# Calls made one right after the other, each awaited: [sequence name, the calls].
+SEQUENCES = [
+    ("seek then play", "await p.seek(arguments[0]); await p.play();"),
+    ("two seeks", "await p.seek(arguments[0] - 200); await p.seek(arguments[0]);"),
+    ("restart then seek", "p.restart(); await p.seek(arguments[0]);"),
+    ("play then pause", "await p.play(); await p.pause(); await p.seek(arguments[0]);"),
+]
+
+RUN_SEQUENCE = """
+const done = arguments[arguments.length - 1];
+const p = inkPlayer;
+(async () => { CALLS })().then(() => done(null), (e) => done(String(e)));
+"""
+
+
+class PlayerStateTest(PlayerTest):
+    def readout(self):
+        return self.driver.find_element("css selector", "#player .ink-readout").text
+
+    def notice(self):
+        notice = self.driver.find_element("css selector", "#player .ink-notice")
+        return notice.text if notice.is_displayed() else None
+
+    def message_shown(self):
+        return self.driver.find_element("css selector", "#player .ink-message").is_displayed()
+
+    def test_calls_in_a_row_leave_one_current_run(self):
+        self.open_player("src=hello.pen")
+        for i, (what, calls) in enumerate(SEQUENCES):
+            with self.subTest(what):
+                k = 500 + 100 * i
+                failure = self.driver.execute_async_script(RUN_SEQUENCE.replace("CALLS", calls), k)
+                self.assertIsNone(failure)
+                want = "paused" if what in ("two seeks", "play then pause") else "playing"
+                harness.wait_for(
+                    lambda: self.events("player", "seeked")
+                    and self.events("player", "seeked")[-1].get("sample") == k,
+                    20,
+                    f"the seek to {k} after {what}",
+                )
+                time.sleep(0.5)  # long enough for a replaced run to say something
+                self.assertEqual(self.state("player"), want)
+                self.assertEqual(self.events("player", "error"), [])
+                self.assertFalse(self.message_shown(), "the player shows an error")
+                if want == "playing":
+                    harness.wait_for(
+                        lambda: self.js("return inkPlayer.currentSample;") > k + 20,
+                        5,
+                        "play on from the seek",
+                    )
+                    self.js("return inkPlayer.pause();")
+                else:
+                    self.assertPictureEqual(
+                        self.steady_picture("player"),
+                        harness.penframe(HELLO, k, self.frames),
+                        f"sequence-{i}",
+                    )
+        self.shot("sequences")
+        self.assertNoPageErrors()
+
+    def test_picture_bar_and_api_show_one_state(self):
+        self.open_player("src=hello.pen&autoplay=1")
+        harness.wait_for(
+            lambda: self.js("return inkPlayer.currentSample;") > 200, 10, "play to 200"
+        )
+        # A pause holds the picture at its sample, at its speed: the frame a seek there shows.
+        self.js("return inkPlayer.pause();")
+        held = self.steady_picture("player")
+        k = self.js("return inkPlayer.currentSample;")
+        self.assertTrue(self.js("return inkPlayer.paused;"))
+        self.assertIn("×1", self.readout())
+        self.assertPictureEqual(held, harness.penframe(HELLO, k, self.frames), "paused")
+        self.seek_and_compare("inkPlayer", "player", "player", k)
+        self.shot("paused")
+
+        # "]" and "[" typed on the screen are the player's speed: 0 is its pause.
+        screen = self.canvas("player")
+        ActionChains(self.driver).move_to_element(screen).click().send_keys(" ").perform()
+        harness.wait_for(lambda: self.state("player") == "playing", 5, "Space to play")
+        ActionChains(self.driver).send_keys("]").perform()
+        harness.wait_for(lambda: self.js("return inkPlayer.speed;") == 2, 5, "] on the screen")
+        harness.wait_for(lambda: "×2" in self.readout(), 5, "the readout at ×2")
+        ActionChains(self.driver).send_keys("[").send_keys("[").perform()
+        harness.wait_for(lambda: self.state("player") == "paused", 5, "[ to 0 to pause")
+        self.assertTrue(self.js("return inkPlayer.paused;"))
+        self.assertIn("×1", self.readout())
+        stopped_at = self.js("return inkPlayer.currentSample;")
+        time.sleep(0.3)
+        self.assertEqual(self.js("return inkPlayer.currentSample;"), stopped_at, "it moved")
+        # The next Space plays on, at the speed it went at.
+        ActionChains(self.driver).send_keys(" ").perform()
+        harness.wait_for(
+            lambda: self.state("player") == "playing"
+            and self.js("return inkPlayer.currentSample;") > stopped_at + 10,
+            5,
+            "Space to play on",
+        )
+        self.assertEqual(self.js("return inkPlayer.speed;"), 1)
+
+        # The start is a seek as any other; a stop is not the end, and play starts again.
+        self.js("return inkPlayer.pause();")
+        seeked = len(self.events("player", "seeked"))
+        self.js("return inkPlayer.seek(0);")
+        harness.wait_for(
+            lambda: len(self.events("player", "seeked")) > seeked, 5, "seeked at the start"
+        )
+        self.assertEqual(self.events("player", "seeked")[-1].get("sample"), 0)
+        self.js("return inkPlayer.play();")
+        harness.wait_for(lambda: self.js("return inkPlayer.currentSample;") > 60, 5, "play")
+        self.driver.find_element("css selector", "#player button[data-action=stop]").click()
+        harness.wait_for(lambda: self.state("player") == "stopped", 5, "the stop")
+        self.assertEqual(self.events("player", "ended"), [])
+        self.assertEqual(len(self.events("player", "stop")), 1)
+        self.assertTrue(self.js("return inkPlayer.paused;"))
+        self.shot("stopped")
+        self.js("return inkPlayer.play();")
+        harness.wait_for(
+            lambda: self.state("player") == "playing"
+            and 0 < self.js("return inkPlayer.currentSample;") < 100,
+            5,
+            "play from the start after the stop",
+        )
+        self.assertNoPageErrors()
+
+    def test_speeds_out_of_range_are_brought_in_and_said(self):
+        # The link's speed: the fastest, said.
+        self.open_player("src=hello.pen&speed=9&t=5s")
+        self.assertEqual(self.js("return inkPlayer.speed;"), 3)
+        self.assertEqual(self.notice(), "Speed 9 is not one of 1 to 3: playing at ×3.")
+        # A paused seek keeps the speed play goes at.
+        harness.wait_for(lambda: self.events("player", "seeked"), 10, "the start at 5 s")
+        self.assertIn("×3", self.readout())
+        self.shot("speed-said")
+        cases = [
+            # (asked, the speed it plays at, what is said; None: nothing)
+            (0, 1, "Speed 0 is not one of 1 to 3: playing at ×1."),
+            (2, 2, None),
+            ("fast", 2, "Speed fast is not a number: playing at ×2."),
+            (2.4, 2, "Speed 2.4 is not one of 1 to 3: playing at ×2."),
+            (3, 3, None),
+        ]
+        for asked, speed, said in cases:
+            with self.subTest(asked=asked):
+                got = self.driver.execute_async_script(
+                    "const done = arguments[arguments.length - 1];"
+                    "inkPlayer.setSpeed(arguments[0]).then(done);",
+                    asked,
+                )
+                self.assertEqual(got, speed)
+                self.assertEqual(self.js("return inkPlayer.speed;"), speed)
+                self.assertEqual(self.notice(), said)
+                self.assertIn(f"×{speed}", self.readout())
+        # In the error state too, the readout shows a speed play would go at.
+        self.open_player("src=missing.pen")
+        harness.wait_for(lambda: self.state("player") == "error", 10, "the error")
+        self.assertNotIn("×0", self.readout())
+        self.assertNoPageErrors(allowed=["missing.pen"])
 
 
 class EmbedTest(PlayerTest):

@@ -259,11 +259,14 @@ private:
             ink_page_fullscreen();
             return EM_TRUE;
         }
+        // Tab and Shift+Tab move the page's focus off the screen: they are the page's keys.
+        if (std::strcmp(e->code, "Tab") == 0) return EM_FALSE;
         Key key;
         if (!web_key(e->code, e->key, e->shiftKey, e->ctrlKey, key)) return EM_FALSE;
         key_event(key, down);
-        // Browser shortcuts (Ctrl or Meta held) still reach the browser.
-        return e->ctrlKey || e->metaKey ? EM_FALSE : EM_TRUE;
+        // Browser shortcuts (Ctrl or Meta held) and Esc still reach the browser and the page.
+        const bool page_too = e->ctrlKey || e->metaKey || std::strcmp(e->code, "Escape") == 0;
+        return page_too ? EM_FALSE : EM_TRUE;
     }
 
     Config config_;
