@@ -1,5 +1,5 @@
-# Every entry point: `make run` and `make test` (the README's two commands), the site, and the
-# checks CI runs besides the tests (.ci/run calls these targets).
+# Every entry point: `make run` and `make test` (the README's two commands), the site, the
+# Debian package, and the checks CI runs besides the tests (.ci/run calls these targets).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -11,23 +11,28 @@ SITE = $(abspath $(BUILD_WEB))/site
 WEB_PORT ?= 8000
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
+# The Debian package: a build of its own for the prefix /usr, where the library looks for its
+# data, and cpack.
+BUILD_PACKAGE ?= build-package
+
 # The sanitized build and the fuzz targets' seconds each in `make fuzz`.
 BUILD_ASAN ?= build-asan
 FUZZ_SECONDS ?= 30
 
-.PHONY: setup build run test clean web serve-web check-format sanitize fuzz
+.PHONY: setup build run test clean web serve-web package check-format sanitize fuzz
 
 setup:
 	./scripts/setup
 
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINK_WEB_SITE=$(SITE)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINK_WEB_SITE=$(SITE) \
+		-DINK_PACKAGE_DIR=$(abspath $(BUILD_PACKAGE))
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	$(BUILD)/bin/inkcraft
 
-test: build web
+test: build web package
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 web: build
@@ -38,6 +43,12 @@ web: build
 serve-web: web
 	@echo "inkcraft on the web: http://127.0.0.1:$(WEB_PORT)/ (player: /player.html); Ctrl+C stops"
 	cd $(SITE) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+package: setup
+	cmake -S . -B $(BUILD_PACKAGE) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DINK_TESTS=OFF >/dev/null
+	cmake --build $(BUILD_PACKAGE) -j $(JOBS)
+	cd $(BUILD_PACKAGE) && cpack
 
 # The C++ files as .clang-format says.
 check-format: setup
@@ -52,4 +63,4 @@ fuzz: setup
 	JOBS=$(JOBS) ./scripts/fuzz-smoke $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_WEB)
+	rm -rf $(BUILD) $(BUILD_WEB) $(BUILD_PACKAGE)

@@ -2,10 +2,12 @@
 # sources, for every build of them: native (plain and sanitized), web and fuzz.
 #   include(<root>/cmake/libraries.cmake)
 #   ink_add_libraries([COMPILE_OPTIONS option...])
-# makes the targets pc and gfx (and the aliases inkcraft::pc, inkcraft::gfx). The native
-# builds' pc holds the headless and window hosts and writes PNG files; the web build's
-# (EMSCRIPTEN) holds the headless and web hosts and writes none. COMPILE_OPTIONS go to the
-# two libraries' own sources only (the fuzz build's coverage).
+# makes the targets pc and gfx (and the aliases inkcraft::pc, inkcraft::gfx), static unless
+# BUILD_SHARED_LIBS asks for shared ones; gfx carries its public headers as header file sets
+# (INK_GFX_HEADERS, and include/inkcraft/gfx.h that names them). The native builds' pc holds
+# the headless and window hosts and writes PNG files; the web build's (EMSCRIPTEN) holds the
+# headless and web hosts and writes none. COMPILE_OPTIONS go to the two libraries' own sources
+# only (the fuzz build's coverage).
 include_guard(GLOBAL)
 
 get_filename_component(INK_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
@@ -62,11 +64,38 @@ set(INK_GFX_SOURCES
     gfx/text/hangul.cpp
     gfx/text/text.cpp
     gfx/time/clock.cpp)
+# Its public headers, all that a program of its own includes; include/inkcraft/gfx.h names
+# every one.
+set(INK_GFX_HEADERS
+    gfx/display/back_buffer.h
+    gfx/display/palette.h
+    gfx/display/palette_effects.h
+    gfx/display/screen.h
+    gfx/display/vesa.h
+    gfx/files/archive.h
+    gfx/files/data_files.h
+    gfx/files/directory.h
+    gfx/files/pen_check.h
+    gfx/files/pen_file.h
+    gfx/files/sprite_bank.h
+    gfx/input/console.h
+    gfx/input/keyboard.h
+    gfx/input/mouse.h
+    gfx/raster/panels.h
+    gfx/raster/pcx.h
+    gfx/raster/primitives.h
+    gfx/raster/sprites.h
+    gfx/raster/transitions.h
+    gfx/text/entry.h
+    gfx/text/fonts.h
+    gfx/text/hangul.h
+    gfx/text/johab.h
+    gfx/text/text.h
+    gfx/time/clock.h)
 
 # The native builds' hosts need SDL2 (window) and libpng.
 if(NOT EMSCRIPTEN)
-    find_package(PkgConfig REQUIRED)
-    pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+    find_package(SDL2 REQUIRED CONFIG)
     find_package(PNG REQUIRED)
 endif()
 
@@ -91,20 +120,24 @@ function(ink_add_libraries)
         list(APPEND pc_sources ${sources})
     endforeach()
 
-    add_library(pc STATIC ${pc_sources})
+    add_library(pc ${pc_sources})
     add_library(inkcraft::pc ALIAS pc)
     target_include_directories(pc PUBLIC $<BUILD_INTERFACE:${INK_ROOT}>)
     target_compile_features(pc PUBLIC cxx_std_20)
     target_compile_options(pc PRIVATE ${arg_COMPILE_OPTIONS})
     if(NOT EMSCRIPTEN)
-        target_link_libraries(pc PRIVATE PkgConfig::SDL2 PNG::PNG)
+        target_link_libraries(pc PRIVATE SDL2::SDL2 PNG::PNG)
     endif()
 
     ink_sources(gfx_sources INK_GFX_SOURCES)
-    add_library(gfx STATIC ${gfx_sources})
+    add_library(gfx ${gfx_sources})
     add_library(inkcraft::gfx ALIAS gfx)
+    # Its headers, and <inkcraft/gfx.h>, the one header a program includes: the file sets'
+    # folders are on the include path of whatever links gfx.
+    ink_sources(gfx_headers INK_GFX_HEADERS)
+    target_sources(gfx PUBLIC FILE_SET HEADERS BASE_DIRS ${INK_ROOT} FILES ${gfx_headers})
+    target_sources(gfx PUBLIC FILE_SET umbrella TYPE HEADERS BASE_DIRS ${INK_ROOT}/include
+                   FILES ${INK_ROOT}/include/inkcraft/gfx.h)
     target_link_libraries(gfx PUBLIC pc)
-    # <inkcraft/gfx.h>, the one header a program includes.
-    target_include_directories(gfx PUBLIC $<BUILD_INTERFACE:${INK_ROOT}/include>)
     target_compile_options(gfx PRIVATE ${arg_COMPILE_OPTIONS})
 endfunction()

@@ -1,4 +1,5 @@
-// Finding the programs' data files: the working directory, then the installed data folder.
+// Finding the programs' data files: the working directory, the data folder beside the program,
+// then the library's installed data folder.
 #include "gfx/files/data_files.h"
 
 #include <sys/stat.h>
@@ -18,12 +19,9 @@
 
 namespace {
 
-// The data folder beside the running program, or "" when the program's path is unknown. A
-// build whose programs have no path of their own (the web build) names the folder outright.
-std::string installed_data_dir() {
-#ifdef INK_DATA_ABSOLUTE
-    return INK_DATA_ABSOLUTE;
-#endif
+// The data folder beside the running program, or "" when the program's path is unknown (the
+// web build's programs have none).
+std::string beside_program_dir() {
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) return "";
@@ -32,6 +30,33 @@ std::string installed_data_dir() {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return "";
     return path.substr(0, slash) + "/" INK_DATA_RELATIVE;
+}
+
+// The data folder of the library's own installation, fixed when it was built: a program
+// installed anywhere else still finds the library's files. "" when the build names none.
+std::string installed_data_dir() {
+#ifdef INK_DATA_INSTALLED
+    return INK_DATA_INSTALLED;
+#else
+    return "";
+#endif
+}
+
+// True when the two paths name one folder.
+bool same_dir(const std::string& a, const std::string& b) {
+    char real_a[PATH_MAX], real_b[PATH_MAX];
+    return a == b || (::realpath(a.c_str(), real_a) && ::realpath(b.c_str(), real_b) &&
+                      std::strcmp(real_a, real_b) == 0);
+}
+
+// The data folders of the search after the working directory, in order, each once (a program
+// installed with the library has both in one).
+std::vector<std::string> data_dirs() {
+    std::vector<std::string> dirs;
+    for (const std::string& dir : {beside_program_dir(), installed_data_dir()}) {
+        if (!dir.empty() && (dirs.empty() || !same_dir(dirs.back(), dir))) dirs.push_back(dir);
+    }
+    return dirs;
 }
 
 // A regular file of exactly `bytes` bytes that this user may read.
@@ -71,8 +96,7 @@ bool whole(const DataFile* file, const char* path) {
 // The places of the search, in order.
 std::vector<std::string> places(const char* name) {
     std::vector<std::string> found{name};
-    std::string dir = installed_data_dir();
-    if (!dir.empty()) found.push_back(dir + "/" + name);
+    for (const std::string& dir : data_dirs()) found.push_back(dir + "/" + name);
     return found;
 }
 
@@ -105,9 +129,12 @@ std::FILE* open_data_file(const char* name) {
 bool find_data_files(std::string& missing) {
     for (const DataFile& f : DATA_FILES) {
         if (!search(f.name, true).empty()) continue;
-        const std::string dir = installed_data_dir();
         missing = std::string("no whole copy of ") + f.name + " (" + f.what +
-                  ") in the working directory" + (dir.empty() ? "" : " or in " + dir);
+                  ") in the working directory";
+        const std::vector<std::string> dirs = data_dirs();
+        for (size_t i = 0; i < dirs.size(); ++i) {
+            missing += (i + 1 == dirs.size() ? " or in " : ", in ") + dirs[i];
+        }
         return false;
     }
     return true;

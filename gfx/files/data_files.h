@@ -6,9 +6,11 @@
 
 // The path under which data file `name` is found: the first place of the search that holds a
 // whole copy of it, the working directory first, as the system was designed, then the data
-// folder installed beside the programs (../share/inkcraft from the executable). A copy that is
-// there but not whole (a font of the wrong size, a sprite bank that is not whole or holds no
-// sprite, a directory) is passed over. Returns `name` itself when no place holds a whole copy.
+// folder beside the program (../share/inkcraft from the executable), then the data folder of
+// the library's installation (share/inkcraft under the prefix it was configured for). A copy
+// that is there but not whole (a font of the wrong size, a sprite bank that is not whole or
+// holds no sprite, a directory) is passed over. Returns `name` itself when no place holds a
+// whole copy.
 std::string data_file_path(const char* name);
 // Opens data file `name` for binary reading from the first place that holds a whole copy; null
 // if none.

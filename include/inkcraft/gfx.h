@@ -10,6 +10,7 @@
 #include "gfx/display/palette.h"          // default and current palette, darken table
 #include "gfx/display/palette_effects.h"  // grey, brightness and tinted looks
 #include "gfx/display/screen.h"           // the Screen record, gfx_open and gfx_close
+#include "gfx/display/vesa.h"             // the VESA BIOS: detection, modes, banks
 #include "gfx/files/archive.h"            // the resource archive
 #include "gfx/files/data_files.h"         // where the library's own data files are found
 #include "gfx/files/directory.h"          // directory listings by DOS pattern
@@ -25,6 +26,8 @@
 #include "gfx/raster/sprites.h"           // transparent, keyed, darkened and masked blits
 #include "gfx/raster/transitions.h"       // wipes, dissolves, mosaic, shifts, jitter
 #include "gfx/text/entry.h"               // the text entry field
+#include "gfx/text/fonts.h"               // the font store
+#include "gfx/text/hangul.h"              // glyphs: Hangul composition, Latin glyphs
 #include "gfx/text/johab.h"               // johab("한글") literals
 #include "gfx/text/text.h"                // text with effects
 #include "gfx/time/clock.h"               // delays, the time of day

@@ -1,0 +1,73 @@
+# The installed library and the Debian package.
+#
+# `cmake --install` puts the programs in bin/, their data in share/inkcraft/ and, for programs
+# of one's own, the library gfx with the virtual PC under it in lib/, its headers under
+# include/inkcraft/ (<inkcraft/gfx.h> names them all), the CMake package inkcraft (target
+# inkcraft::gfx) and the pkg-config file inkcraft-gfx.pc. `make package` (cpack) makes a
+# Debian package of the same files.
+include(CMakePackageConfigHelpers)
+
+# The headers keep the paths they have in this tree under include/inkcraft, so that their own
+# #include "gfx/..." lines resolve with include/inkcraft on the include path, as
+# <inkcraft/gfx.h> does with include. Both go to a user's include path.
+set(INK_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/inkcraft)
+set(INK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/inkcraft)
+
+# Installed names that say whose they are.
+set_target_properties(pc PROPERTIES OUTPUT_NAME inkcraft-pc EXPORT_NAME pc)
+set_target_properties(gfx PROPERTIES OUTPUT_NAME inkcraft-gfx EXPORT_NAME gfx)
+if(BUILD_SHARED_LIBS)
+    # The shared libraries' names change with the major version, which alone may break them.
+    set_target_properties(pc gfx PROPERTIES VERSION ${PROJECT_VERSION}
+                          SOVERSION ${PROJECT_VERSION_MAJOR} INSTALL_RPATH $ORIGIN)
+endif()
+
+install(TARGETS gfx pc EXPORT inkcraft-targets
+        ARCHIVE COMPONENT development
+        LIBRARY COMPONENT libraries NAMELINK_COMPONENT development
+        FILE_SET HEADERS DESTINATION ${INK_INCLUDE_DIR} COMPONENT development
+        FILE_SET umbrella DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(EXPORT inkcraft-targets NAMESPACE inkcraft:: FILE inkcraftTargets.cmake
+        DESTINATION ${INK_CMAKE_DIR} COMPONENT development)
+configure_package_config_file(cmake/inkcraftConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/inkcraftConfig.cmake
+                              INSTALL_DESTINATION ${INK_CMAKE_DIR})
+# Semantic versions: a program built against one version builds against any later one of the
+# same major version.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/inkcraftConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/inkcraftConfig.cmake
+              ${PROJECT_BINARY_DIR}/inkcraftConfigVersion.cmake
+        DESTINATION ${INK_CMAKE_DIR} COMPONENT development)
+file(RELATIVE_PATH INK_PKGCONFIG_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+     ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" INK_PKGCONFIG_TO_PREFIX "${INK_PKGCONFIG_TO_PREFIX}")
+configure_file(cmake/inkcraft-gfx.pc.in ${PROJECT_BINARY_DIR}/inkcraft-gfx.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/inkcraft-gfx.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+# The Debian package: everything above, in one package, under the prefix this build was
+# configured for (the library looks for its data there).
+set(INK_PACKAGE_MAINTAINER "inkcraft maintainers <inkcraft@invalid>"
+    CACHE STRING "The Debian package's Maintainer field")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME inkcraft)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record and replay pen animations, and their graphics library")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "inkcraft records the path of a pen drawn with the mouse on a 640 x 480, 256-colour screen "
+    "and replays it stroke by stroke: the maker inkcraft, the player inkshow, inkexport (GIF and "
+    "video), pendump and penwrite. The programs run on a small virtual DOS PC shown in a window "
+    "(SDL2) or headless. The package also holds the graphics library they are built on, gfx, for "
+    "programs of one's own: static library, headers, CMake package inkcraft and pkg-config file "
+    "inkcraft-gfx.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${INK_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# The programs' libraries as dpkg-shlibdeps finds them; building against the library needs the
+# development files of its own dependencies.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-dev, libpng-dev, pkg-config")
+include(CPack)

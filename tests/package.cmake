@@ -1,0 +1,22 @@
+# The library as a program of one's own gets it: configured for a prefix and installed there
+# (shared), its source tree added to a project as a subdirectory, and the Debian package that
+# `make package` makes, unpacked. Each builds tests/package/hello.cpp out of this tree and
+# checks the frame it shows headless. They test the package, which a sanitized build does not
+# change.
+if(INK_SANITIZE)
+    return()
+endif()
+
+set(INK_PACKAGE_DIR "" CACHE PATH
+    "Where make package leaves the Debian package, for its test (make passes it)")
+set(modes install subdirectory)
+if(INK_PACKAGE_DIR)
+    list(APPEND modes deb)
+endif()
+foreach(mode IN LISTS modes)
+    add_test(NAME package_${mode}
+             COMMAND sh ${CMAKE_SOURCE_DIR}/tests/package/package_test.sh ${mode}
+                     ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/package-tests/${mode}
+                     ${INK_PACKAGE_DIR})
+    set_tests_properties(package_${mode} PROPERTIES LABELS package TIMEOUT 300)
+endforeach()

@@ -1,0 +1,108 @@
+#!/bin/sh
+# A program of one's own built against inkcraft as a user gets it, run headless, its last frame
+# checked:
+#   package_test.sh install SOURCE WORK       a shared build configured for, and installed into,
+#                                             WORK/prefix; built with find_package(inkcraft) and
+#                                             with one compiler command from pkg-config
+#   package_test.sh subdirectory SOURCE WORK  the source tree added to a project of its own
+#   package_test.sh deb SOURCE WORK DIR       the Debian package of this version in DIR (make
+#                                             package), unpacked into WORK/root
+# Each run starts WORK afresh.
+set -eu
+mode=$1 source=$2 work=$3
+here=$source/tests/package
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
+rm -rf "$work"
+mkdir -p "$work/elsewhere"
+
+fail() {
+    echo "package_test: $*" >&2
+    exit 1
+}
+
+# Runs program $1 headless from a folder that holds no data files; its frame must be hello's.
+run_hello() {
+    frame=$work/$(basename "$1").png
+    (cd "$work/elsewhere" && INK_HOST=headless INK_RETRACE_HZ=0 INK_LAST_FRAME=$frame "$1") ||
+        fail "$1 ended with status $?"
+    /usr/bin/python3 "$here/check_frame.py" "$frame"
+    echo "package_test: $1 drew its frame"
+}
+
+# hello built by CMake against the package under prefix $1 (CMAKE_PREFIX_PATH), in
+# $work/user/bin.
+cmake_hello() {
+    cmake -S "$here" -B "$work/user" -DCMAKE_PREFIX_PATH="$1" -DINKCRAFT_VERSION="$version" \
+        >"$work/user.log" || { cat "$work/user.log"; fail "find_package(inkcraft $version)"; }
+    cmake --build "$work/user" >>"$work/user.log" || { cat "$work/user.log"; fail "build"; }
+    # A later major version is not this one.
+    if cmake -S "$here" -B "$work/user-next" -DCMAKE_PREFIX_PATH="$1" \
+        -DINKCRAFT_VERSION="$((${version%%.*} + 1))" >/dev/null 2>&1; then
+        fail "find_package(inkcraft $((${version%%.*} + 1))) accepted version $version"
+    fi
+}
+
+version=$(sed -n 's/^project(inkcraft VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+[ -n "$version" ] || fail "no project version in $source/CMakeLists.txt"
+
+case $mode in
+install)
+    prefix=$work/prefix
+    cmake -S "$source" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DINK_TESTS=OFF \
+        -DBUILD_SHARED_LIBS=ON -DCMAKE_INSTALL_PREFIX="$prefix" >"$work/build.log" ||
+        { cat "$work/build.log"; fail "configure"; }
+    cmake --build "$work/build" -j "$jobs" >>"$work/build.log" ||
+        { cat "$work/build.log"; fail "build"; }
+    cmake --install "$work/build" >>"$work/build.log"
+    [ -f "$prefix/lib/libinkcraft-gfx.so" ] || fail "no shared library installed"
+    # The shared build's own programs run from the prefix.
+    (cd "$work/elsewhere" && INK_HOST=headless INK_RETRACE_HZ=0 INK_LAST_FRAME=$work/show.png \
+        "$prefix/bin/inkshow" "$source/examples/hello.pen") || fail "inkshow ended with status $?"
+    [ -s "$work/show.png" ] || fail "inkshow wrote no frame"
+    # Built and run outside the prefix: the library's installed data folder serves it.
+    cmake_hello "$prefix"
+    run_hello "$work/user/bin/hello"
+    # shellcheck disable=SC2046
+    c++ -std=c++20 -o "$work/hello-pc" "$here/hello.cpp" -Wl,-rpath,"$prefix/lib" \
+        $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs inkcraft-gfx) ||
+        fail "the pkg-config build"
+    run_hello "$work/hello-pc"
+    ;;
+subdirectory)
+    cmake -S "$here" -B "$work/user" -DINKCRAFT_SOURCE="$source" >"$work/user.log" ||
+        { cat "$work/user.log"; fail "configure"; }
+    for target in unit_tests app_tests benchmarks; do
+        if cmake --build "$work/user" --target help | grep -q "\\b$target\\b"; then
+            fail "the parent project got $target"
+        fi
+    done
+    cmake --build "$work/user" -j "$jobs" --target hello ink_data >>"$work/user.log" ||
+        { cat "$work/user.log"; fail "build"; }
+    run_hello "$work/user/bin/hello"
+    ;;
+deb)
+    deb=$(find "$4" -maxdepth 1 -name "inkcraft_${version}_*.deb" | head -n 1)
+    [ -n "$deb" ] || fail "no package inkcraft_${version}_*.deb in $4: make package makes it"
+    for field in Package Version Maintainer Description Depends; do
+        [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
+    done
+    dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL2"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package is not version $version"
+    dpkg-deb -x "$deb" "$work/root"
+    usr=$work/root/usr
+    pc=$(find "$usr/lib" -name inkcraft-gfx.pc)
+    [ -n "$pc" ] || fail "the package has no inkcraft-gfx.pc"
+    # The program goes beside the package's own, in usr/bin, where it finds the data.
+    # shellcheck disable=SC2046
+    c++ -std=c++20 -o "$usr/bin/hello" "$here/hello.cpp" \
+        $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --static --cflags --libs inkcraft-gfx) ||
+        fail "the pkg-config build"
+    run_hello "$usr/bin/hello"
+    cmake_hello "$usr"
+    cp "$work/user/bin/hello" "$usr/bin/hello-cmake"
+    run_hello "$usr/bin/hello-cmake"
+    ;;
+*)
+    fail "unknown mode $mode"
+    ;;
+esac
