@@ -1,3 +1,11 @@
+# The reference, docs/api.md, names everything the installed headers declare, and a name left
+# out of it is caught.
+foreach(check names catches)
+    add_test(NAME api_doc_${check}
+             COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/package/api_names.py
+                     ${CMAKE_SOURCE_DIR} $<$<STREQUAL:${check},catches>:--catches>)
+endforeach()
+
 # The library as a program of one's own gets it: configured for a prefix and installed there
 # (shared), its source tree added to a project as a subdirectory, and the Debian package that
 # `make package` makes, unpacked. Each builds tests/package/hello.cpp out of this tree and
