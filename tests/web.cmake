@@ -32,6 +32,7 @@ set(web_tests
     web_maker_recording maker_test.py MakerRecordingTest
     web_maker_uploads maker_test.py MakerUploadTest
     web_maker_touch maker_test.py MakerTouchTest
+    web_maker_phone maker_test.py MakerPhoneTest
     web_maker_end maker_test.py MakerEndTest
     web_maker_storage_full maker_test.py MakerStorageFailureTest
     web_share_player share_test.py SharePlayerTest

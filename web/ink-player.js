@@ -18,9 +18,11 @@ const DEFAULTS = {
     speed: 1, // samples per frame, 1 to the replay's fastest
     startAt: 0, // a sample number, or a time: "12.5s", "1:05"
     idleTimeLimit: null, // seconds: longer pauses in which nothing changes are cut to this
-    poster: false, // show the finished picture before play starts
+    poster: true, // show the finished picture before play starts (false: black)
+    fit: "pixels", // the picture scaled by whole numbers to fit; "contain": by any factor
     controls: true,
-    keyboard: true,
+    keyboard: true, // the player's keys when it has the focus; "page": also when nothing has
+
     base: null, // where inkshow.js and inkshow.wasm are; default: beside this file
 };
 
@@ -50,20 +52,14 @@ export function parseStartAt(value, rate) {
     return 0;
 }
 
-export function formatTime(sample, rate) {
-    const seconds = sample > 0 && rate > 0 ? sample / rate : 0;
-    const m = Math.floor(seconds / 60);
-    const s = (seconds - m * 60).toFixed(2).padStart(5, "0");
-    return `${m}:${s}`;
-}
-
 // A time as a person reads it, in whole seconds: "1:05".
 export function spokenTime(sample, rate) {
     const seconds = sample > 0 && rate > 0 ? Math.floor(sample / rate) : 0;
     return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
 }
 
-// Options from a link's query string: src, autoplay, loop, speed, t (start at), idle, poster.
+// Options from a link's query string: src, autoplay, loop, speed, t (start at), idle, poster,
+// fit.
 export function optionsFromQuery(search) {
     const q = new URLSearchParams(search);
     const flag = (name) => q.has(name) && q.get(name) !== "0" && q.get(name) !== "false";
@@ -74,6 +70,7 @@ export function optionsFromQuery(search) {
     if (q.has("speed")) options.speed = Number(q.get("speed"));
     if (q.has("t")) options.startAt = q.get("t");
     if (q.has("idle")) options.idleTimeLimit = Number(q.get("idle"));
+    if (q.get("fit") === "contain") options.fit = "contain";
     return { src: q.get("src"), options };
 }
 
@@ -316,10 +313,10 @@ class Player extends EventTarget {
         const start = this.startSample();
         if (this.options.autoplay) {
             this.start(start, false);
-        } else if (this.options.poster) {
-            this.start(this.total, true, true);
         } else if (start > 0) {
             this.start(start, true);
+        } else if (this.options.poster) {
+            this.start(this.total, true, true);
         } else {
             this.blank();
         }
@@ -390,7 +387,8 @@ class Player extends EventTarget {
     // Starts inkshow afresh, run ahead to `sample`; held there when `hold`.
     async start(sample, hold, poster = false) {
         this.sample = sample;
-        this.setState(hold ? "paused" : "playing");
+        // The poster is the player's first view: nothing has played yet.
+        this.setState(poster ? "idle" : hold ? "paused" : "playing");
         const idle = Number(this.options.idleTimeLimit);
         let replay = null;
         let said = "";
@@ -576,7 +574,18 @@ class Controls {
         keys.id = `ink-player-keys-${++playerCount}`;
         keys.className = "ink-described";
         keys.textContent = options.keyboard ? SCREEN_KEYS : "";
-        this.screenNames = { label: SCREEN_LABEL, describedBy: keys.id };
+        this.screenNames = { label: SCREEN_LABEL, describedBy: keys.id, fit: options.fit };
+        // A click or tap on the picture plays and pauses.
+        this.screen.addEventListener("click", () => player.toggle());
+        // The first view's large button. The bar's Play does the same for the keyboard, so
+        // this one is a target for a pointer only, out of the Tab order.
+        this.bigPlay = document.createElement("button");
+        this.bigPlay.type = "button";
+        this.bigPlay.className = "ink-big-play";
+        this.bigPlay.tabIndex = -1;
+        this.bigPlay.textContent = "▶";
+        this.bigPlay.setAttribute("aria-label", "Play");
+        this.bigPlay.addEventListener("click", () => player.play());
         this.message = document.createElement("p");
         this.message.className = "ink-message";
         this.message.setAttribute("role", "alert");
@@ -628,9 +637,12 @@ class Controls {
         this.title.className = "ink-name";
         bar.append(this.title);
         button("⛶", "Full screen", "f", () => player.fullscreen(), "fullscreen");
-        element.append(this.screen, bar, this.message, this.notice, keys);
+        element.append(this.screen, this.bigPlay, bar, this.message, this.notice, keys);
         this.onKey = (ev) => this.shortcut(ev);
+        // "page": the keys typed with nothing in focus (the page's body) are the player's too.
+        this.onPageKey = (ev) => ev.target === document.body && this.shortcut(ev);
         if (options.keyboard) element.addEventListener("keydown", this.onKey);
+        if (options.keyboard === "page") document.addEventListener("keydown", this.onPageKey);
         this.render();
     }
 
@@ -719,19 +731,21 @@ class Controls {
             "aria-valuetext",
             `${spokenTime(p.sample, rate)} of ${spokenTime(p.total, rate)}`,
         );
-        this.readout.textContent =
-            `${p.sample}/${p.total} · ${formatTime(p.sample, rate)}/${formatTime(p.total, rate)}` +
-            ` · ×${p.speed}`;
+        this.readout.textContent = `${spokenTime(p.sample, rate)} / ${spokenTime(p.total, rate)} · ×${p.speed}`;
+        this.readout.title = `sample ${p.sample} of ${p.total}`;
         const playing = p.state === "playing";
         this.playButton.textContent = playing ? "❚❚" : "▶";
         this.playButton.setAttribute("aria-label", playing ? "Pause" : "Play");
         this.playButton.title = `${playing ? "Pause" : "Play"} (Space)`;
+        // Over the picture before play, and once play has ended or stopped.
+        this.bigPlay.hidden = !["idle", "stopped", "ended"].includes(p.state);
         this.element.dataset.state = p.state;
         this.element.dataset.sample = String(p.sample);
     }
 
     dispose() {
         this.element.removeEventListener("keydown", this.onKey);
+        document.removeEventListener("keydown", this.onPageKey);
     }
 }
 

@@ -16,6 +16,10 @@ const restartButton = document.getElementById("restart");
 const list = document.getElementById("recordings");
 const picker = document.getElementById("picker");
 const messages = document.getElementById("messages");
+const typing = document.getElementById("typing");
+const typeField = document.getElementById("type-field");
+const endSave = document.getElementById("end-save");
+const clearButton = document.getElementById("clear");
 
 // The screen for assistive technology: what it is, and the keys the page tells of.
 const SCREEN = { label: "inkcraft's screen", describedBy: "screen-keys" };
@@ -274,6 +278,39 @@ document.addEventListener("drop", (e) => {
     if (e.dataTransfer && e.dataTransfer.files.length) addFiles(e.dataTransfer.files);
 });
 restartButton.addEventListener("click", start);
+
+// For a screen without a keyboard or a mouse (a phone): a text field whose characters are
+// typed on the machine's keyboard as they come (the phone's keyboard shows for it), Enter
+// from its button or the keyboard's; "q" and the right button from buttons shown while the
+// maker records.
+let typed = ""; // what the field held when last looked at
+typeField.addEventListener("input", () => {
+    const now = typeField.value;
+    let same = 0;
+    while (same < typed.length && same < now.length && typed[same] === now[same]) same++;
+    run?.type("\b".repeat(typed.length - same) + now.slice(same));
+    typed = now;
+});
+typing.addEventListener("submit", (e) => {
+    e.preventDefault();
+    run?.type("\n");
+    typeField.value = typed = "";
+});
+endSave.addEventListener("click", () => run?.type("q"));
+// The maker clears once for each press of the right button; it looks at the button between
+// samples, so the press lasts a moment.
+const CLEAR_HOLD_MS = 120;
+clearButton.addEventListener("click", () => {
+    const held = run;
+    held?.button(1, true);
+    setTimeout(() => held?.button(1, false), CLEAR_HOLD_MS);
+});
+function showButtons() {
+    typing.hidden = !(run && run.running);
+    const recording = Boolean(run && run.recording);
+    endSave.hidden = clearButton.hidden = !recording;
+}
+setInterval(showButtons, 200);
 document.getElementById("fullscreen").addEventListener("click", () => toggleFullscreen(screenBox));
 setInterval(keepNow, 500);
 

@@ -4,7 +4,10 @@ import { InkPlayer } from "./ink-player.js";
 import { shareButtons } from "./share-buttons.js";
 
 const element = document.getElementById("player");
-const { src, options } = InkPlayer.optionsFromQuery(location.search);
+const query = InkPlayer.optionsFromQuery(location.search);
+const src = query.src;
+// The page is the player's: its keys work before anything is clicked.
+const options = { keyboard: "page", ...query.options };
 const linked = () => (location.hash.length > 1 ? location.href : null);
 let player = InkPlayer.create(linked() || src || "hello.pen", element, options);
 

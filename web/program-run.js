@@ -8,18 +8,24 @@ let canvasCount = 0;
 
 // A canvas for the picture (`picture`: its width and height, from the program's module) in
 // `container`, in place of what it held: focusable for the keyboard, no pointer of its own
-// (the programs draw theirs), scaled by whole numbers to fit the container. For assistive
+// (the programs draw theirs). It is as large as fits the container's box, whose size the page's
+// CSS gives: scaled by whole numbers (`fit: "pixels"`, crisp) or by any factor (`fit:
+// "contain"`), never past the box; smaller than the picture only when the box is. For assistive
 // technology it is an application named `label`, its keys told by the element `describedBy`
 // (an id) names.
 export class Screen {
-    constructor(container, picture, { label = "The program's screen", describedBy = "" } = {}) {
+    constructor(
+        container,
+        picture,
+        { label = "The program's screen", describedBy = "", fit: how = "pixels" } = {},
+    ) {
         const { width, height } = picture;
         const canvas = document.createElement("canvas");
         canvas.width = width;
         canvas.height = height;
         canvas.id = `ink-canvas-${++canvasCount}`;
         canvas.tabIndex = 0;
-        canvas.className = "ink-canvas";
+        canvas.className = how === "contain" ? "ink-canvas smooth" : "ink-canvas";
         canvas.setAttribute("role", "application");
         canvas.setAttribute("aria-label", label);
         if (describedBy) canvas.setAttribute("aria-describedby", describedBy);
@@ -30,21 +36,17 @@ export class Screen {
         this.canvas = canvas;
 
         const fit = () => {
-            const room = container.clientWidth || width;
-            const fullscreen = document.fullscreenElement === container;
-            // The whole picture stays in view: the screen's height, less room for the controls.
-            const high = fullscreen
-                ? container.clientHeight
-                : Math.max(height, window.innerHeight - 120);
-            let scale = Math.min(Math.floor(room / width), Math.floor(high / height));
-            if (!(scale >= 1)) scale = Math.min(room / width, high / height, 1);
+            const scale = screenScale(
+                picture,
+                container.clientWidth || width,
+                container.clientHeight || height,
+                how,
+            );
             canvas.style.width = `${width * scale}px`;
             canvas.style.height = `${height * scale}px`;
         };
         this.observer = new ResizeObserver(fit);
         this.observer.observe(container);
-        window.addEventListener("resize", fit);
-        document.addEventListener("fullscreenchange", fit);
         this.fit = fit;
         fit();
 
@@ -63,9 +65,16 @@ export class Screen {
     // The canvas keeps its last picture until something takes its place.
     dispose() {
         this.observer.disconnect();
-        window.removeEventListener("resize", this.fit);
-        document.removeEventListener("fullscreenchange", this.fit);
     }
+}
+
+// The factor a picture is drawn at in a box `room` × `high` CSS pixels: the largest whole number
+// that fits ("pixels"), or the largest that fits ("contain"); below 1 only when 1 does not fit.
+export function screenScale({ width, height }, room, high, how = "pixels") {
+    const most = Math.min(room / width, high / height);
+    if (!(most > 0)) return 1;
+    if (how === "contain" || most < 1) return most;
+    return Math.floor(most);
 }
 
 export function toggleFullscreen(element) {
@@ -151,6 +160,23 @@ export class ProgramRun {
     press(key) {
         if (this.running) this.module._ink_player_key(key.charCodeAt(0));
     }
+    // --- Keys and buttons for a screen without a keyboard or a mouse -----------------------
+
+    // Types `text` on the machine's keyboard, a key a character ("\n": Enter, "\b":
+    // Backspace). The characters no key types are left out.
+    type(text) {
+        if (!this.running) return;
+        for (const c of text) this.module._ink_key(c.codePointAt(0));
+    }
+    // The maker takes samples now (false for a program that does not record).
+    get recording() {
+        return this.running && this.module._ink_recording?.() === 1;
+    }
+    // Holds mouse button `bit` (0 left, 1 right) down or lets it go, where the pointer is.
+    button(bit, down) {
+        if (this.running) this.module._ink_mouse_button(bit, down ? 1 : 0);
+    }
+
     // Where the replay stands; it stays readable once the program has ended.
     progress() {
         const m = this.module;

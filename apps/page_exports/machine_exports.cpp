@@ -1,8 +1,10 @@
 // The page's way to end a program in it, as closing the window ends a native one, and to end
-// it when its main has returned.
+// it when its main has returned; and its keys and buttons for a screen without a keyboard or
+// a mouse: a text field types through the machine's keyboard, a button holds a mouse button.
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/hosts/web/web.h"
 #include "platform/input.h"
@@ -16,4 +18,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ink_close() {
 // (its last picture stays on the canvas) and the page hears of the end.
 extern "C" EMSCRIPTEN_KEEPALIVE void ink_exit(int status) {
     std::exit(status);
+}
+
+// A key pressed and released on the machine's keyboard, by the character it types ('\n' is
+// Enter, '\b' Backspace), as an input script's `type` presses it. 0: no key types it.
+extern "C" EMSCRIPTEN_KEEPALIVE int ink_key(int character) {
+    const std::string name = character == '\n'   ? "Enter"
+                             : character == '\b' ? "Backspace"
+                                                 : std::string(1, char(character));
+    pc::Key key;
+    if (character <= 0 || character > 0x7e || !pc::key_by_name(name, key)) return 0;
+    pc::press_key(key, 0);
+    return 1;
+}
+
+// A mouse button (0 left, 1 right, 2 middle) down or up where the pointer is.
+extern "C" EMSCRIPTEN_KEEPALIVE void ink_mouse_button(int bit, int down) {
+    if (bit >= 0 && bit <= 2) pc::mouse_button(bit, down != 0);
 }

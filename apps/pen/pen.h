@@ -62,6 +62,9 @@ constexpr int RECORD_SAVED = 0;
 constexpr int RECORD_DISCARDED = -1;
 constexpr int RECORD_LOST = -2;
 int record_pen_file(char* name);
+// True while record_pen_file takes samples: after its countdown, until "q" (or a full
+// recording) ends them. A page without a keyboard shows its buttons for "q" and clear then.
+bool pen_recording();
 
 // The VESA mode of the maker's and the player's picture: 640 × 480, 256 colours.
 constexpr uint16_t PEN_DISPLAY_MODE = 0x101;

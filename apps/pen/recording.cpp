@@ -126,6 +126,14 @@ int save_or_ask(char* name) {
 
 }  // namespace
 
+namespace {
+bool taking_samples = false;
+}  // namespace
+
+bool pen_recording() {
+    return taking_samples;
+}
+
 int record_pen_file(char* name) {
     bool running = true;
     int countdown = 5;
@@ -158,6 +166,7 @@ int record_pen_file(char* name) {
     std::memcpy(pen_header.name, name, sizeof pen_header.name);
     const size_t frame =
         screen.size < int32_t(sizeof pen_canvas) ? size_t(screen.size) : sizeof pen_canvas;
+    taking_samples = true;
     while (running) {
         mouse_read();
         const int32_t x = mouse.x >> 1, y = mouse.y >> 1;
@@ -203,5 +212,6 @@ int record_pen_file(char* name) {
             last_second = time_of_day_seconds();
         }
     }
+    taking_samples = false;
     return save_or_ask(name);
 }

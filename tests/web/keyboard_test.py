@@ -18,7 +18,8 @@ from maker_test import DARK_GREY, MakerTest  # noqa: E402
 FOCUSED = """
 const e = document.activeElement;
 if (!e || e === document.body) return [null, false];
-const name = e.getAttribute('aria-label') || e.textContent.trim();
+const label = e.labels && e.labels.length ? e.labels[0].textContent.trim() : '';
+const name = e.getAttribute('aria-label') || label || e.textContent.trim();
 const what = e.tagName === 'INPUT' ? 'input ' + e.type : e.tagName.toLowerCase();
 const style = getComputedStyle(e);
 const drawn = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
@@ -53,9 +54,11 @@ MAKER_ORDER = [
     "a: Player",
     "a: Embedding the player",
     "canvas: inkcraft's screen",
+    "input text: Type on the screen",
+    "button: Enter",
     "button: Full screen",
-    "summary: How to use it",
     "button: Add a .pen file…",
+    "summary: How to use it",
 ]
 
 
@@ -89,6 +92,35 @@ class KeyboardTest(harness.BrowserTest):
             self.back_tab()
             back.append(self.focused()[0])
         self.assertEqual(back, order[::-1])
+
+    # The screen's box, its canvas and the last of the controls under it, as the page lays
+    # them out: {box, canvas, controls} of [left, top, right, bottom] each.
+    LAYOUT = """
+    const canvas = document.querySelector('canvas.ink-canvas');
+    const rect = (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.left, r.top, r.right, r.bottom];
+    };
+    const controls = document.querySelector('#fullscreen, #player .ink-bar');
+    return {
+      box: rect(canvas.parentElement), canvas: rect(canvas), controls: controls && rect(controls)
+    };
+    """
+
+    def assertFits(self, page, width, height):
+        """The screen is scaled to fill its box: by the largest whole number it takes, or to
+        fit a box smaller than the picture; the maker's screen and controls are in the window."""
+        laid = self.js(self.LAYOUT)
+        left, top, right, bottom = laid["box"]
+        room = min((right - left) / harness.WIDTH, (bottom - top) / harness.HEIGHT)
+        scale = int(room) if room >= 1 else room
+        shown = laid["canvas"][2] - laid["canvas"][0], laid["canvas"][3] - laid["canvas"][1]
+        self.assertAlmostEqual(shown[0], harness.WIDTH * scale, delta=1, msg=f"{laid}")
+        self.assertAlmostEqual(shown[1], harness.HEIGHT * scale, delta=1, msg=f"{laid}")
+        if page == "index.html":
+            self.assertLessEqual(laid["controls"][3], height + 0.5, f"controls below {laid}")
+            if (width, height) == (1920, 1080):
+                self.assertEqual(scale, 2, "the maker does not grow to fill the screen")
 
     def tab_to(self, name):
         for _ in range(30):
@@ -142,15 +174,20 @@ class PlayerKeyboardTest(KeyboardTest):
         self.assertNoPageErrors()
 
     def test_pages_at_a_laptop_and_a_phone_size(self):
-        """A laptop's window, light, with a mouse; a phone's, dark, with a touch screen."""
+        """A desktop's and a laptop's screen, light, with a mouse; a phone's upright and on its
+        side, dark, with a touch screen."""
         pages = [
             ("index.html", MAKER_ORDER),
             ("player.html", PLAYER_ORDER),
             ("embed.html", None),
         ]
-        for width, height in ((1366, 768), (390, 844)):
-            phone = width < 500
-            self.driver.set_window_size(width, height)
+        for width, height in ((1920, 1080), (1366, 768), (390, 844), (844, 390)):
+            phone = min(width, height) < 500
+            # The viewport itself at this size, as the device's screen.
+            self.driver.execute_cdp_cmd(
+                "Emulation.setDeviceMetricsOverride",
+                {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": phone},
+            )
             self.driver.execute_cdp_cmd(
                 "Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 1}
             )
@@ -167,7 +204,8 @@ class PlayerKeyboardTest(KeyboardTest):
                     self.assertTrue(drawn, f"the focus on {name} is not drawn")
                     if order:
                         self.assertEqual(name, order[2])
-                    self.shot(f"{page.split('.')[0]}-{width}")
+                    self.shot(f"{page.split('.')[0]}-{width}x{height}")
+                    self.assertFits(page, width, height)
                     if phone:
                         self.assertTrue(self.js("return matchMedia('(pointer: coarse)').matches;"))
                         self.assertEqual(self.js(SMALL_TARGETS), [], "too small for a finger")
@@ -176,7 +214,7 @@ class PlayerKeyboardTest(KeyboardTest):
                         self.js("return window.innerWidth;"),
                         "the page is wider than the window",
                     )
-        self.driver.set_window_size(*self.window)
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
         self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
         self.assertNoPageErrors()

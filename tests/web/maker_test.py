@@ -382,6 +382,115 @@ class MakerTouchTest(MakerTest):
         self.assertNoPageErrors()
 
 
+class MakerPhoneTest(MakerTest):
+    """A phone's screen, 390 x 844 with a touch screen and no keyboard or mouse: a recording
+    made, cleared, saved and viewed with taps and the page's text field alone."""
+
+    def setUp(self):
+        super().setUp()
+        self.driver.execute_cdp_cmd(
+            "Emulation.setDeviceMetricsOverride",
+            {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True},
+        )
+        self.driver.execute_cdp_cmd(
+            "Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5}
+        )
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        self.addCleanup(
+            self.driver.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled", {"enabled": False}
+        )
+
+    def finger(self, points, hold=0.1):
+        """A finger down at the first viewport point, moved through the rest, lifted."""
+        finger = PointerInput(interaction.POINTER_TOUCH, "finger")
+        actions = ActionBuilder(self.driver, mouse=finger, duration=15)
+        actions.pointer_action.move_to_location(*points[0])
+        actions.pointer_action.pointer_down()
+        actions.pointer_action.pause(hold)
+        for p in points[1:]:
+            actions.pointer_action.move_to_location(*p)
+        actions.pointer_action.pause(0.1)
+        actions.pointer_action.pointer_up()
+        actions.pointer_action.pause(0.2)
+        actions.perform()
+
+    def tap_screen(self, x, y):
+        self.finger([self.viewport_point(x, y)])
+
+    def tap(self, element_id):
+        """A tap on the page's control: shown, in the window, and hit where it is."""
+        element = self.driver.find_element("id", element_id)
+        harness.wait_for(element.is_displayed, 10, f"#{element_id} to show")
+        r = self.js(
+            "const r = arguments[0].getBoundingClientRect(); return [r.left, r.top, r.right,"
+            " r.bottom, innerHeight];",
+            element,
+        )
+        self.assertLessEqual(r[3], r[4], f"#{element_id} is below the fold")
+        self.finger([(round((r[0] + r[2]) / 2), round((r[1] + r[3]) / 2))])
+
+    def type_in_field(self, text):
+        self.tap("type-field")
+        self.driver.find_element("id", "type-field").send_keys(text)
+
+    def test_make_clear_save_and_view_by_taps(self):
+        self.open_maker()
+        self.assertTrue(self.js("return matchMedia('(pointer: coarse)').matches;"))
+        self.assertEqual(self.js("return innerWidth;"), 390)
+        # The whole screen is in the window, scaled to its width.
+        r = self.js("return arguments[0].getBoundingClientRect().toJSON();", self.canvas())
+        self.assertLessEqual(r["bottom"], 844)
+        self.assertAlmostEqual(r["width"] / r["height"], 4 / 3, places=2)
+        # Not recording: no "q" and no clear to press.
+        self.assertFalse(self.driver.find_element("id", "end-save").is_displayed())
+        self.assertFalse(self.driver.find_element("id", "clear").is_displayed())
+        self.shot("menu")
+
+        self.tap_screen(*MAKE)
+        self.wait_screen(self.at_prompt, "the name prompt")
+        # A mistake put right with the phone's backspace, then Enter from the field's button.
+        self.type_in_field("phonx")
+        self.driver.find_element("id", "type-field").send_keys(Keys.BACKSPACE, "e.pen")
+        time.sleep(0.3)
+        self.shot("typed")
+        self.tap("type-enter")
+        self.wait_screen(self.recording, "the recording to begin", 12)
+        self.shot("recording")
+        path = [(150, 300), (350, 300), (350, 400)]
+        self.finger([self.viewport_point(*p) for p in points_along(path, 6)])
+        self.tap("clear")
+        time.sleep(0.3)
+        second = [(100, 100), (200, 150)]
+        self.finger([self.viewport_point(*p) for p in points_along(second, 6)])
+        self.shot("drawn")
+        self.tap("end-save")
+        self.wait_screen(self.at_menu, "the menu after the recording")
+        harness.wait_for(lambda: "phone.pen" in self.stored(), 5, "the recording to be kept")
+        harness.wait_for(
+            lambda: not self.driver.find_element("id", "end-save").is_displayed(),
+            5,
+            "the recording's buttons to go",
+        )
+        name, samples = self.parse_pen(self.stored()["phone.pen"])
+        down = [(x, y) for x, y, flag in samples if flag == 1]
+        # The clear is a pen-down sample at the corner, between the two strokes.
+        self.assertIn((0, 0), down, "the clear was not recorded")
+        cleared = down.index((0, 0))
+        self.assertTrue(all(along_path(p, path)[0] <= 2.5 for p in down[:cleared]))
+        after = [p for p in down[cleared:] if p != (0, 0)]
+        self.assertGreater(len(after), 5, "the second stroke is missing")
+        self.assertTrue(all(along_path(p, second)[0] <= 2.5 for p in after))
+
+        # Viewed by its name, typed in the field, Enter from the phone's keyboard.
+        self.tap_screen(*VIEW)
+        self.wait_screen(self.at_prompt, "the view prompt")
+        self.type_in_field("phone.pen" + Keys.ENTER)
+        self.wait_screen(self.replaying, "the replay of phone.pen")
+        self.shot("replay")
+        self.wait_screen(self.at_menu, "the menu after the replay", 30)
+        self.assertNoPageErrors()
+
+
 class MakerUploadTest(MakerTest):
     def test_hostile_uploads_change_nothing(self):
         self.open_maker()

@@ -104,6 +104,17 @@ class PlayerTest(harness.BrowserTest):
             time.sleep(0.15)
         self.fail(f"the picture of #{element_id} does not hold still")
 
+    def assertScreenFits(self, element_id):
+        """The player's canvas is scaled by the largest whole number its screen's box takes."""
+        canvas = self.canvas(element_id)
+        box, shown = self.js(
+            "const c = arguments[0], b = c.parentElement;"
+            "return [[b.clientWidth, b.clientHeight], [c.clientWidth, c.clientHeight]];",
+            canvas,
+        )
+        scale = max(1, min(box[0] // harness.WIDTH, box[1] // harness.HEIGHT))
+        self.assertEqual(shown, [harness.WIDTH * scale, harness.HEIGHT * scale], f"in {box}")
+
     def open_player(self, query):
         self.open("player.html?" + query)
         self.js(WATCH + "window.__watch(inkPlayer, 'player');")
@@ -324,8 +335,8 @@ class PlayerControlsTest(PlayerTest):
         # Start at a time, paused: the frame shown is the native one of that sample.
         self.open_player("src=hello.pen&t=7.5s")
         self.assertEqual(self.state("player"), "paused")
+        self.assertScreenFits("player")
         listening = self.page_listeners()
-        self.assertGreater(listening.get("window resize", 0), 0, "the screen does not fit")
         harness.wait_for(lambda: self.events("player", "seeked"), 10, "the start at 7.5 s")
         self.assertEqual(self.js("return inkPlayer.currentSample;"), 450)
         self.shot("start-at")
@@ -338,7 +349,8 @@ class PlayerControlsTest(PlayerTest):
             with self.subTest(key=key):
                 before = len(self.events("player", "seeked"))
                 screen = self.canvas("player")  # a seek puts a new one in place
-                ActionChains(self.driver).move_to_element(screen).click().send_keys(key).perform()
+                # Typed with the screen in focus: a click there would play.
+                screen.send_keys(key)
                 harness.wait_for(
                     lambda: len(self.events("player", "seeked")) > before, 10, f"the seek of {key}"
                 )
@@ -512,8 +524,7 @@ class PlayerStateTest(PlayerTest):
         self.shot("paused")
 
         # "]" and "[" typed on the screen are the player's speed: 0 is its pause.
-        screen = self.canvas("player")
-        ActionChains(self.driver).move_to_element(screen).click().send_keys(" ").perform()
+        self.canvas("player").send_keys(" ")
         harness.wait_for(lambda: self.state("player") == "playing", 5, "Space to play")
         ActionChains(self.driver).send_keys("]").perform()
         harness.wait_for(lambda: self.js("return inkPlayer.speed;") == 2, 5, "] on the screen")
