@@ -36,6 +36,7 @@ return [...document.querySelectorAll('a, button, summary, input, textarea')]
 PLAYER_ORDER = [
     "a: Maker",
     "a: Embedding the player",
+    "a: Examples",
     "canvas: The replay of the pen recording",
     "button: Play",
     "button: Slower",
@@ -52,6 +53,7 @@ PLAYER_ORDER = [
 MAKER_ORDER = [
     "a: Player",
     "a: Embedding the player",
+    "a: Examples",
     "canvas: inkcraft's screen",
     "button: Full screen",
     "summary: How to use it",
@@ -138,7 +140,7 @@ class PlayerKeyboardTest(KeyboardTest):
         self.assertEqual(self.focused()[0], "button: Play")
         self.back_tab()
         self.back_tab()
-        self.assertEqual(self.focused()[0], "a: Embedding the player")
+        self.assertEqual(self.focused()[0], "a: Examples")
         self.assertNoPageErrors()
 
     def test_pages_at_a_laptop_and_a_phone_size(self):
@@ -147,6 +149,7 @@ class PlayerKeyboardTest(KeyboardTest):
             ("index.html", MAKER_ORDER),
             ("player.html", PLAYER_ORDER),
             ("embed.html", None),
+            ("examples.html?example=paint", None),
         ]
         for width, height in ((1366, 768), (390, 844)):
             phone = width < 500
@@ -160,13 +163,13 @@ class PlayerKeyboardTest(KeyboardTest):
                 with self.subTest(page=page, width=width):
                     self.open(page)
                     time.sleep(1.5)  # the programs' first pictures
-                    # The focus on the screen, the third stop on every page.
-                    for _ in range(3):
+                    # The focus on the screen, the fourth stop on the programs' pages.
+                    for _ in range(4):
                         self.keys(Keys.TAB)
                     name, drawn = self.focused()
                     self.assertTrue(drawn, f"the focus on {name} is not drawn")
                     if order:
-                        self.assertEqual(name, order[2])
+                        self.assertEqual(name, order[3])
                     self.shot(f"{page.split('.')[0]}-{width}")
                     if phone:
                         self.assertTrue(self.js("return matchMedia('(pointer: coarse)').matches;"))
@@ -212,7 +215,7 @@ class MakerKeyboardTest(KeyboardTest, MakerTest):
             self.assertEqual(self.focused()[0], f"button: {name}")
         self.tab_to("canvas: inkcraft's screen")
         self.back_tab()
-        self.assertEqual(self.focused()[0], "a: Embedding the player")
+        self.assertEqual(self.focused()[0], "a: Examples")
         # 3 ends the program; the page offers to start it again, focused.
         self.tab_to("canvas: inkcraft's screen")
         self.keys("3")
