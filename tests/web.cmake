@@ -36,7 +36,8 @@ set(web_tests
     web_maker_end maker_test.py MakerEndTest
     web_maker_storage_full maker_test.py MakerStorageFailureTest
     web_share_player share_test.py SharePlayerTest
-    web_share_maker share_test.py ShareMakerTest)
+    web_share_maker share_test.py ShareMakerTest
+    web_examples examples_test.py GalleryTest)
 while(web_tests)
     list(POP_FRONT web_tests name file group)
     add_test(NAME ${name}

@@ -37,6 +37,7 @@ return [...document.querySelectorAll('a, button, summary, input, textarea')]
 PLAYER_ORDER = [
     "a: Maker",
     "a: Embedding the player",
+    "a: Examples",
     "canvas: The replay of the pen recording",
     "button: Play",
     "button: Slower",
@@ -53,6 +54,7 @@ PLAYER_ORDER = [
 MAKER_ORDER = [
     "a: Player",
     "a: Embedding the player",
+    "a: Examples",
     "canvas: inkcraft's screen",
     "input text: Type on the screen",
     "button: Enter",
@@ -170,7 +172,7 @@ class PlayerKeyboardTest(KeyboardTest):
         self.assertEqual(self.focused()[0], "button: Play")
         self.back_tab()
         self.back_tab()
-        self.assertEqual(self.focused()[0], "a: Embedding the player")
+        self.assertEqual(self.focused()[0], "a: Examples")
         self.assertNoPageErrors()
 
     def test_pages_at_a_laptop_and_a_phone_size(self):
@@ -180,6 +182,7 @@ class PlayerKeyboardTest(KeyboardTest):
             ("index.html", MAKER_ORDER),
             ("player.html", PLAYER_ORDER),
             ("embed.html", None),
+            ("examples.html?example=paint", None),
         ]
         for width, height in ((1920, 1080), (1366, 768), (390, 844), (844, 390)):
             phone = min(width, height) < 500
@@ -197,13 +200,13 @@ class PlayerKeyboardTest(KeyboardTest):
                 with self.subTest(page=page, width=width):
                     self.open(page)
                     time.sleep(1.5)  # the programs' first pictures
-                    # The focus on the screen, the third stop on every page.
-                    for _ in range(3):
+                    # The focus on the screen, the fourth stop on the programs' pages.
+                    for _ in range(4):
                         self.keys(Keys.TAB)
                     name, drawn = self.focused()
                     self.assertTrue(drawn, f"the focus on {name} is not drawn")
                     if order:
-                        self.assertEqual(name, order[2])
+                        self.assertEqual(name, order[3])
                     self.shot(f"{page.split('.')[0]}-{width}x{height}")
                     self.assertFits(page, width, height)
                     if phone:
@@ -250,7 +253,7 @@ class MakerKeyboardTest(KeyboardTest, MakerTest):
             self.assertEqual(self.focused()[0], f"button: {name}")
         self.tab_to("canvas: inkcraft's screen")
         self.back_tab()
-        self.assertEqual(self.focused()[0], "a: Embedding the player")
+        self.assertEqual(self.focused()[0], "a: Examples")
         # 3 ends the program; the page offers to start it again, focused.
         self.tab_to("canvas: inkcraft's screen")
         self.keys("3")
