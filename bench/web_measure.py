@@ -5,9 +5,12 @@
 - the CPU of the page while the maker shows its menu;
 - the weight of the pages: html + js + wasm (the data files are inside the js), raw and gzip;
 - the time from navigation to the first frame on the canvas;
-- frame pacing during a replay: frames per second and the jitter of their intervals.
+- frame pacing during a replay: frames per second and the jitter of their intervals;
+- seeks: the time from seek() to the frame being shown, and the page's memory after the first
+  play, straight after N seeks (runs let go of still ending) and once they have been collected.
 
-    bench/web_measure.py [SITE]        (default: build-web/site; make web builds it)
+    bench/web_measure.py [SITE [SEEKS]]    (default: build-web/site, 200 seeks; make web
+                                            builds the site)
 """
 import gzip
 import os
@@ -19,6 +22,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "web"))
 import harness  # noqa: E402
+import memory  # noqa: E402
 
 RATE = 60
 
@@ -33,6 +37,7 @@ def page_weight(site):
             "program-module.js",
             "program-run.js",
             "storage.js",
+            "offline.js",
             "inkcraft.js",
             "inkcraft.wasm",
         ],
@@ -43,6 +48,7 @@ def page_weight(site):
             "ink-player.js",
             "program-module.js",
             "program-run.js",
+            "offline.js",
             "inkshow.js",
             "inkshow.wasm",
         ],
@@ -103,6 +109,69 @@ def replay(driver, url):
     return r["total"], frames, intervals
 
 
+PLAY_TO_END = """
+const done = arguments[0];
+const wait = () => {
+    const p = globalThis.inkPlayer;
+    if (!p || p.state === "loading") return setTimeout(wait, 20);
+    p.addEventListener("ended", () => done(p.totalSamples), { once: true });
+    p.setSpeed(1000).then(() => p.play());
+};
+wait();
+"""
+
+# The milliseconds of each of arguments[0] seeks over the recording, from seek() to "seeked".
+SEEKS = """
+const [count, done] = arguments;
+const p = globalThis.inkPlayer;
+(async () => {
+    const times = [];
+    for (let i = 0; i < count; i++) {
+        const k = 1 + ((i * 7919) % (p.totalSamples - 1));
+        const t0 = performance.now();
+        const there = new Promise((resolve) => {
+            const heard = (e) => {
+                if (e.detail.sample !== k) return;
+                p.removeEventListener("seeked", heard);
+                resolve();
+            };
+            p.addEventListener("seeked", heard);
+        });
+        await p.seek(k);
+        await there;
+        times.push(performance.now() - t0);
+    }
+    done(times);
+})();
+"""
+
+
+def mib(n):
+    return f"{n / 2**20:.1f} MiB"
+
+
+def memory_line(found):
+    return (
+        f"JavaScript heap {mib(found['js_heap'])}, {found['wasm_memories']} WebAssembly memories "
+        f"{mib(found['wasm_bytes'])}, renderers' RSS {mib(found['rss'])}"
+    )
+
+
+def seeks(driver, url, count):
+    memory.watch_memories(driver)
+    driver.set_script_timeout(300)
+    driver.get(url)
+    harness.take_page_hooks(driver)
+    driver.execute_async_script(PLAY_TO_END)
+    time.sleep(1)
+    first = memory.page_memory(driver)
+    times = driver.execute_async_script(SEEKS, count)
+    right_after = memory.page_memory(driver)
+    time.sleep(3)
+    settled = memory.page_memory(driver)
+    return times, first, right_after, settled
+
+
 def cpu_seconds(root):
     """CPU time used so far by process `root` and everything under it (the browser's)."""
     children, ticks = {}, {}
@@ -133,6 +202,7 @@ def cpu_share(driver, url, seconds=10.0):
 
 def main():
     site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web/site")
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
     server = harness.Site(site)
     downloads = tempfile.mkdtemp(prefix="ink-measure-")
     driver, profile = harness.start_browser(downloads)
@@ -164,6 +234,14 @@ def main():
             f"jitter (standard deviation) {statistics.pstdev(intervals):.2f} ms, "
             f"99th percentile {late:.2f} ms, longest {max(intervals):.2f} ms"
         )
+        times, first, right_after, settled = seeks(driver, base + "player.html", count)
+        print(
+            f"{count} seeks in hello.pen: mean {statistics.mean(times):.1f} ms, median "
+            f"{statistics.median(times):.1f} ms, longest {max(times):.1f} ms"
+        )
+        print(f"  memory after the first play: {memory_line(first)}")
+        print(f"  straight after {count} seeks:  {memory_line(right_after)}")
+        print(f"  3 s later:                  {memory_line(settled)}")
     finally:
         driver.quit()
         server.close()

@@ -37,7 +37,10 @@ set(web_tests
     web_maker_storage_full maker_test.py MakerStorageFailureTest
     web_share_player share_test.py SharePlayerTest
     web_share_maker share_test.py ShareMakerTest
-    web_examples examples_test.py GalleryTest)
+    web_examples examples_test.py GalleryTest
+    web_offline_maker offline_test.py OfflineMakerTest
+    web_offline_update offline_test.py OfflineUpdateTest
+    web_player_memory memory_test.py PlayerMemoryTest)
 while(web_tests)
     list(POP_FRONT web_tests name file group)
     add_test(NAME ${name}

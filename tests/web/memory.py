@@ -1,0 +1,82 @@
+"""What a page holds in memory, read through the browser's debugging protocol after a garbage
+collection: its JavaScript heap, the WebAssembly memories still alive (every run of a program
+has one), and the resident size of the browser's renderer processes."""
+
+import os
+
+# Every WebAssembly memory the page makes, held weakly: those a garbage collection leaves are
+# the ones something still holds. Installed before any script of the page runs.
+WATCH_MEMORIES = """
+window.__inkMemories = [];
+const instantiate = WebAssembly.instantiate;
+WebAssembly.instantiate = function (...args) {
+  return instantiate.apply(this, args).then((made) => {
+    const instance = made.instance || made;
+    for (const value of Object.values(instance.exports)) {
+      if (value instanceof WebAssembly.Memory) window.__inkMemories.push(new WeakRef(value));
+    }
+    return made;
+  });
+};
+"""
+
+_LIVE_MEMORIES = """
+const live = window.__inkMemories.map((r) => r.deref()).filter((m) => m);
+return [live.length, live.reduce((sum, m) => sum + m.buffer.byteLength, 0)];
+"""
+
+
+def watch_memories(driver):
+    """Has every page opened from now on keep track of its WebAssembly memories."""
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_MEMORIES})
+
+
+def _descendants(root):
+    children = {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except OSError:
+            continue
+        children.setdefault(parent, []).append(int(pid))
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        found.append(pid)
+        todo += children.get(pid, [])
+    return found
+
+
+def renderer_rss(driver):
+    """Resident bytes of the browser's renderer processes (the pages' and their workers')."""
+    total = 0
+    for pid in _descendants(driver.service.process.pid):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"--type=renderer" not in f.read():
+                    continue
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1]) * 1024
+        except OSError:
+            continue
+    return total
+
+
+def page_memory(driver):
+    """{js_heap, wasm_memories, wasm_bytes, rss} of the open page, garbage collected first
+    (the page opened after watch_memories)."""
+    cdp = driver.execute_cdp_cmd
+    cdp("HeapProfiler.enable", {})
+    cdp("HeapProfiler.collectGarbage", {})
+    cdp("Performance.enable", {})
+    metrics = {m["name"]: m["value"] for m in cdp("Performance.getMetrics", {})["metrics"]}
+    count, size = driver.execute_script(_LIVE_MEMORIES)
+    return {
+        "js_heap": int(metrics["JSHeapUsedSize"]),
+        "wasm_memories": count,
+        "wasm_bytes": size,
+        "rss": renderer_rss(driver),
+    }

@@ -1,0 +1,152 @@
+"""The site offline: once visited, the maker opens, makes and replays a recording with the
+server gone; a new build of the site is offered by a notice, taken only when asked for, and the
+old build's cache is gone after the reload."""
+
+import os
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import maker_test  # noqa: E402
+
+# The site's caches, as [name, [the paths they hold]].
+CACHES = """
+const done = arguments[arguments.length - 1];
+caches.keys().then(async (names) => {
+  const out = [];
+  for (const name of names) {
+    const keys = await (await caches.open(name)).keys();
+    out.push([name, keys.map((r) => new URL(r.url).pathname)]);
+  }
+  done(out);
+}, (e) => done(String(e)));
+"""
+
+CONTROLLED = "return !!(navigator.serviceWorker && navigator.serviceWorker.controller);"
+
+BUILD_LINE = re.compile(r'^const BUILD = "([0-9a-f]+)";$', re.M)
+
+
+class OfflineTest(maker_test.MakerTest):
+    """A copy of the site served, so that a test can change it or take it away."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.copy = tempfile.mkdtemp(prefix="ink-site-")
+        shutil.copytree(harness.require_site(), cls.copy, dirs_exist_ok=True)
+        real = harness.require_site
+        harness.require_site = lambda: cls.copy
+        try:
+            super().setUpClass()
+        finally:
+            harness.require_site = real
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            super().tearDownClass()
+        finally:
+            shutil.rmtree(cls.copy, ignore_errors=True)
+
+    def build_id(self):
+        with open(os.path.join(self.copy, "service-worker.js"), encoding="utf-8") as f:
+            found = BUILD_LINE.search(f.read())
+        self.assertIsNotNone(found, "the served worker names no build")
+        return found[1]
+
+    def caches(self):
+        found = self.driver.execute_async_script(CACHES)
+        if isinstance(found, str):
+            self.fail(f"the caches cannot be read: {found}")
+        return {name: set(paths) for name, paths in found}
+
+    def open_kept(self):
+        """The maker opened, and its worker in charge of the page with the site in its cache."""
+        self.open_maker()
+        harness.wait_for(lambda: self.js(CONTROLLED), 20, "the worker to take the page")
+        return self.caches()
+
+
+class OfflineMakerTest(OfflineTest):
+    def test_made_and_replayed_without_the_server(self):
+        kept = self.open_kept()
+        build = self.build_id()
+        self.assertEqual(list(kept), [f"inkcraft-{build}"])
+        served = set(os.listdir(self.copy)) - {"service-worker.js"}
+        self.assertEqual(
+            {p.lstrip("/") for p in kept[f"inkcraft-{build}"]} - {""},
+            served,
+            "the cache does not hold the site's files",
+        )
+
+        # The server gone, a reload brings the whole site back from the browser.
+        self.site.close()
+        self.driver.refresh()
+        self.open_maker()
+        self.shot("offline-menu")
+        self.record("drag.pen", maker_test.DRAG_PATH)
+        harness.wait_for(lambda: "drag.pen" in self.listed(), 5, "drag.pen in the list")
+        data = self.stored()["drag.pen"]
+        maker_test.MakerRecordingTest.check_follows_drag(self, data)
+
+        self.js(maker_test.WATCH_REPLAY)
+        self.ask_name(maker_test.VIEW, "drag.pen")
+        self.wait_screen(self.replaying, "the replay")
+        self.wait_screen(self.at_menu, "the menu after the replay", 30)
+        pen = os.path.join(self.work, "drag.pen")
+        with open(pen, "wb") as f:
+            f.write(data)
+        _, samples = self.parse_pen(data)
+        self.assertPictureEqual(
+            self.page_rgb("window.__replay.last"),
+            harness.penframe(pen, len(samples), self.work),
+            "offline-replay",
+        )
+        self.assertNoPageErrors()
+
+
+class OfflineUpdateTest(OfflineTest):
+    def test_a_new_build_is_offered_and_the_old_cache_goes(self):
+        self.open_kept()
+        old = self.build_id()
+        new = f"{int(old, 16) ^ 1:016x}"
+        worker = os.path.join(self.copy, "service-worker.js")
+        with open(worker, encoding="utf-8") as f:
+            text = f.read()
+        with open(worker, "w", encoding="utf-8") as f:
+            f.write(BUILD_LINE.sub(f'const BUILD = "{new}";', text))
+
+        # The next visit finds the new build: the page is the old one's, and says so.
+        self.driver.refresh()
+        self.open_maker()
+        self.js("window.__samePage = true;")
+        notice = harness.wait_for(
+            lambda: self.driver.find_elements("id", "update"), 20, "the update notice"
+        )[0]
+        self.assertIn("new version", notice.text)
+        self.assertEqual(set(self.caches()), {f"inkcraft-{old}", f"inkcraft-{new}"})
+        self.shot("update-notice")
+        # Nothing reloads by itself: the program goes on where it was.
+        self.click_at(*maker_test.MAKE)
+        self.wait_screen(self.at_prompt, "the name prompt under the notice")
+        self.assertTrue(self.js("return window.__samePage === true;"), "the page reloaded")
+
+        notice.find_element("css selector", "button").click()
+        harness.wait_for(
+            lambda: self.js("return window.__samePage !== true;"), 20, "the reload asked for"
+        )
+        self.open_maker()
+        harness.wait_for(lambda: self.js(CONTROLLED), 20, "the new worker to take the page")
+        harness.wait_for(
+            lambda: set(self.caches()) == {f"inkcraft-{new}"}, 10, "the old cache to go"
+        )
+        self.assertEqual(self.driver.find_elements("id", "update"), [])
+        self.assertNoPageErrors()
+
+
+if __name__ == "__main__":
+    unittest.main()

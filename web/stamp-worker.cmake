@@ -1,0 +1,26 @@
+# Writes the site's worker: the template with the build's id (a hash of every other file of
+# the site) and the list of those files, which the worker keeps for offline use.
+#   cmake -DSITE=<folder> -DTEMPLATE=<service-worker.js> -DNAMES=<name,name,...> -P stamp-worker.cmake
+string(REPLACE "," ";" names "${NAMES}")
+list(SORT names)
+set(hashes "")
+set(quoted "\"./\"")
+foreach(name IN LISTS names)
+    file(SHA256 ${SITE}/${name} hash)
+    string(APPEND hashes "${name} ${hash}\n")
+    string(APPEND quoted ", \"${name}\"")
+endforeach()
+string(SHA256 build "${hashes}")
+string(SUBSTRING ${build} 0 16 build)
+
+file(READ ${TEMPLATE} worker)
+foreach(line "const BUILD = \"unbuilt\";" "const FILES = [];")
+    string(FIND "${worker}" "${line}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${TEMPLATE} lacks the line ${line}")
+    endif()
+endforeach()
+string(REPLACE "const BUILD = \"unbuilt\";" "const BUILD = \"${build}\";" worker "${worker}")
+string(REPLACE "const FILES = [];" "const FILES = [${quoted}];" worker "${worker}")
+file(WRITE ${SITE}/service-worker.js.new "${worker}")
+file(RENAME ${SITE}/service-worker.js.new ${SITE}/service-worker.js)
