@@ -76,7 +76,11 @@ class OfflineMakerTest(OfflineTest):
         kept = self.open_kept()
         build = self.build_id()
         self.assertEqual(list(kept), [f"inkcraft-{build}"])
-        served = set(os.listdir(self.copy)) - {"service-worker.js"}
+        served = {
+            os.path.relpath(os.path.join(folder, name), self.copy)
+            for folder, _, names in os.walk(self.copy)
+            for name in names
+        } - {"service-worker.js"}
         self.assertEqual(
             {p.lstrip("/") for p in kept[f"inkcraft-{build}"]} - {""},
             served,
