@@ -35,7 +35,8 @@ const SCREEN_LABEL = "The replay of the pen recording";
 const SCREEN_KEYS =
     "Keys: Space or k plays and pauses; ] faster, [ slower (on the screen [ goes down to 0, " +
     "which pauses); q stops; left and right arrows: 5 seconds back or ahead; Home and End: " +
-    "the start and the finished picture; 0 to 9: 0 to 90 per cent; comma and period: one " +
+    "the start and the finished picture; Page Up and Page Down: the previous and the next " +
+    "stroke; 0 to 9: 0 to 90 per cent; comma and period: one " +
     "sample back or ahead while paused; r restarts; f is full screen. Tab leaves the screen.";
 
 // A sample number from a number, "N" (sample), "Ns" (seconds) or "m:ss(.s)", at `rate` samples
@@ -166,6 +167,7 @@ class Player extends EventTarget {
         this.state = "loading"; // loading, error, idle, playing, paused, stopped, ended
         this.total = 0;
         this.sample = 0;
+        this.strokeList = []; // the sample each stroke (run of pen-down samples) begins at
         // The speed play goes at, 1 to the replay's fastest: from the options, the buttons and
         // the keys typed on the screen. A pause holds the replay still at its speed.
         this.speed = SLOWEST;
@@ -190,6 +192,10 @@ class Player extends EventTarget {
     }
     get paused() {
         return this.state !== "playing";
+    }
+    // Where each stroke begins: the recording's chapters, in samples.
+    get strokes() {
+        return [...this.strokeList];
     }
 
     async play() {
@@ -241,6 +247,27 @@ class Player extends EventTarget {
         }
         // The start is there at once: no run goes ahead to it.
         if (sample === 0) this.emit("seeked", { sample: 0 });
+    }
+
+    // Seeks to the start of stroke `n` (0 is the first), as seek does; `n` outside the list
+    // is brought to its nearest end. Nothing happens for a recording without strokes.
+    async seekStroke(n) {
+        await this.ready;
+        const list = this.strokeList;
+        if (!this.bytes || list.length === 0) return;
+        const i = Math.min(Math.max(0, Math.floor(Number(n)) || 0), list.length - 1);
+        return this.seek(list[i]);
+    }
+
+    // The stroke before the one being drawn (or the start) and the next stroke (or the end).
+    async previousStroke() {
+        const before = this.strokeList.filter((s) => s < this.sample);
+        return this.seek(before.length ? before[before.length - 1] : 0);
+    }
+
+    async nextStroke() {
+        const after = this.strokeList.find((s) => s > this.sample);
+        return this.seek(after ?? this.total);
     }
 
     // Play goes at `speed` samples a frame. A speed outside 1 to the replay's fastest is
@@ -298,6 +325,7 @@ class Player extends EventTarget {
             const what = recording.fromLink ? "This link's recording" : "This file";
             if (problem) throw new Error(`${what} ${problem}.`);
             this.total = this.facts.samples(bytes);
+            this.strokeList = this.facts.strokeStarts(bytes);
             this.controls.notify(this.facts.recordingNotice(bytes), what); // said, and played all the same
             this.name = this.facts.recordingName(bytes) || recording.fileName || "";
         } catch (e) {
@@ -307,7 +335,7 @@ class Player extends EventTarget {
         }
         this.speed = this.speedFor(this.options.speed);
         this.bytes = bytes;
-        this.controls.setLength(this.total);
+        this.controls.setLength(this.total, this.strokeList);
         this.controls.setName(this.name);
         this.setState("idle");
         const start = this.startSample();
@@ -624,12 +652,16 @@ class Controls {
         this.range.value = "0";
         this.range.className = "ink-progress";
         this.range.setAttribute("aria-label", "Position");
+        // Ticks where the strokes begin, each named for assistive technology.
+        this.ticks = document.createElement("datalist");
+        this.ticks.id = `ink-player-strokes-${playerCount}`;
+        this.range.setAttribute("list", this.ticks.id);
         this.range.addEventListener("input", () => (this.dragging = true));
         this.range.addEventListener("change", () => {
             this.dragging = false;
             player.seek(Number(this.range.value));
         });
-        bar.append(this.range);
+        bar.append(this.range, this.ticks);
         this.readout = document.createElement("span");
         this.readout.className = "ink-readout";
         bar.append(this.readout);
@@ -646,8 +678,16 @@ class Controls {
         this.render();
     }
 
-    setLength(total) {
+    setLength(total, strokes) {
         this.range.max = String(total);
+        this.ticks.replaceChildren(
+            ...strokes.map((sample, i) => {
+                const tick = document.createElement("option");
+                tick.value = String(sample);
+                tick.label = `Stroke ${i + 1}`;
+                return tick;
+            }),
+        );
     }
 
     // What is odd about the recording (null: nothing), shown while it plays.
@@ -692,6 +732,8 @@ class Controls {
             ArrowRight: () => p.seek(p.sample + step),
             Home: () => p.seek(0),
             End: () => p.seek(p.total),
+            PageUp: () => p.previousStroke(),
+            PageDown: () => p.nextStroke(),
             f: () => p.fullscreen(),
             r: () => p.restart(),
         };

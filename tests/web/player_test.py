@@ -11,6 +11,7 @@ import time
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -651,6 +652,69 @@ class EmbedTest(PlayerTest):
         self.assertEqual(self.state("second"), "playing")
         self.assertGreater(self.js("return players[1].currentSample;"), second_before)
         self.shot("independent")
+        self.assertNoPageErrors()
+
+
+def native_stroke_starts(samples):
+    """Where each run of pen-down samples begins, from pendump's list."""
+    return [i for i, s in enumerate(samples) if s[2] == 1 and (i == 0 or samples[i - 1][2] != 1)]
+
+
+class PlayerStrokeTest(PlayerTest):
+    def wait_seeked(self, before, k, what):
+        harness.wait_for(lambda: len(self.events("player", "seeked")) > before, 20, what)
+        self.assertEqual(self.events("player", "seeked")[-1].get("sample"), k, what)
+        self.assertEqual(self.js("return inkPlayer.currentSample;"), k, what)
+
+    def test_strokes_are_ticks_keys_and_api(self):
+        starts = native_stroke_starts(harness.pendump(HELLO)[1])
+        self.assertGreater(len(starts), 2, "hello.pen should have several strokes")
+        self.open_player("src=hello.pen")
+        self.assertEqual(self.js("return inkPlayer.strokes;"), starts)
+        # The bar's ticks: the range's datalist, one named option a stroke.
+        ticks = self.js(
+            "const r = document.querySelector('#player .ink-progress');"
+            "return [...r.list.options].map((o) => [Number(o.value), o.label]);"
+        )
+        self.assertEqual(ticks, [[s, f"Stroke {i + 1}"] for i, s in enumerate(starts)])
+
+        # Page Down from the start goes to each stroke in turn, Page Up comes back; the picture
+        # is the native one at each.
+        self.driver.find_element("css selector", "#player .ink-progress").click()
+        self.js("return inkPlayer.seek(0);")
+        walk = [(Keys.PAGE_DOWN, k) for k in starts[:3]] + [
+            (Keys.PAGE_UP, starts[1]),
+            (Keys.PAGE_UP, starts[0]),
+        ]
+        for key, k in walk:
+            with self.subTest(key=key, k=k):
+                before = len(self.events("player", "seeked"))
+                self.driver.find_element("css selector", "#player .ink-progress").send_keys(key)
+                self.wait_seeked(before, k, f"the key to stroke start {k}")
+                self.assertPictureEqual(
+                    self.steady_picture("player"),
+                    harness.penframe(HELLO, k, self.frames),
+                    f"key-{k}",
+                )
+        self.shot("strokes-keys")
+
+        # seekStroke(n) lands on the nth start; past the list it stops at its last one.
+        last = len(starts) - 1
+        for n, k in (
+            (last // 2, starts[last // 2]),
+            (last, starts[last]),
+            (last + 5, starts[last]),
+        ):
+            with self.subTest(n=n):
+                before = len(self.events("player", "seeked"))
+                self.js("inkPlayer.seekStroke(arguments[0]);", n)
+                self.wait_seeked(before, k, f"seekStroke({n})")
+                self.assertPictureEqual(
+                    self.steady_picture("player"),
+                    harness.penframe(HELLO, k, self.frames),
+                    f"stroke-{n}",
+                )
+        self.shot("strokes")
         self.assertNoPageErrors()
 
 
