@@ -29,6 +29,7 @@ const DEFAULTS = {
 const SLOWEST = 1; // the slowest speed that plays: 0 is a pause
 const PRESSED_KEYS_MS = 1000; // how long speed keys pressed may wait to be taken
 const SEEK_READOUT_MS = 200;
+const VIEW_MARGIN_PX = 200; // a player this near the view starts as if in it
 
 // What the player's screen is, and what its keys do, for assistive technology.
 const SCREEN_LABEL = "The replay of the pen recording";
@@ -172,6 +173,8 @@ class Player extends EventTarget {
         // the keys typed on the screen. A pause holds the replay still at its speed.
         this.speed = SLOWEST;
         this.shown = null; // what is on the screen: a Replay, a Blank, or nothing yet
+        this.firstRun = null; // the run the options start once the player is in view
+        this.stopWatchingView = () => {};
         this.controls = new Controls(this, element, this.options);
         this.ready = this.load(source);
     }
@@ -212,8 +215,12 @@ class Player extends EventTarget {
             this.sync(replay);
             return;
         }
+        // (A player whose first run waits for the view has not started yet.)
         const fromStart =
-            this.state === "ended" || this.state === "stopped" || this.sample >= this.total;
+            this.state === "idle" ||
+            this.state === "ended" ||
+            this.state === "stopped" ||
+            this.sample >= this.total;
         this.start(fromStart || replay?.poster ? this.startSample() : this.sample, false);
     }
 
@@ -306,6 +313,7 @@ class Player extends EventTarget {
     }
 
     destroy() {
+        this.stopWatchingView();
         this.show(null);
         this.controls.dispose();
         this.element.replaceChildren();
@@ -339,16 +347,44 @@ class Player extends EventTarget {
         this.controls.setName(this.name);
         this.setState("idle");
         const start = this.startSample();
-        if (this.options.autoplay) {
-            this.start(start, false);
-        } else if (start > 0) {
-            this.start(start, true);
-        } else if (this.options.poster) {
-            this.start(this.total, true, true);
-        } else {
-            this.blank();
+        let first = null;
+        if (this.options.autoplay) first = () => this.start(start, false);
+        else if (start > 0) first = () => this.start(start, true);
+        else if (this.options.poster) first = () => this.start(this.total, true, true);
+        this.blank();
+        // Each run is a machine of its own, with its memory: a player off screen starts its
+        // first only when it comes into view (or when asked to play or seek before).
+        if (first) {
+            this.firstRun = first;
+            this.whenInView(() => this.firstRun === first && first());
         }
         this.emit("ready");
+    }
+
+    // Calls `then` once the player's element is in the view or near it: at once if it is.
+    whenInView(then) {
+        const near = (r) =>
+            r.bottom >= -VIEW_MARGIN_PX &&
+            r.top <= innerHeight + VIEW_MARGIN_PX &&
+            r.right >= -VIEW_MARGIN_PX &&
+            r.left <= innerWidth + VIEW_MARGIN_PX;
+        if (
+            typeof IntersectionObserver === "undefined" ||
+            near(this.element.getBoundingClientRect())
+        ) {
+            then();
+            return;
+        }
+        const watch = new IntersectionObserver(
+            (entries) => {
+                if (!entries.some((e) => e.isIntersecting)) return;
+                this.stopWatchingView();
+                then();
+            },
+            { rootMargin: `${VIEW_MARGIN_PX}px` },
+        );
+        watch.observe(this.element);
+        this.stopWatchingView = () => watch.disconnect();
     }
 
     // The speed play goes at when asked for `wanted`; what is not one of 1 to the fastest is
@@ -414,6 +450,7 @@ class Player extends EventTarget {
 
     // Starts inkshow afresh, run ahead to `sample`; held there when `hold`.
     async start(sample, hold, poster = false) {
+        this.firstRun = null;
         this.sample = sample;
         // The poster is the player's first view: nothing has played yet.
         this.setState(poster ? "idle" : hold ? "paused" : "playing");
@@ -514,6 +551,7 @@ class Player extends EventTarget {
 
     // A black screen: what inkshow shows before its first frame.
     blank() {
+        this.firstRun = null;
         this.sample = 0;
         this.show(
             this.facts
