@@ -27,6 +27,8 @@ set(web_tests
     web_player_controls player_test.py PlayerControlsTest
     web_player_long player_test.py PlayerLongSeekTest
     web_player_state player_test.py PlayerStateTest
+    web_player_strokes player_test.py PlayerStrokeTest
+    web_player_lazy player_test.py PlayerLazyTest
     web_keyboard_player keyboard_test.py PlayerKeyboardTest
     web_keyboard_maker keyboard_test.py MakerKeyboardTest
     web_maker_recording maker_test.py MakerRecordingTest
@@ -35,6 +37,7 @@ set(web_tests
     web_maker_phone maker_test.py MakerPhoneTest
     web_maker_end maker_test.py MakerEndTest
     web_maker_storage_full maker_test.py MakerStorageFailureTest
+    web_maker_list maker_test.py MakerListTest
     web_share_player share_test.py SharePlayerTest
     web_share_maker share_test.py ShareMakerTest
     web_examples examples_test.py GalleryTest

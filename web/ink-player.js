@@ -29,13 +29,15 @@ const DEFAULTS = {
 const SLOWEST = 1; // the slowest speed that plays: 0 is a pause
 const PRESSED_KEYS_MS = 1000; // how long speed keys pressed may wait to be taken
 const SEEK_READOUT_MS = 200;
+const VIEW_MARGIN_PX = 200; // a player this near the view starts as if in it
 
 // What the player's screen is, and what its keys do, for assistive technology.
 const SCREEN_LABEL = "The replay of the pen recording";
 const SCREEN_KEYS =
     "Keys: Space or k plays and pauses; ] faster, [ slower (on the screen [ goes down to 0, " +
     "which pauses); q stops; left and right arrows: 5 seconds back or ahead; Home and End: " +
-    "the start and the finished picture; 0 to 9: 0 to 90 per cent; comma and period: one " +
+    "the start and the finished picture; Page Up and Page Down: the previous and the next " +
+    "stroke; 0 to 9: 0 to 90 per cent; comma and period: one " +
     "sample back or ahead while paused; r restarts; f is full screen. Tab leaves the screen.";
 
 // A sample number from a number, "N" (sample), "Ns" (seconds) or "m:ss(.s)", at `rate` samples
@@ -166,10 +168,13 @@ class Player extends EventTarget {
         this.state = "loading"; // loading, error, idle, playing, paused, stopped, ended
         this.total = 0;
         this.sample = 0;
+        this.strokeList = []; // the sample each stroke (run of pen-down samples) begins at
         // The speed play goes at, 1 to the replay's fastest: from the options, the buttons and
         // the keys typed on the screen. A pause holds the replay still at its speed.
         this.speed = SLOWEST;
         this.shown = null; // what is on the screen: a Replay, a Blank, or nothing yet
+        this.firstRun = null; // the run the options start once the player is in view
+        this.stopWatchingView = () => {};
         this.controls = new Controls(this, element, this.options);
         this.ready = this.load(source);
     }
@@ -191,6 +196,10 @@ class Player extends EventTarget {
     get paused() {
         return this.state !== "playing";
     }
+    // Where each stroke begins: the recording's chapters, in samples.
+    get strokes() {
+        return [...this.strokeList];
+    }
 
     async play() {
         await this.ready;
@@ -206,8 +215,12 @@ class Player extends EventTarget {
             this.sync(replay);
             return;
         }
+        // (A player whose first run waits for the view has not started yet.)
         const fromStart =
-            this.state === "ended" || this.state === "stopped" || this.sample >= this.total;
+            this.state === "idle" ||
+            this.state === "ended" ||
+            this.state === "stopped" ||
+            this.sample >= this.total;
         this.start(fromStart || replay?.poster ? this.startSample() : this.sample, false);
     }
 
@@ -241,6 +254,27 @@ class Player extends EventTarget {
         }
         // The start is there at once: no run goes ahead to it.
         if (sample === 0) this.emit("seeked", { sample: 0 });
+    }
+
+    // Seeks to the start of stroke `n` (0 is the first), as seek does; `n` outside the list
+    // is brought to its nearest end. Nothing happens for a recording without strokes.
+    async seekStroke(n) {
+        await this.ready;
+        const list = this.strokeList;
+        if (!this.bytes || list.length === 0) return;
+        const i = Math.min(Math.max(0, Math.floor(Number(n)) || 0), list.length - 1);
+        return this.seek(list[i]);
+    }
+
+    // The stroke before the one being drawn (or the start) and the next stroke (or the end).
+    async previousStroke() {
+        const before = this.strokeList.filter((s) => s < this.sample);
+        return this.seek(before.length ? before[before.length - 1] : 0);
+    }
+
+    async nextStroke() {
+        const after = this.strokeList.find((s) => s > this.sample);
+        return this.seek(after ?? this.total);
     }
 
     // Play goes at `speed` samples a frame. A speed outside 1 to the replay's fastest is
@@ -279,6 +313,7 @@ class Player extends EventTarget {
     }
 
     destroy() {
+        this.stopWatchingView();
         this.show(null);
         this.controls.dispose();
         this.element.replaceChildren();
@@ -298,6 +333,7 @@ class Player extends EventTarget {
             const what = recording.fromLink ? "This link's recording" : "This file";
             if (problem) throw new Error(`${what} ${problem}.`);
             this.total = this.facts.samples(bytes);
+            this.strokeList = this.facts.strokeStarts(bytes);
             this.controls.notify(this.facts.recordingNotice(bytes), what); // said, and played all the same
             this.name = this.facts.recordingName(bytes) || recording.fileName || "";
         } catch (e) {
@@ -307,20 +343,48 @@ class Player extends EventTarget {
         }
         this.speed = this.speedFor(this.options.speed);
         this.bytes = bytes;
-        this.controls.setLength(this.total);
+        this.controls.setLength(this.total, this.strokeList);
         this.controls.setName(this.name);
         this.setState("idle");
         const start = this.startSample();
-        if (this.options.autoplay) {
-            this.start(start, false);
-        } else if (start > 0) {
-            this.start(start, true);
-        } else if (this.options.poster) {
-            this.start(this.total, true, true);
-        } else {
-            this.blank();
+        let first = null;
+        if (this.options.autoplay) first = () => this.start(start, false);
+        else if (start > 0) first = () => this.start(start, true);
+        else if (this.options.poster) first = () => this.start(this.total, true, true);
+        this.blank();
+        // Each run is a machine of its own, with its memory: a player off screen starts its
+        // first only when it comes into view (or when asked to play or seek before).
+        if (first) {
+            this.firstRun = first;
+            this.whenInView(() => this.firstRun === first && first());
         }
         this.emit("ready");
+    }
+
+    // Calls `then` once the player's element is in the view or near it: at once if it is.
+    whenInView(then) {
+        const near = (r) =>
+            r.bottom >= -VIEW_MARGIN_PX &&
+            r.top <= innerHeight + VIEW_MARGIN_PX &&
+            r.right >= -VIEW_MARGIN_PX &&
+            r.left <= innerWidth + VIEW_MARGIN_PX;
+        if (
+            typeof IntersectionObserver === "undefined" ||
+            near(this.element.getBoundingClientRect())
+        ) {
+            then();
+            return;
+        }
+        const watch = new IntersectionObserver(
+            (entries) => {
+                if (!entries.some((e) => e.isIntersecting)) return;
+                this.stopWatchingView();
+                then();
+            },
+            { rootMargin: `${VIEW_MARGIN_PX}px` },
+        );
+        watch.observe(this.element);
+        this.stopWatchingView = () => watch.disconnect();
     }
 
     // The speed play goes at when asked for `wanted`; what is not one of 1 to the fastest is
@@ -386,6 +450,7 @@ class Player extends EventTarget {
 
     // Starts inkshow afresh, run ahead to `sample`; held there when `hold`.
     async start(sample, hold, poster = false) {
+        this.firstRun = null;
         this.sample = sample;
         // The poster is the player's first view: nothing has played yet.
         this.setState(poster ? "idle" : hold ? "paused" : "playing");
@@ -486,6 +551,7 @@ class Player extends EventTarget {
 
     // A black screen: what inkshow shows before its first frame.
     blank() {
+        this.firstRun = null;
         this.sample = 0;
         this.show(
             this.facts
@@ -624,12 +690,16 @@ class Controls {
         this.range.value = "0";
         this.range.className = "ink-progress";
         this.range.setAttribute("aria-label", "Position");
+        // Ticks where the strokes begin, each named for assistive technology.
+        this.ticks = document.createElement("datalist");
+        this.ticks.id = `ink-player-strokes-${playerCount}`;
+        this.range.setAttribute("list", this.ticks.id);
         this.range.addEventListener("input", () => (this.dragging = true));
         this.range.addEventListener("change", () => {
             this.dragging = false;
             player.seek(Number(this.range.value));
         });
-        bar.append(this.range);
+        bar.append(this.range, this.ticks);
         this.readout = document.createElement("span");
         this.readout.className = "ink-readout";
         bar.append(this.readout);
@@ -646,8 +716,16 @@ class Controls {
         this.render();
     }
 
-    setLength(total) {
+    setLength(total, strokes) {
         this.range.max = String(total);
+        this.ticks.replaceChildren(
+            ...strokes.map((sample, i) => {
+                const tick = document.createElement("option");
+                tick.value = String(sample);
+                tick.label = `Stroke ${i + 1}`;
+                return tick;
+            }),
+        );
     }
 
     // What is odd about the recording (null: nothing), shown while it plays.
@@ -692,6 +770,8 @@ class Controls {
             ArrowRight: () => p.seek(p.sample + step),
             Home: () => p.seek(0),
             End: () => p.seek(p.total),
+            PageUp: () => p.previousStroke(),
+            PageDown: () => p.nextStroke(),
             f: () => p.fullscreen(),
             r: () => p.restart(),
         };

@@ -1,10 +1,12 @@
 // The maker's page: inkcraft on a canvas, and the recordings it keeps in the browser.
+import { InkPlayer } from "./ink-player.js";
 import { programFacts } from "./program-module.js";
 import { ProgramRun, toggleFullscreen } from "./program-run.js";
 import { shareButtons } from "./share-buttons.js";
 import {
     deleteRecording,
     download,
+    getRecording,
     listRecordings,
     putRecording,
     storageProblem,
@@ -20,6 +22,7 @@ const typing = document.getElementById("typing");
 const typeField = document.getElementById("type-field");
 const endSave = document.getElementById("end-save");
 const clearButton = document.getElementById("clear");
+const listPlayer = document.getElementById("list-player");
 
 // The screen for assistive technology: what it is, and the keys the page tells of.
 const SCREEN = { label: "inkcraft's screen", describedBy: "screen-keys" };
@@ -67,7 +70,7 @@ async function showList() {
     }
     const facts = await programFacts("inkcraft").catch(() => null);
     list.replaceChildren(
-        ...recordings.map(({ name, bytes }) => {
+        ...recordings.map(({ name, bytes, saved }) => {
             const li = document.createElement("li");
             li.dataset.name = name;
             const label = document.createElement("span");
@@ -75,7 +78,26 @@ async function showList() {
             label.textContent = name;
             const size = document.createElement("span");
             size.className = "size";
-            if (facts) size.textContent = `${facts.samplesHeld(bytes.length)} samples`;
+            if (facts) {
+                const samples = facts.samples(bytes);
+                const seconds = (samples / facts.retraceHz).toFixed(1);
+                size.textContent = `${samples} samples · ${seconds} s`;
+            }
+            const when = document.createElement("time");
+            when.className = "saved";
+            if (Number.isFinite(saved)) {
+                const date = new Date(saved);
+                when.dateTime = date.toISOString();
+                when.textContent = date.toLocaleString(undefined, {
+                    dateStyle: "medium",
+                    timeStyle: "short",
+                });
+            }
+            const play = document.createElement("button");
+            play.textContent = "Play";
+            play.className = "play";
+            play.setAttribute("aria-label", `Play ${name}`);
+            play.addEventListener("click", () => playInList(name, bytes));
             const get = document.createElement("button");
             get.textContent = "Download";
             get.className = "download";
@@ -89,7 +111,7 @@ async function showList() {
             const share = shareButtons(() => ({ bytes, name }), show);
             // Named, as the list's other buttons are, with the recording they act on.
             for (const b of share) b.setAttribute("aria-label", `${b.textContent} of ${name}`);
-            li.append(label, size, get, ...share, remove);
+            li.append(label, size, when, play, get, ...share, remove);
             return li;
         }),
     );
@@ -102,8 +124,71 @@ async function showList() {
     return recordings;
 }
 
+// The recording the last change replaced or deleted, which its notice's Undo puts back: kept
+// until the next change.
+let undoable = null; // { record, notice }
+
+function forgetUndo() {
+    if (undoable) undoable.notice.querySelector("button.undo")?.remove();
+    undoable = null;
+}
+
+// Says `text` with an Undo that puts `record` back (null: the change replaced nothing).
+function sayUndoable(text, record) {
+    forgetUndo();
+    const p = document.createElement("p");
+    p.className = "info";
+    p.textContent = `${text} `;
+    if (record) {
+        const undo = document.createElement("button");
+        undo.type = "button";
+        undo.className = "undo";
+        undo.textContent = "Undo";
+        undo.setAttribute("aria-label", `Undo: put ${record.name} back as it was`);
+        undo.addEventListener("click", () => putBack(record));
+        p.append(undo);
+        undoable = { record, notice: p };
+    }
+    show(p);
+}
+
+async function putBack(record) {
+    forgetUndo();
+    const { name, bytes, saved } = record;
+    try {
+        await putRecording(name, bytes, saved ?? null);
+    } catch (e) {
+        offerDownload(name, bytes, storageProblem(e));
+        return;
+    }
+    if (watched) {
+        watched.files.writeFile(`/rec/${name}`, bytes);
+        seen.set(name, stampOf(watched.files.stat(`/rec/${name}`)));
+    }
+    say(`${name} is back as it was.`);
+    showList();
+}
+
+// What storage holds as `name` before a change (undefined: nothing, or it cannot be read).
+function before(name) {
+    return getRecording(name).catch(() => undefined);
+}
+
+// The recording played from the list, in a player under it.
+let listed = null;
+function playInList(name, bytes) {
+    if (listed) listed.destroy();
+    listPlayer.hidden = false;
+    listed = InkPlayer.create(bytes, listPlayer.querySelector(".ink-player-box"), {
+        autoplay: true,
+    });
+    listPlayer.querySelector("h3").textContent = `Playing ${name}`;
+    listPlayer.scrollIntoView({ block: "nearest" });
+}
+
 async function remove_(name) {
     try {
+        const old = await before(name);
         await deleteRecording(name);
         if (watched) {
             try {
@@ -113,7 +198,7 @@ async function remove_(name) {
             }
             seen.delete(name);
         }
-        say(`${name} deleted.`);
+        sayUndoable(`${name} deleted.`, old);
     } catch (e) {
         say(`${name} could not be deleted: ${storageProblem(e)}.`, "error");
     }
@@ -157,8 +242,11 @@ async function keepNewFiles() {
         }
         writes++;
         try {
+            const old = await before(name);
             await putRecording(name, bytes);
-            say(`${name} is kept in this browser.`);
+            if (old)
+                sayUndoable(`${name} is kept in this browser, in place of the one before.`, old);
+            else sayUndoable(`${name} is kept in this browser.`, null);
         } catch (e) {
             offerDownload(name, bytes, storageProblem(e));
         } finally {
@@ -236,7 +324,9 @@ async function addFiles(fileList) {
             continue;
         }
         if (notice) say(`${file.name} ${notice}.`);
+        let old;
         try {
+            old = await before(file.name);
             await putRecording(file.name, bytes);
         } catch (e) {
             say(`${file.name} was not added: ${storageProblem(e)}.`, "error");
@@ -246,7 +336,8 @@ async function addFiles(fileList) {
             watched.files.writeFile(`/rec/${file.name}`, bytes);
             seen.set(file.name, stampOf(watched.files.stat(`/rec/${file.name}`)));
         }
-        say(`${file.name} added: choose "view a pen animation" (2) in the menu and type its name.`);
+        const added = `${file.name} added: choose "view a pen animation" (2) in the menu and type its name`;
+        sayUndoable(old ? `${added}; it replaced the one before.` : `${added}.`, old);
     }
     showList();
 }

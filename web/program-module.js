@@ -89,6 +89,12 @@ function factsOf(m) {
         samples(bytes) {
             return withBytes(m, bytes, m._ink_recording_samples);
         },
+        // Where the strokes (runs of pen-down samples) of the samples that play begin.
+        strokeStarts(bytes) {
+            const n = withBytes(m, bytes, m._ink_recording_strokes);
+            const at = m._ink_recording_stroke_list() / 4;
+            return Array.from(m.HEAPU32.subarray(at, at + n));
+        },
         // The whole samples a recording of `size` bytes holds after its header.
         samplesHeld(size) {
             return m._ink_recording_samples_held(size);

@@ -56,10 +56,18 @@ export async function listRecordings() {
     return all.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
 }
 
-export function putRecording(name, bytes) {
-    return transaction("readwrite", (store) =>
-        store.put({ name, bytes: new Uint8Array(bytes), saved: Date.now() }),
-    );
+// The recording named `name` ({ name, bytes, saved }), or undefined.
+export async function getRecording(name) {
+    const db = await open();
+    return request(db.transaction(STORE).objectStore(STORE).get(name));
+}
+
+// Keeps `bytes` as `name`, saved now or at `saved` (a time in ms, as Date.now() gives it); a
+// record from before the page kept the time has none.
+export function putRecording(name, bytes, saved = Date.now()) {
+    const record = { name, bytes: new Uint8Array(bytes) };
+    if (saved !== undefined && saved !== null) record.saved = saved;
+    return transaction("readwrite", (store) => store.put(record));
 }
 
 export function deleteRecording(name) {

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "apps/pen/pen.h"
+#include "apps/pen/strokes.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 #include "platform/power.h"
@@ -35,6 +37,9 @@ const char* say(const std::string& line) {
     return said.c_str();
 }
 
+// The last list of strokes given to the page, kept until the next.
+std::vector<uint32_t> strokes;
+
 }  // namespace
 
 extern "C" {
@@ -56,6 +61,20 @@ EMSCRIPTEN_KEEPALIVE const char* ink_recording_notice(const uint8_t* bytes, uint
 // The number of samples a replay of the bytes takes (0 when they are not played).
 EMSCRIPTEN_KEEPALIVE uint32_t ink_recording_samples(const uint8_t* bytes, uint32_t size) {
     return pen_file_check(bytes, size).samples;
+}
+
+// Where the strokes among the samples a replay of the bytes takes begin (see stroke_starts):
+// their number, the list itself at ink_recording_stroke_list until the next call.
+EMSCRIPTEN_KEEPALIVE uint32_t ink_recording_strokes(const uint8_t* bytes, uint32_t size) {
+    const uint32_t played = pen_file_check(bytes, size).samples;
+    std::vector<PenRecord> samples(played);
+    if (played > 0)
+        std::memcpy(samples.data(), bytes + sizeof(PenHeader), played * sizeof(PenRecord));
+    strokes = stroke_starts(samples.data(), played);
+    return uint32_t(strokes.size());
+}
+EMSCRIPTEN_KEEPALIVE const uint32_t* ink_recording_stroke_list() {
+    return strokes.data();
 }
 
 // The name field of a recording's header, up to its zero byte (empty when there is no header);

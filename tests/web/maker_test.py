@@ -507,7 +507,9 @@ class MakerUploadTest(MakerTest):
         size = self.js(
             "return document.querySelector('#recordings li[data-name] .size').textContent;"
         )
-        self.assertEqual(size, f"{len(harness.pendump(HELLO)[1])} samples")
+        samples = len(harness.pendump(HELLO)[1])
+        seconds = samples / self.module_answer("f.retraceHz")
+        self.assertEqual(size, f"{samples} samples · {seconds:.1f} s")
         self.ask_name(VIEW, "hello.pen")
         self.wait_screen(self.replaying, "the replay of hello.pen")
         self.type_on_screen("q")
@@ -650,6 +652,131 @@ class MakerStorageFailureTest(MakerTest):
         name, samples = self.parse_pen(data)
         self.assertEqual(name, "full.pen")
         self.assertTrue(any(flag == 1 for _, _, flag in samples), "the drag is not in it")
+        self.assertNoPageErrors()
+
+
+# Every record the storage holds: [name, saved or null].
+SAVED = """
+const done = arguments[arguments.length - 1];
+const r = indexedDB.open('inkcraft');
+r.onsuccess = () => {
+  const all = r.result.transaction('recordings').objectStore('recordings').getAll();
+  all.onsuccess = () => done(all.result.map((x) => [x.name, x.saved ?? null]));
+};
+"""
+
+# Puts a record as the page kept them before it kept the time it was saved.
+PUT_UNTIMED = """
+const [name, b64] = arguments;
+const done = arguments[arguments.length - 1];
+const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+const r = indexedDB.open('inkcraft');
+r.onsuccess = () => {
+  const t = r.result.transaction('recordings', 'readwrite');
+  t.objectStore('recordings').put({ name, bytes });
+  t.oncomplete = () => done(true);
+};
+"""
+
+
+class MakerListTest(MakerTest):
+    def row(self, name):
+        return self.driver.find_element("css selector", f'#recordings li[data-name="{name}"]')
+
+    def add(self, path):
+        self.mark_messages()
+        self.driver.find_element("id", "picker").send_keys(path)
+
+    def saved(self):
+        return dict(self.driver.execute_async_script(SAVED))
+
+    def undo_buttons(self):
+        return self.driver.find_elements("css selector", "#messages button.undo")
+
+    def test_rows_play_tell_length_and_date_and_undo(self):
+        self.open_maker()
+        with open(HELLO, "rb") as f:
+            hello = f.read()
+        samples = len(harness.pendump(HELLO)[1])
+        rate = self.module_answer("f.retraceHz")
+        # A record kept before the page kept its time, and hello.pen added now.
+        self.driver.execute_async_script(PUT_UNTIMED, "old.pen", base64.b64encode(hello).decode())
+        began = time.time() * 1000
+        self.add(HELLO)
+        harness.wait_for(lambda: self.listed() == ["hello.pen", "old.pen"], 5, "hello.pen added")
+        ended = time.time() * 1000
+        saved = self.saved()
+        self.assertIsNone(saved["old.pen"])
+        self.assertTrue(began <= saved["hello.pen"] <= ended, saved)
+
+        # Its length in samples and seconds, and the date it was saved; none for the old one.
+        self.assertEqual(
+            self.row("hello.pen").find_element("css selector", ".size").text,
+            f"{samples} samples · {samples / rate:.1f} s",
+        )
+        when = self.row("hello.pen").find_element("css selector", "time.saved")
+        self.assertEqual(
+            when.get_attribute("datetime"),
+            self.js("return new Date(arguments[0]).toISOString();", saved["hello.pen"]),
+        )
+        self.assertNotEqual(when.text, "")
+        self.assertEqual(self.row("old.pen").find_element("css selector", "time.saved").text, "")
+        self.shot("list")
+
+        # Play opens it in a player under the list, which plays it to its finished picture.
+        self.row("hello.pen").find_element("css selector", "button.play").click()
+        box = "#list-player .ink-player"
+        harness.wait_for(
+            lambda: self.js(f"return document.querySelector('{box}')?.dataset.state;") == "playing",
+            10,
+            "the list's player to play",
+        )
+        self.assertEqual(
+            self.driver.find_element("css selector", "#list-player h3").text, "Playing hello.pen"
+        )
+        time.sleep(1)
+        self.shot("playing")
+        harness.wait_for(
+            lambda: self.js(f"return document.querySelector('{box}').dataset.state;") == "ended",
+            40,
+            "the list's player to end",
+        )
+        canvas = self.driver.find_element("css selector", f"{box} canvas.ink-canvas")
+        self.assertPictureEqual(
+            self.canvas_rgb(canvas), harness.penframe(HELLO, samples, self.work), "list-played"
+        )
+
+        # Delete, then Undo: it is back, bytes and date.
+        self.row("old.pen").find_element("css selector", "button.delete").click()
+        harness.wait_for(lambda: self.listed() == ["hello.pen"], 5, "old.pen deleted")
+        self.shot("deleted")
+        self.undo_buttons()[0].click()
+        harness.wait_for(lambda: self.listed() == ["hello.pen", "old.pen"], 5, "old.pen back")
+        self.assertEqual(self.stored()["old.pen"], hello)
+        self.assertIsNone(self.saved()["old.pen"])
+        self.assertEqual(self.undo_buttons(), [], "an Undo after it was used")
+
+        # A file that replaces one of its name: Undo puts the one before back.
+        cut = os.path.join(self.work, "hello.pen")
+        other = hello[: self.layout().cut(50, 0)]
+        with open(cut, "wb") as f:
+            f.write(other)
+        self.add(cut)
+        harness.wait_for(lambda: self.stored()["hello.pen"] == other, 5, "hello.pen replaced")
+        harness.wait_for(lambda: len(self.undo_buttons()) == 1, 5, "the Undo of the replace")
+        # The next change is one the Undo before it no longer reaches.
+        self.row("old.pen").find_element("css selector", "button.delete").click()
+        harness.wait_for(lambda: self.listed() == ["hello.pen"], 5, "old.pen deleted again")
+        self.assertEqual(len(self.undo_buttons()), 1, "two Undos at once")
+        self.undo_buttons()[0].click()
+        harness.wait_for(lambda: "old.pen" in self.listed(), 5, "old.pen back again")
+        self.assertEqual(self.stored(), {"hello.pen": other, "old.pen": hello})
+        # A replace undone, this time.
+        self.add(HELLO)
+        harness.wait_for(lambda: self.stored()["hello.pen"] == hello, 5, "hello.pen again")
+        self.undo_buttons()[0].click()
+        harness.wait_for(lambda: self.stored()["hello.pen"] == other, 5, "the replace undone")
+        self.shot("undone")
         self.assertNoPageErrors()
 
 

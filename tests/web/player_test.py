@@ -11,6 +11,7 @@ import time
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -616,7 +617,10 @@ class EmbedTest(PlayerTest):
             "const done = arguments[arguments.length - 1];"
             "Promise.all(players.map((p) => p.ready)).then(() => done());"
         )
-        self.assertEqual(len(self.driver.find_elements("css selector", "canvas.ink-canvas")), 2)
+        # Each of the pair has its own screen (the element under them is another player).
+        self.assertEqual(
+            len(self.driver.find_elements("css selector", ".pair canvas.ink-canvas")), 2
+        )
         # The first plays at speed 2 by itself; the second shows its poster, the finished picture.
         harness.wait_for(
             lambda: self.js("return players[0].currentSample;") > 120, 10, "the first to play"
@@ -651,6 +655,164 @@ class EmbedTest(PlayerTest):
         self.assertEqual(self.state("second"), "playing")
         self.assertGreater(self.js("return players[1].currentSample;"), second_before)
         self.shot("independent")
+        self.assertNoPageErrors()
+
+
+def native_stroke_starts(samples):
+    """Where each run of pen-down samples begins, from pendump's list."""
+    return [i for i, s in enumerate(samples) if s[2] == 1 and (i == 0 or samples[i - 1][2] != 1)]
+
+
+class PlayerStrokeTest(PlayerTest):
+    def wait_seeked(self, before, k, what):
+        harness.wait_for(lambda: len(self.events("player", "seeked")) > before, 20, what)
+        self.assertEqual(self.events("player", "seeked")[-1].get("sample"), k, what)
+        self.assertEqual(self.js("return inkPlayer.currentSample;"), k, what)
+
+    def test_strokes_are_ticks_keys_and_api(self):
+        starts = native_stroke_starts(harness.pendump(HELLO)[1])
+        self.assertGreater(len(starts), 2, "hello.pen should have several strokes")
+        self.open_player("src=hello.pen")
+        self.assertEqual(self.js("return inkPlayer.strokes;"), starts)
+        # The bar's ticks: the range's datalist, one named option a stroke.
+        ticks = self.js(
+            "const r = document.querySelector('#player .ink-progress');"
+            "return [...r.list.options].map((o) => [Number(o.value), o.label]);"
+        )
+        self.assertEqual(ticks, [[s, f"Stroke {i + 1}"] for i, s in enumerate(starts)])
+
+        # Page Down from the start goes to each stroke in turn, Page Up comes back; the picture
+        # is the native one at each.
+        self.driver.find_element("css selector", "#player .ink-progress").click()
+        self.js("return inkPlayer.seek(0);")
+        walk = [(Keys.PAGE_DOWN, k) for k in starts[:3]] + [
+            (Keys.PAGE_UP, starts[1]),
+            (Keys.PAGE_UP, starts[0]),
+        ]
+        for key, k in walk:
+            with self.subTest(key=key, k=k):
+                before = len(self.events("player", "seeked"))
+                self.driver.find_element("css selector", "#player .ink-progress").send_keys(key)
+                self.wait_seeked(before, k, f"the key to stroke start {k}")
+                self.assertPictureEqual(
+                    self.steady_picture("player"),
+                    harness.penframe(HELLO, k, self.frames),
+                    f"key-{k}",
+                )
+        self.shot("strokes-keys")
+
+        # seekStroke(n) lands on the nth start; past the list it stops at its last one.
+        last = len(starts) - 1
+        for n, k in (
+            (last // 2, starts[last // 2]),
+            (last, starts[last]),
+            (last + 5, starts[last]),
+        ):
+            with self.subTest(n=n):
+                before = len(self.events("player", "seeked"))
+                self.js("inkPlayer.seekStroke(arguments[0]);", n)
+                self.wait_seeked(before, k, f"seekStroke({n})")
+                self.assertPictureEqual(
+                    self.steady_picture("player"),
+                    harness.penframe(HELLO, k, self.frames),
+                    f"stroke-{n}",
+                )
+        self.shot("strokes")
+        self.assertNoPageErrors()
+
+
+# Far below the view: an <ink-player> element, then a player InkPlayer.create makes.
+FAR_PLAYERS = (
+    WATCH
+    + """
+const done = arguments[arguments.length - 1];
+import(new URL('ink-player-element.js', document.baseURI).href).then(() => {
+  const spacer = () => Object.assign(document.createElement('div'), { style: 'height: 3000px' });
+  const element = document.createElement('ink-player');
+  element.id = 'far-element';
+  for (const [k, v] of [['src', 'hello.pen'], ['autoplay', ''], ['loop', ''], ['speed', '2'],
+                        ['start-at', '5s'], ['idle-time-limit', '0.5']]) {
+    element.setAttribute(k, v);
+  }
+  const box = document.createElement('div');
+  box.id = 'far-create';
+  document.querySelector('main').append(spacer(), element, spacer(), box);
+  window.__elementEvents = [];
+  for (const type of ['ready', 'play', 'seeked']) {
+    element.addEventListener(type, (e) => window.__elementEvents.push([type, e.detail]));
+  }
+  window.farElement = element;
+  window.farCreate = window.__watch(
+    InkPlayer.create('hello.pen', box, { autoplay: true }), 'far-create');
+  done();
+});
+"""
+)
+
+
+class PlayerLazyTest(PlayerTest):
+    def test_players_off_screen_start_in_view(self):
+        self.open_player("src=hello.pen")
+        self.driver.execute_async_script(FAR_PLAYERS)
+        harness.wait_for(
+            lambda: self.events("far-create", "ready")
+            and ["ready", {}] in self.js("return window.__elementEvents;"),
+            10,
+            "both to be ready",
+        )
+        # Loaded and checked, but no run of inkshow while out of view.
+        time.sleep(1)
+        for tag in ("far-element", "far-create"):
+            with self.subTest(tag=tag):
+                self.assertEqual(self.state(tag), "idle")
+                self.assertEqual(
+                    self.js(f"return document.getElementById('{tag}').dataset.sample;"), "0"
+                )
+        self.assertEqual(self.js("return farCreate.totalSamples;"), 1195)
+
+        # The element in view: it plays with its attributes' options, from 5 s at speed 2.
+        self.js("farElement.scrollIntoView();")
+        harness.wait_for(lambda: self.state("far-element") == "playing", 10, "the element to play")
+        harness.wait_for(
+            lambda: any(t == "seeked" for t, _ in self.js("return window.__elementEvents;")),
+            10,
+            "the element's start at 5 s",
+        )
+        seeked = [d for t, d in self.js("return window.__elementEvents;") if t == "seeked"]
+        self.assertEqual(seeked[0], {"sample": 5 * 60})
+        self.assertEqual(self.js("return farElement.player.speed;"), 2)
+        self.assertTrue(self.js("return farElement.player.options.loop;"))
+        self.assertEqual(self.js("return farElement.player.options.idleTimeLimit;"), 0.5)
+        self.assertEqual(self.state("far-create"), "idle", "the other one started too")
+        self.shot("element-in-view")
+        # A changed attribute is a player afresh with it.
+        self.js("farElement.setAttribute('speed', '3');")
+        harness.wait_for(
+            lambda: self.js("return farElement.player.speed;") == 3,
+            10,
+            "speed 3 from the attribute",
+        )
+
+        # The other in view plays too.
+        self.js("document.getElementById('far-create').scrollIntoView();")
+        harness.wait_for(
+            lambda: self.js("return farCreate.currentSample;") > 60, 10, "the created one to play"
+        )
+        self.assertEqual(self.state("far-create"), "playing")
+        self.shot("create-in-view")
+        self.assertNoPageErrors()
+
+    def test_the_embedding_page_shows_the_element(self):
+        self.open("embed.html")
+        self.js("document.getElementById('third').scrollIntoView();")
+        harness.wait_for(
+            lambda: self.js("return document.getElementById('third').player.currentSample;") > 400,
+            15,
+            "the element to play past 5 s",
+        )
+        self.assertEqual(self.state("third"), "playing")
+        self.assertEqual(self.js("return document.getElementById('third').player.speed;"), 3)
+        self.shot("embed-element")
         self.assertNoPageErrors()
 
 
