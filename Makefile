@@ -22,7 +22,7 @@ FUZZ_SECONDS ?= 30
 .PHONY: setup build run test clean web serve-web package check-format sanitize fuzz
 
 setup:
-	./scripts/setup
+	BUILD_WEB=$(BUILD_WEB) ./scripts/setup
 
 build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINK_WEB_SITE=$(SITE) \

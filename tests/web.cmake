@@ -43,7 +43,8 @@ set(web_tests
     web_examples examples_test.py GalleryTest
     web_offline_maker offline_test.py OfflineMakerTest
     web_offline_update offline_test.py OfflineUpdateTest
-    web_player_memory memory_test.py PlayerMemoryTest)
+    web_player_memory memory_test.py PlayerMemoryTest
+    web_gif_export gif_test.py GifExportTest)
 while(web_tests)
     list(POP_FRONT web_tests name file group)
     add_test(NAME ${name}

@@ -8,6 +8,8 @@
 // "[" slower, "q" stop) and asks its machine to hold still or to run ahead (seeking). Every
 // frame shown is the frame inkshow shows. The player is in three parts: the Player (its state
 // and what it does), a Replay for each run of inkshow, and the Controls that show them.
+import { exportGif } from "./gif-export.js";
+import { gifButton } from "./gif-button.js";
 import { programFacts } from "./program-module.js";
 import { ProgramRun, Screen, toggleFullscreen } from "./program-run.js";
 import { decodeFragment, shareLink, ShareLinkError } from "./share-link.js";
@@ -199,6 +201,15 @@ class Player extends EventTarget {
     // Where each stroke begins: the recording's chapters, in samples.
     get strokes() {
         return [...this.strokeList];
+    }
+
+    // The recording as an animated GIF, a Promise of a Blob: inkexport's own bytes for the same
+    // options ({ speed, idleLimit, hold, scale, minDelay, once }). `onProgress(fraction)` is
+    // told how far it is; aborting `signal` cancels it (an AbortError).
+    async exportGif(options = {}, { onProgress, signal } = {}) {
+        await this.ready;
+        if (!this.bytes) throw new Error("there is no recording");
+        return exportGif(this.bytes, options, { onProgress, signal, base: this.base });
     }
 
     async play() {
@@ -707,6 +718,13 @@ class Controls {
         this.title.className = "ink-name";
         bar.append(this.title);
         button("⛶", "Full screen", "f", () => player.fullscreen(), "fullscreen");
+        bar.append(
+            gifButton(
+                (onProgress, signal) => player.exportGif({}, { onProgress, signal }),
+                () => player.name,
+                (text) => this.say(`${text}.`),
+            ),
+        );
         element.append(this.screen, this.bigPlay, bar, this.message, this.notice, keys);
         this.onKey = (ev) => this.shortcut(ev);
         // "page": the keys typed with nothing in focus (the page's body) are the player's too.

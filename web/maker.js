@@ -2,6 +2,8 @@
 import { InkPlayer } from "./ink-player.js";
 import { programFacts } from "./program-module.js";
 import { ProgramRun, toggleFullscreen } from "./program-run.js";
+import { exportGif } from "./gif-export.js";
+import { gifButton } from "./gif-button.js";
 import { shareButtons } from "./share-buttons.js";
 import {
     deleteRecording,
@@ -111,7 +113,15 @@ async function showList() {
             const share = shareButtons(() => ({ bytes, name }), show);
             // Named, as the list's other buttons are, with the recording they act on.
             for (const b of share) b.setAttribute("aria-label", `${b.textContent} of ${name}`);
-            li.append(label, size, when, play, get, ...share, remove);
+            const gif = gifButton(
+                (onProgress, signal) => exportGif(bytes, {}, { onProgress, signal }),
+                () => name,
+                (text) => say(`${text}.`, "error"),
+            );
+            for (const b of gif.querySelectorAll("button")) {
+                b.setAttribute("aria-label", `${b.textContent} of ${name}`);
+            }
+            li.append(label, size, when, play, get, ...share, gif, remove);
             return li;
         }),
     );

@@ -40,6 +40,19 @@ export function fromCompiled(wasmModule) {
     };
 }
 
+// argv in `module`'s memory for main: `words` (the program's name, then its arguments).
+export function writeArgv(module, words) {
+    const argv = module._malloc(4 * (words.length + 1));
+    words.forEach((word, i) => {
+        const size = module.lengthBytesUTF8(word) + 1;
+        const text = module._malloc(size);
+        module.stringToUTF8(word, text, size);
+        module.HEAP32[(argv >> 2) + i] = text;
+    });
+    module.HEAP32[(argv >> 2) + words.length] = 0;
+    return argv;
+}
+
 // What `program`'s module answers without running the program, read once per page.
 const answers = new Map();
 export function programFacts(program, base = import.meta.url) {

@@ -2,7 +2,7 @@
 // module drawing on a canvas of its own. The program itself, its machine and its input
 // handling live in the WebAssembly; this is only the glue. A run is disposed of when the page
 // is done with it: the program is closed, and every listener and observer it added goes.
-import { fromCompiled, loadProgram } from "./program-module.js";
+import { fromCompiled, loadProgram, writeArgv } from "./program-module.js";
 
 let canvasCount = 0;
 
@@ -251,16 +251,8 @@ export class ProgramRun {
     }
 
     runMain(module, args, onOutput) {
-        // argv in the module's memory: the program's name, then the arguments.
         const words = [this.program, ...args];
-        const argv = module._malloc(4 * (words.length + 1));
-        words.forEach((word, i) => {
-            const size = module.lengthBytesUTF8(word) + 1;
-            const text = module._malloc(size);
-            module.stringToUTF8(word, text, size);
-            module.HEAP32[(argv >> 2) + i] = text;
-        });
-        module.HEAP32[(argv >> 2) + words.length] = 0;
+        const argv = writeArgv(module, words);
 
         // The one call through ccall, asynchronous: the program sleeps in it. Every other call
         // into the module is a plain export call, since a second ccall made while main sleeps

@@ -68,7 +68,11 @@ int choose_order(GifWriter& w, const uint8_t* first_frame) {
 }
 
 // Why the last write to a file failed (errno), 0 when none did: giflib keeps only its own code.
+#ifdef __EMSCRIPTEN__
+int write_failure = 0;  // the page's module has one thread, and no thread-local storage
+#else
 thread_local int write_failure = 0;
+#endif
 
 // giflib's output function; with no file (an abandoned GIF) the bytes go nowhere.
 int write_to_file(GifFileType* gif, const GifByteType* bytes, int size) {

@@ -46,6 +46,7 @@ PLAYER_ORDER = [
     "button: Restart",
     "input range: Position",
     "button: Full screen",
+    "button: Download GIF",
     "button: Copy link",
     "button: Copy embed code",
     "button: Open a .pen file…",
@@ -248,7 +249,12 @@ class MakerKeyboardTest(KeyboardTest, MakerTest):
         self.wait_screen(self.at_menu, "the menu after the replay", 30)
         # The list's buttons come after Add; Tab leaves the screen for them.
         self.tab_to("button: Download keys.pen")
-        for name in ("Copy link of keys.pen", "Copy embed code of keys.pen", "Delete keys.pen"):
+        for name in (
+            "Copy link of keys.pen",
+            "Copy embed code of keys.pen",
+            "Download GIF of keys.pen",
+            "Delete keys.pen",
+        ):
             self.keys(Keys.TAB)
             self.assertEqual(self.focused()[0], f"button: {name}")
         self.tab_to("canvas: inkcraft's screen")

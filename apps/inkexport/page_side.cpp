@@ -1,0 +1,57 @@
+// The exporter in the page: each new percentage of its progress goes to the page's
+// Module.onExportProgress, and now and then the export yields so that the page can draw it and
+// take a click on its cancel button, which asks the machine to close as a signal would.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include "apps/inkexport/progress.h"
+#include "platform/input.h"
+
+namespace {
+
+// How long the export runs between yields: often enough for a bar that moves smoothly and a
+// cancel that is felt at once, seldom enough that the browser's least wait (4 ms a yield)
+// costs little.
+constexpr double YIELD_EVERY_MS = 50;
+double last_yield_ms = 0;
+
+// clang-format off
+EM_JS(void, tell_page, (int percent), {
+    if (Module.onExportProgress) Module.onExportProgress(percent);
+});
+// clang-format on
+
+// The page's C library starts with a umask that leaves new files no permissions at all, and
+// the exporter's output is written beside its name and then renamed: new files get the usual.
+[[maybe_unused]] const bool usual_umask = (::umask(022), true);
+
+}  // namespace
+
+ProgressBar progress_for_stderr() {
+    ProgressBar bar;
+    bar.on = true;
+    return bar;
+}
+
+void progress_update(ProgressBar& bar, double fraction) {
+    if (!bar.on) return;
+    if (!(fraction >= 0)) fraction = 0;
+    if (fraction > 1) fraction = 1;
+    int percent = static_cast<int>(fraction * 100);
+    if (percent == bar.shown) return;
+    bar.shown = percent;
+    tell_page(percent);
+    const double now = emscripten_get_now();
+    if (now - last_yield_ms < YIELD_EVERY_MS) return;
+    emscripten_sleep(0);
+    last_yield_ms = emscripten_get_now();
+}
+
+void progress_clear(ProgressBar& bar) {
+    bar.shown = -1;
+}
+
+// The page's cancel button: the export ends at its next frame, writing nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE void inkexport_cancel() {
+    pc::request_close();
+}

@@ -1,0 +1,74 @@
+// A recording as an animated GIF, made in the page by inkexport itself compiled to WebAssembly
+// (its module is fetched when a GIF is first asked for): the same replay, frame sink and GIF
+// writer as the native program, run from the same command line, so the bytes are the same.
+import { fromCompiled, loadProgram, writeArgv } from "./program-module.js";
+
+// inkexport's arguments for the page's options: { speed, idleLimit, hold, scale, minDelay,
+// once }, each as inkexport's option of that name; one left out is inkexport's default.
+export function exportArgs(options = {}) {
+    const args = [];
+    const given = [
+        ["--speed", options.speed],
+        ["--idle-limit", options.idleLimit],
+        ["--hold", options.hold],
+        ["--scale", options.scale],
+        ["--min-delay", options.minDelay],
+    ];
+    for (const [name, value] of given) {
+        if (value !== undefined && value !== null) args.push(name, String(value));
+    }
+    if (options.once) args.push("--once");
+    return args;
+}
+
+// inkexport's status when it was cancelled (as for a signal): nothing was written.
+const INTERRUPTED = 130;
+
+// A Promise of the GIF of `bytes` as a Blob. `onProgress(fraction)` is told how far it is
+// (0 to 1); aborting `signal` ends the export at its next frame and rejects with an
+// AbortError. Rejects with inkexport's own message when it fails.
+export async function exportGif(bytes, options = {}, { onProgress, signal, base } = {}) {
+    signal?.throwIfAborted();
+    const [factory, wasmModule] = await loadProgram("inkexport", base ?? import.meta.url);
+    signal?.throwIfAborted();
+    let said = "";
+    const module = await factory({
+        noInitialRun: true,
+        print: () => {},
+        printErr: (line) => (said = line),
+        instantiateWasm: fromCompiled(wasmModule),
+        onExportProgress: (percent) => onProgress?.(percent / 100),
+    });
+    module.FS.mkdir("/gif");
+    module.FS.chdir("/gif");
+    module.FS.writeFile("in.pen", bytes);
+    const cancel = () => module._inkexport_cancel();
+    signal?.addEventListener("abort", cancel);
+    let status;
+    try {
+        status = await runMain(module, ["inkexport", ...exportArgs(options), "in.pen", "out.gif"]);
+    } finally {
+        signal?.removeEventListener("abort", cancel);
+    }
+    if (status === INTERRUPTED && signal?.aborted) {
+        throw new DOMException("The GIF was cancelled.", "AbortError");
+    }
+    if (status !== 0)
+        throw new Error(
+            said.replace(/^inkexport: /, "") || `inkexport ended with status ${status}.`,
+        );
+    return new Blob([module.FS.readFile("out.gif")], { type: "image/gif" });
+}
+
+// main(argc, argv) of `words`, asynchronous since the export yields to the page as it goes.
+async function runMain(module, words) {
+    const argv = writeArgv(module, words);
+    try {
+        return await module.ccall("main", "number", ["number", "number"], [words.length, argv], {
+            async: true,
+        });
+    } catch (e) {
+        if (e && e.name === "ExitStatus") return e.status;
+        throw e;
+    }
+}
