@@ -7,6 +7,7 @@ import math
 import os
 import random
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -261,6 +262,15 @@ class MakerRecordingTest(MakerTest):
             f.write(data)
         self.assertEqual(self.stored(), {"drag.pen": data})
         self.check_follows_drag(data)
+
+        # Its GIF, made in the page from the list: inkexport's bytes, named after it.
+        gif_as, gif = self.download(item.find_element("css selector", "button.gif-download"))
+        self.assertEqual(gif_as, "drag.gif")
+        native = os.path.join(self.work, "drag.gif")
+        inkexport = os.path.join(os.environ["INK_BUILD_DIR"], "bin", "inkexport")
+        subprocess.run([inkexport, pen, native], check=True, capture_output=True)
+        with open(native, "rb") as f:
+            self.assertTrue(gif == f.read(), "the list's GIF differs from inkexport's")
 
         # Viewed from the menu by its name: the replay draws, ends on its finished picture,
         # which is the native one, and the menu comes back.
