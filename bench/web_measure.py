@@ -7,7 +7,9 @@
 - the time from navigation to the first frame on the canvas;
 - frame pacing during a replay: frames per second and the jitter of their intervals;
 - seeks: the time from seek() to the frame being shown, and the page's memory after the first
-  play, straight after N seeks (runs let go of still ending) and once they have been collected.
+  play, straight after N seeks (runs let go of still ending) and once they have been collected;
+- share links: the length of hello.pen's link, whole, against the 4,000 characters a link may
+  have.
 
     bench/web_measure.py [SITE [SEEKS]]    (default: build-web/site, 200 seeks; make web
                                             builds the site)
@@ -172,6 +174,23 @@ def seeks(driver, url, count):
     return times, first, right_after, settled
 
 
+# The length of the share link of arguments[0] (a recording on the site), made by the page.
+LINK = """
+const [name, done] = [arguments[0], arguments[arguments.length - 1]];
+(async () => {
+    const { shareLink, LINK_CHARS_MAX } = await import(new URL("share-link.js", location.href));
+    const bytes = new Uint8Array(await (await fetch(name)).arrayBuffer());
+    const link = await shareLink(bytes, location.href);
+    done([link.length, LINK_CHARS_MAX]);
+})().catch((e) => done([-1, String(e)]));
+"""
+
+
+def link_length(driver, url, name):
+    driver.get(url)
+    return driver.execute_async_script(LINK, name)
+
+
 def cpu_seconds(root):
     """CPU time used so far by process `root` and everything under it (the browser's)."""
     children, ticks = {}, {}
@@ -242,6 +261,8 @@ def main():
         print(f"  memory after the first play: {memory_line(first)}")
         print(f"  straight after {count} seeks:  {memory_line(right_after)}")
         print(f"  3 s later:                  {memory_line(settled)}")
+        length, most = link_length(driver, base + "player.html", "hello.pen")
+        print(f"share link of hello.pen: {length:,} characters (a link may have {most:,})")
     finally:
         driver.quit()
         server.close()
