@@ -34,12 +34,8 @@ ProgressBar progress_for_stderr() {
 }
 
 void progress_update(ProgressBar& bar, double fraction) {
-    if (!bar.on) return;
-    if (!(fraction >= 0)) fraction = 0;
-    if (fraction > 1) fraction = 1;
-    int percent = static_cast<int>(fraction * 100);
-    if (percent == bar.shown) return;
-    bar.shown = percent;
+    const int percent = progress_step(bar, fraction);
+    if (percent < 0) return;
     tell_page(percent);
     const double now = emscripten_get_now();
     if (now - last_yield_ms < YIELD_EVERY_MS) return;

@@ -18,12 +18,8 @@ ProgressBar progress_for_stderr() {
 }
 
 void progress_update(ProgressBar& bar, double fraction) {
-    if (!bar.on) return;
-    if (!(fraction >= 0)) fraction = 0;
-    if (fraction > 1) fraction = 1;
-    int percent = static_cast<int>(fraction * 100);
-    if (percent == bar.shown) return;
-    bar.shown = percent;
+    const int percent = progress_step(bar, fraction);
+    if (percent < 0) return;
     char cells[WIDTH + 1];
     int full = percent * WIDTH / 100;
     for (int i = 0; i < WIDTH; ++i) cells[i] = i < full ? '#' : '.';
