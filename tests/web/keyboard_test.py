@@ -105,14 +105,19 @@ class KeyboardTest(harness.BrowserTest):
       return [r.left, r.top, r.right, r.bottom];
     };
     const controls = document.querySelector('#fullscreen, #player .ink-bar');
+    // Each of the player's controls that shows, by its name.
+    const shown = [...document.querySelectorAll('#player .ink-bar :is(button, input)')]
+      .filter((e) => e.getClientRects().length > 0);
     return {
-      box: rect(canvas.parentElement), canvas: rect(canvas), controls: controls && rect(controls)
+      box: rect(canvas.parentElement), canvas: rect(canvas), controls: controls && rect(controls),
+      player: shown.map((e) => [e.getAttribute('aria-label') || e.textContent, rect(e)])
     };
     """
 
     def assertFits(self, page, width, height):
         """The screen is scaled to fill its box: by the largest whole number it takes, or to
-        fit a box smaller than the picture; the maker's screen and controls are in the window."""
+        fit a box smaller than the picture; the maker's screen and controls, and every control
+        of the player's page, are in the window."""
         laid = self.js(self.LAYOUT)
         left, top, right, bottom = laid["box"]
         room = min((right - left) / harness.WIDTH, (bottom - top) / harness.HEIGHT)
@@ -124,6 +129,11 @@ class KeyboardTest(harness.BrowserTest):
             self.assertLessEqual(laid["controls"][3], height + 0.5, f"controls below {laid}")
             if (width, height) == (1920, 1080):
                 self.assertEqual(scale, 2, "the maker does not grow to fill the screen")
+        for name, (left, top, right, bottom) in laid["player"]:
+            self.assertTrue(
+                left >= -0.5 and top >= -0.5 and right <= width + 0.5 and bottom <= height + 0.5,
+                f"{name} outside the window: {laid['player']}",
+            )
 
     def tab_to(self, name):
         for _ in range(30):
