@@ -8,9 +8,9 @@ endforeach()
 
 # The library as a program of one's own gets it: configured for a prefix and installed there
 # (shared), its source tree added to a project as a subdirectory, and the Debian package that
-# `make package` makes, unpacked. Each builds tests/package/hello.cpp out of this tree and
-# checks the frame it shows headless. They test the package, which a sanitized build does not
-# change.
+# `make package` makes, unpacked. Each builds the text example (examples/text.cpp) out of this
+# tree and compares the frame it shows headless with its golden picture. They test the package,
+# which a sanitized build does not change.
 if(INK_SANITIZE)
     return()
 endif()

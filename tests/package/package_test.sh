@@ -1,6 +1,6 @@
 #!/bin/sh
-# A program of one's own built against inkcraft as a user gets it, run headless, its last frame
-# checked:
+# The text example (examples/text.cpp) built out of the tree against inkcraft as a user gets it,
+# run headless, its last frame compared with its golden picture (tests/golden/examples/text.png):
 #   package_test.sh install SOURCE WORK       a shared build configured for, and installed into,
 #                                             WORK/prefix; built with find_package(inkcraft) and
 #                                             with one compiler command from pkg-config
@@ -20,18 +20,22 @@ fail() {
     exit 1
 }
 
-# Runs program $1 headless from a folder that holds no data files; its frame must be hello's.
-run_hello() {
+# Runs the text example $1 headless from a folder that holds no data files, without input: it
+# draws its one picture and waits for a key until the host, idle, asks it to end. Its last frame
+# must be its golden picture.
+run_text() {
     frame=$work/$(basename "$1").png
-    (cd "$work/elsewhere" && INK_HOST=headless INK_RETRACE_HZ=0 INK_LAST_FRAME=$frame "$1") ||
-        fail "$1 ended with status $?"
-    /usr/bin/python3 "$here/check_frame.py" "$frame"
-    echo "package_test: $1 drew its frame"
+    (cd "$work/elsewhere" && INK_HOST=headless INK_IDLE_TIMEOUT_MS=500 INK_LAST_FRAME=$frame \
+        "$1" 2>"$frame.log") ||
+        { status=$?; cat "$frame.log"; fail "$1 ended with status $status"; }
+    /usr/bin/python3 "$here/check_frame.py" "$frame" "$source/tests/golden/examples/text.png" ||
+        fail "$1 did not draw the golden picture"
+    echo "package_test: $1 drew its golden picture"
 }
 
-# hello built by CMake against the package under prefix $1 (CMAKE_PREFIX_PATH), in
+# The text example built by CMake against the package under prefix $1 (CMAKE_PREFIX_PATH), in
 # $work/user/bin.
-cmake_hello() {
+cmake_text() {
     cmake -S "$here" -B "$work/user" -DCMAKE_PREFIX_PATH="$1" -DINKCRAFT_VERSION="$version" \
         >"$work/user.log" || { cat "$work/user.log"; fail "find_package(inkcraft $version)"; }
     cmake --build "$work/user" >>"$work/user.log" || { cat "$work/user.log"; fail "build"; }
@@ -60,13 +64,13 @@ install)
         "$prefix/bin/inkshow" "$source/examples/hello.pen") || fail "inkshow ended with status $?"
     [ -s "$work/show.png" ] || fail "inkshow wrote no frame"
     # Built and run outside the prefix: the library's installed data folder serves it.
-    cmake_hello "$prefix"
-    run_hello "$work/user/bin/hello"
+    cmake_text "$prefix"
+    run_text "$work/user/bin/text"
     # shellcheck disable=SC2046
-    c++ -std=c++20 -o "$work/hello-pc" "$here/hello.cpp" -Wl,-rpath,"$prefix/lib" \
+    c++ -std=c++20 -o "$work/text-pc" "$source/examples/text.cpp" -Wl,-rpath,"$prefix/lib" \
         $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs inkcraft-gfx) ||
         fail "the pkg-config build"
-    run_hello "$work/hello-pc"
+    run_text "$work/text-pc"
     ;;
 subdirectory)
     cmake -S "$here" -B "$work/user" -DINKCRAFT_SOURCE="$source" >"$work/user.log" ||
@@ -76,9 +80,9 @@ subdirectory)
             fail "the parent project got $target"
         fi
     done
-    cmake --build "$work/user" -j "$jobs" --target hello ink_data >>"$work/user.log" ||
+    cmake --build "$work/user" -j "$jobs" --target text ink_data >>"$work/user.log" ||
         { cat "$work/user.log"; fail "build"; }
-    run_hello "$work/user/bin/hello"
+    run_text "$work/user/bin/text"
     ;;
 deb)
     deb=$(find "$4" -maxdepth 1 -name "inkcraft_${version}_*.deb" | head -n 1)
@@ -94,13 +98,13 @@ deb)
     [ -n "$pc" ] || fail "the package has no inkcraft-gfx.pc"
     # The program goes beside the package's own, in usr/bin, where it finds the data.
     # shellcheck disable=SC2046
-    c++ -std=c++20 -o "$usr/bin/hello" "$here/hello.cpp" \
+    c++ -std=c++20 -o "$usr/bin/text" "$source/examples/text.cpp" \
         $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --static --cflags --libs inkcraft-gfx) ||
         fail "the pkg-config build"
-    run_hello "$usr/bin/hello"
-    cmake_hello "$usr"
-    cp "$work/user/bin/hello" "$usr/bin/hello-cmake"
-    run_hello "$usr/bin/hello-cmake"
+    run_text "$usr/bin/text"
+    cmake_text "$usr"
+    cp "$work/user/bin/text" "$usr/bin/text-cmake"
+    run_text "$usr/bin/text-cmake"
     ;;
 *)
     fail "unknown mode $mode"
