@@ -122,31 +122,6 @@ const wait = () => {
 wait();
 """
 
-# The milliseconds of each of arguments[0] seeks over the recording, from seek() to "seeked".
-SEEKS = """
-const [count, done] = arguments;
-const p = globalThis.inkPlayer;
-(async () => {
-    const times = [];
-    for (let i = 0; i < count; i++) {
-        const k = 1 + ((i * 7919) % (p.totalSamples - 1));
-        const t0 = performance.now();
-        const there = new Promise((resolve) => {
-            const heard = (e) => {
-                if (e.detail.sample !== k) return;
-                p.removeEventListener("seeked", heard);
-                resolve();
-            };
-            p.addEventListener("seeked", heard);
-        });
-        await p.seek(k);
-        await there;
-        times.push(performance.now() - t0);
-    }
-    done(times);
-})();
-"""
-
 
 def mib(n):
     return f"{n / 2**20:.1f} MiB"
@@ -167,7 +142,7 @@ def seeks(driver, url, count):
     driver.execute_async_script(PLAY_TO_END)
     time.sleep(1)
     first = memory.page_memory(driver)
-    times = driver.execute_async_script(SEEKS, count)
+    times = memory.seek_over(driver, count)
     right_after = memory.page_memory(driver)
     time.sleep(3)
     settled = memory.page_memory(driver)

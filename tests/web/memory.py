@@ -80,3 +80,38 @@ def page_memory(driver):
         "wasm_bytes": size,
         "rss": renderer_rss(driver),
     }
+
+
+# The page's player sought arguments[0] times over its recording, each time until it is there:
+# the milliseconds of each, from seek() to its "seeked" (a string when something failed).
+_SEEK_OVER = """
+const [count, done] = arguments;
+const p = globalThis.inkPlayer;
+(async () => {
+    const times = [];
+    for (let i = 0; i < count; i++) {
+        const k = 1 + ((i * 7919) % (p.totalSamples - 1));
+        const t0 = performance.now();
+        const there = new Promise((resolve) => {
+            const heard = (e) => {
+                if (e.detail.sample !== k) return;
+                p.removeEventListener("seeked", heard);
+                resolve();
+            };
+            p.addEventListener("seeked", heard);
+        });
+        await p.seek(k);
+        await there;
+        times.push(performance.now() - t0);
+    }
+    done(times);
+})().catch((e) => done(String(e)));
+"""
+
+
+def seek_over(driver, count):
+    """Seeks the page's player `count` times over its recording; the milliseconds of each."""
+    times = driver.execute_async_script(_SEEK_OVER, count)
+    if isinstance(times, str):
+        raise AssertionError(f"the seeks failed: {times}")
+    return times

@@ -34,28 +34,6 @@ p.ready.then(async () => {
 });
 """
 
-# Seeks the page's player arguments[0] times over the recording, each time until it is there.
-SEEK_MANY = """
-const [count, done] = arguments;
-const p = window.inkPlayer;
-(async () => {
-  for (let i = 0; i < count; i++) {
-    const k = 1 + ((i * 7919) % (p.totalSamples - 1));
-    const there = new Promise((resolve) => {
-      const heard = (e) => {
-        if (e.detail.sample !== k) return;
-        p.removeEventListener('seeked', heard);
-        resolve();
-      };
-      p.addEventListener('seeked', heard);
-    });
-    await p.seek(k);
-    await there;
-  }
-  done(null);
-})().catch((e) => done(String(e)));
-"""
-
 # The page's player replaced by one that loops the recording (base64 in arguments[0]) at its
 # fastest, until it has started again arguments[1] times.
 LOOP_MANY = """
@@ -114,7 +92,7 @@ class PlayerMemoryTest(harness.BrowserTest):
         first = self.measure("after the first play", 2)
 
         started = time.monotonic()
-        self.assertIsNone(self.driver.execute_async_script(SEEK_MANY, SEEKS))
+        memory.seek_over(self.driver, SEEKS)
         print(f"{SEEKS} seeks in {time.monotonic() - started:.1f} s", file=sys.stderr)
         self.assertNoGrowth(first, self.measure(f"after {SEEKS} seeks", 2), "the seeks")
 
