@@ -42,6 +42,15 @@ install(FILES ${PROJECT_BINARY_DIR}/inkcraftConfig.cmake
 file(RELATIVE_PATH INK_PKGCONFIG_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" INK_PKGCONFIG_TO_PREFIX "${INK_PKGCONFIG_TO_PREFIX}")
+# A static library's own dependencies are every user's, so plain --libs gives them; a shared
+# one's are needed only for a static link.
+if(BUILD_SHARED_LIBS)
+    set(INK_PC_LIBS "-linkcraft-gfx")
+    set(INK_PC_DEPENDENCIES "Libs.private: -linkcraft-pc\nRequires.private: sdl2 libpng")
+else()
+    set(INK_PC_LIBS "-linkcraft-gfx -linkcraft-pc")
+    set(INK_PC_DEPENDENCIES "Requires: sdl2 libpng")
+endif()
 configure_file(cmake/inkcraft-gfx.pc.in ${PROJECT_BINARY_DIR}/inkcraft-gfx.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/inkcraft-gfx.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)

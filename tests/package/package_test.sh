@@ -99,7 +99,7 @@ deb)
     # The program goes beside the package's own, in usr/bin, where it finds the data.
     # shellcheck disable=SC2046
     c++ -std=c++20 -o "$usr/bin/text" "$source/examples/text.cpp" \
-        $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --static --cflags --libs inkcraft-gfx) ||
+        $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs inkcraft-gfx) ||
         fail "the pkg-config build"
     run_text "$usr/bin/text"
     cmake_text "$usr"
