@@ -26,7 +26,7 @@ setup:
 
 build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINK_WEB_SITE=$(SITE) \
-		-DINK_PACKAGE_DIR=$(abspath $(BUILD_PACKAGE))
+		-DINK_PACKAGE_DIR=$(abspath $(BUILD_PACKAGE)) -DINK_WEB_BUILD=$(abspath $(BUILD_WEB))
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build

@@ -3,7 +3,8 @@
 #   include(<root>/cmake/libraries.cmake)
 #   ink_add_libraries([COMPILE_OPTIONS option...])
 # makes the targets pc and gfx (and the aliases inkcraft::pc, inkcraft::gfx), static unless
-# BUILD_SHARED_LIBS asks for shared ones; gfx carries its public headers as header file sets
+# BUILD_SHARED_LIBS asks for shared ones, and in the web build the object library page_glue
+# (inkcraft::page_glue); gfx carries its public headers as header file sets
 # (INK_GFX_HEADERS, and include/inkcraft/gfx.h that names them). The native builds' pc holds
 # the headless and window hosts and writes PNG files; the web build's (EMSCRIPTEN) holds the
 # headless and web hosts and writes none. COMPILE_OPTIONS go to the two libraries' own sources
@@ -34,6 +35,9 @@ set(INK_WINDOW_HOST_SOURCES platform/hosts/window/window.cpp ${INK_RGBA_SOURCES}
 set(INK_WEB_KEYS_SOURCES platform/hosts/web/web_keys.cpp)
 set(INK_WEB_HOST_SOURCES platform/hosts/web/web.cpp ${INK_WEB_KEYS_SOURCES}
                          ${INK_RGBA_SOURCES})
+# What every program's module exports to its page besides main (the picture's size, ending it,
+# keys and buttons): linked into each by inkcraft_add_web_program (cmake/web_program.cmake).
+set(INK_PAGE_GLUE_SOURCES platform/hosts/web/page_glue.cpp)
 
 # The graphics library; it talks only to the virtual PC.
 set(INK_GFX_SOURCES
@@ -140,4 +144,12 @@ function(ink_add_libraries)
                    FILES ${INK_ROOT}/include/inkcraft/gfx.h)
     target_link_libraries(gfx PUBLIC pc)
     target_compile_options(gfx PRIVATE ${arg_COMPILE_OPTIONS})
+
+    if(EMSCRIPTEN)
+        # Objects, so that every function it exports reaches the module although no C++ calls it.
+        ink_sources(glue_sources INK_PAGE_GLUE_SOURCES)
+        add_library(page_glue OBJECT ${glue_sources})
+        add_library(inkcraft::page_glue ALIAS page_glue)
+        target_link_libraries(page_glue PUBLIC pc)
+    endif()
 endfunction()

@@ -5,6 +5,11 @@
 # include/inkcraft/ (<inkcraft/gfx.h> names them all), the CMake package inkcraft (target
 # inkcraft::gfx) and the pkg-config file inkcraft-gfx.pc. `make package` (cpack) makes a
 # Debian package of the same files.
+#
+# In the web build it installs the library compiled to WebAssembly for programs of one's own
+# in the browser: the library, its headers and the CMake package, whose
+# inkcraft_add_web_program (cmake/web_program.cmake) makes a program a page, with the data
+# files and the page's files that function puts in every module and page.
 include(CMakePackageConfigHelpers)
 
 # The headers keep the paths they have in this tree under include/inkcraft, so that their own
@@ -22,14 +27,20 @@ if(BUILD_SHARED_LIBS)
                           SOVERSION ${PROJECT_VERSION_MAJOR} INSTALL_RPATH $ORIGIN)
 endif()
 
-install(TARGETS gfx pc EXPORT inkcraft-targets
+set(targets gfx pc)
+if(EMSCRIPTEN)
+    list(APPEND targets page_glue)
+    set_target_properties(page_glue PROPERTIES EXPORT_NAME page_glue)
+endif()
+install(TARGETS ${targets} EXPORT inkcraft-targets
         ARCHIVE COMPONENT development
+        OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/inkcraft COMPONENT development
         LIBRARY COMPONENT libraries NAMELINK_COMPONENT development
         FILE_SET HEADERS DESTINATION ${INK_INCLUDE_DIR} COMPONENT development
         FILE_SET umbrella DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(EXPORT inkcraft-targets NAMESPACE inkcraft:: FILE inkcraftTargets.cmake
         DESTINATION ${INK_CMAKE_DIR} COMPONENT development)
-configure_package_config_file(cmake/inkcraftConfig.cmake.in
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/inkcraftConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/inkcraftConfig.cmake
                               INSTALL_DESTINATION ${INK_CMAKE_DIR})
 # Semantic versions: a program built against one version builds against any later one of the
@@ -39,6 +50,17 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/inkcraftConfigVersion.cma
 install(FILES ${PROJECT_BINARY_DIR}/inkcraftConfig.cmake
               ${PROJECT_BINARY_DIR}/inkcraftConfigVersion.cmake
         DESTINATION ${INK_CMAKE_DIR} COMPONENT development)
+if(EMSCRIPTEN)
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/web_program.cmake DESTINATION ${INK_CMAKE_DIR}
+            RENAME inkcraftWebProgram.cmake COMPONENT development)
+    install(FILES ${INK_WEB_DATA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/inkcraft
+            COMPONENT development)
+    list(TRANSFORM INK_WEB_PAGE_FILES PREPEND ${INK_WEB_PAGE_SOURCE_DIR}/ OUTPUT_VARIABLE pages)
+    install(FILES ${INK_WEB_PAGE_SOURCE_DIR}/program.html.in ${pages}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/inkcraft/web COMPONENT development)
+    return()  # a program of one's own in the browser links through CMake only
+endif()
+
 file(RELATIVE_PATH INK_PKGCONFIG_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" INK_PKGCONFIG_TO_PREFIX "${INK_PKGCONFIG_TO_PREFIX}")
@@ -51,7 +73,7 @@ else()
     set(INK_PC_LIBS "-linkcraft-gfx -linkcraft-pc")
     set(INK_PC_DEPENDENCIES "Requires: sdl2 libpng")
 endif()
-configure_file(cmake/inkcraft-gfx.pc.in ${PROJECT_BINARY_DIR}/inkcraft-gfx.pc @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/inkcraft-gfx.pc.in ${PROJECT_BINARY_DIR}/inkcraft-gfx.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/inkcraft-gfx.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 

@@ -1,13 +1,21 @@
-# A program on the library as a page's WebAssembly module, run there by web/program-run.js:
-#   include(<root>/cmake/web_program.cmake)
-#   inkcraft_add_web_program(target [EXPORT_NAME name] [SITE_DIR dir])
-# links `target` (an executable on gfx) as an ES module whose factory is `name` (by default
-# the target's name), into
-# `dir` of the site (the site itself by default) as <output name>.js and .wasm. The module
-# starts with the page's call of main, sleeps in the program's waits, holds the data files
-# the library reads and exports what every page asks besides main (page_exports). Web build
-# only; INK_WEB_SITE, INK_WEB_DATA_EMBED and INK_WEB_DATA_FILES come from web/CMakeLists.txt.
+# A program on the library as a web page's WebAssembly module, which web/program-run.js runs:
+#   inkcraft_add_web_program(target [EXPORT_NAME name] [SITE_DIR dir] [PAGE] [FILES file...])
+# links `target` (an executable on inkcraft::gfx) as an ES module whose factory is `name` (by
+# default the target's name), as <output name>.js and .wasm: into `dir` of the site
+# INK_WEB_SITE when either is set, else where the target's runtime output goes. The module
+# starts with the page's call of main, sleeps in the program's waits, holds the library's data
+# files in its share folder and FILES in its working directory (a program's own data files,
+# found first) and exports what every page asks besides main (inkcraft::page_glue).
+# PAGE writes the page that runs it beside it, <output name>.html, with the scripts and style
+# sheet it loads. Emscripten builds only. The tree's web build (web/CMakeLists.txt) and the
+# installed package (inkcraftConfig.cmake) set what it takes: INK_WEB_DATA_FILES, the data
+# files, and INK_WEB_PAGE_SOURCE_DIR, the folder of the page's files.
 include_guard(GLOBAL)
+
+# Where the modules hold the data files; the web build of gfx looks for them there.
+set(INK_WEB_DATA_DIR /share/inkcraft)
+# The page's files: its template and what it loads.
+set(INK_WEB_PAGE_FILES program-page.js program-run.js program-module.js ink.css)
 
 set(INK_WEB_LINK_OPTIONS
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
@@ -18,17 +26,66 @@ set(INK_WEB_LINK_OPTIONS
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
 
 function(inkcraft_add_web_program target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXPORT_NAME;SITE_DIR" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "PAGE" "EXPORT_NAME;SITE_DIR" "FILES")
     if(NOT arg_EXPORT_NAME)
         set(arg_EXPORT_NAME ${target})
     endif()
-    set(dir ${INK_WEB_SITE})
-    if(arg_SITE_DIR)
-        set(dir ${INK_WEB_SITE}/${arg_SITE_DIR})
+    if(INK_WEB_SITE OR arg_SITE_DIR)
+        set(dir ${INK_WEB_SITE})
+        if(arg_SITE_DIR)
+            set(dir ${INK_WEB_SITE}/${arg_SITE_DIR})
+        endif()
+        set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
     endif()
-    target_link_libraries(${target} PRIVATE page_exports)
-    target_link_options(${target} PRIVATE ${INK_WEB_LINK_OPTIONS} ${INK_WEB_DATA_EMBED}
+
+    # The data files in the library's folder, the program's own in its working directory (the
+    # page's program-run.js makes it /rec).
+    set(embed)
+    set(embedded)
+    foreach(file IN LISTS INK_WEB_DATA_FILES)
+        get_filename_component(name ${file} NAME)
+        list(APPEND embed "SHELL:--embed-file ${file}@${INK_WEB_DATA_DIR}/${name}")
+        list(APPEND embedded ${file})
+    endforeach()
+    foreach(file IN LISTS arg_FILES)
+        get_filename_component(file ${file} ABSOLUTE)
+        get_filename_component(name ${file} NAME)
+        list(APPEND embed "SHELL:--embed-file ${file}@/rec/${name}")
+        list(APPEND embedded ${file})
+    endforeach()
+
+    target_link_libraries(${target} PRIVATE inkcraft::page_glue)
+    target_link_options(${target} PRIVATE ${INK_WEB_LINK_OPTIONS} ${embed}
                         -sEXPORT_NAME=${arg_EXPORT_NAME})
-    set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${dir})
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${INK_WEB_DATA_FILES})
+    set_target_properties(${target} PROPERTIES SUFFIX ".js")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${embedded})
+
+    if(arg_PAGE)
+        # Beside the module: where its runtime output goes (single-configuration generators).
+        get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+        if(NOT dir)
+            set(dir ${CMAKE_CURRENT_BINARY_DIR})
+        endif()
+        get_target_property(INK_PROGRAM ${target} OUTPUT_NAME)
+        if(NOT INK_PROGRAM)
+            set(INK_PROGRAM ${target})
+        endif()
+        configure_file(${INK_WEB_PAGE_SOURCE_DIR}/program.html.in ${dir}/${INK_PROGRAM}.html
+                       @ONLY)
+        # The scripts and style sheet, once for every page of the folder.
+        string(MD5 folder "${dir}")
+        set(files inkcraft_page_files_${folder})
+        if(NOT TARGET ${files})
+            set(copies)
+            foreach(file IN LISTS INK_WEB_PAGE_FILES)
+                add_custom_command(OUTPUT ${dir}/${file}
+                                   COMMAND ${CMAKE_COMMAND} -E copy
+                                           ${INK_WEB_PAGE_SOURCE_DIR}/${file} ${dir}/${file}
+                                   DEPENDS ${INK_WEB_PAGE_SOURCE_DIR}/${file} VERBATIM)
+                list(APPEND copies ${dir}/${file})
+            endforeach()
+            add_custom_target(${files} ALL DEPENDS ${copies})
+        endif()
+        add_dependencies(${target} ${files})
+    endif()
 endfunction()

@@ -7,8 +7,8 @@ foreach(check names catches)
 endforeach()
 
 # The library as a program of one's own gets it: configured for a prefix and installed there
-# (shared), its source tree added to a project as a subdirectory, and the Debian package that
-# `make package` makes, unpacked. Each builds the text example (examples/text.cpp) out of this
+# (shared), its source tree added to a project as a subdirectory, the Debian package that
+# `make package` makes, unpacked, and the web build installed. Each builds the text example (examples/text.cpp) out of this
 # tree and compares the frame it shows headless with its golden picture. They test the package,
 # which a sanitized build does not change.
 if(INK_SANITIZE)
@@ -17,14 +17,26 @@ endif()
 
 set(INK_PACKAGE_DIR "" CACHE PATH
     "Where make package leaves the Debian package, for its test (make passes it)")
+set(INK_WEB_BUILD "" CACHE PATH
+    "The web build (make web), whose library the web package test installs (make passes it)")
 set(modes install subdirectory)
 if(INK_PACKAGE_DIR)
     list(APPEND modes deb)
 endif()
+if(INK_WEB_BUILD)
+    list(APPEND modes web)
+endif()
 foreach(mode IN LISTS modes)
+    set(dir ${INK_PACKAGE_DIR})
+    if(mode STREQUAL web)
+        set(dir ${INK_WEB_BUILD})
+    endif()
     add_test(NAME package_${mode}
              COMMAND sh ${CMAKE_SOURCE_DIR}/tests/package/package_test.sh ${mode}
-                     ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/package-tests/${mode}
-                     ${INK_PACKAGE_DIR})
-    set_tests_properties(package_${mode} PROPERTIES LABELS package TIMEOUT 300)
+                     ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/package-tests/${mode} ${dir})
+    # emcmake's tools run under node with the module path make gives them; the browser's
+    # screenshots go where the other browser tests' go.
+    set(environment NODE_PATH=$ENV{NODE_PATH} INK_BUILD_DIR=${CMAKE_BINARY_DIR})
+    set_tests_properties(package_${mode} PROPERTIES LABELS package TIMEOUT 300
+                         ENVIRONMENT "${environment}")
 endforeach()

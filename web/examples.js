@@ -1,20 +1,21 @@
 // The gallery: one example at a time (examples.html?example=NAME) running on a canvas, its
 // source beside it. The list of examples and the files each reads come from the build
 // (examples/examples.json); the sources are copied there as they are.
-import { programFacts } from "./program-module.js";
-import { ProgramRun, toggleFullscreen } from "./program-run.js";
+import { ProgramPage } from "./program-page.js";
 
 const folder = new URL("examples/", document.baseURI);
 const list = document.getElementById("examples");
 const heading = document.getElementById("example-name");
 const about = document.getElementById("example-about");
-const screenBox = document.getElementById("screen");
-const statusLine = document.getElementById("status");
-const restartButton = document.getElementById("restart");
 const sourceHeading = document.getElementById("source-name");
 const sourceBox = document.getElementById("source");
-
-let run = null;
+const page = new ProgramPage({
+    container: document.getElementById("screen"),
+    statusLine: document.getElementById("status"),
+    restartButton: document.getElementById("restart"),
+    fullscreenButton: document.getElementById("fullscreen"),
+    describedBy: "example-about",
+});
 
 async function fetched(name, as) {
     const response = await fetch(new URL(name, folder));
@@ -30,31 +31,6 @@ function summary(source) {
         lines.push(line.replace(/^\/\/\s?/, ""));
     }
     return lines.join(" ");
-}
-
-async function start(example, files) {
-    if (run) run.dispose();
-    restartButton.hidden = true;
-    statusLine.textContent = `Starting ${example.name}…`;
-    const base = new URL(`${example.name}.js`, folder);
-    const { picture } = await programFacts(example.name, base);
-    const current = new ProgramRun({
-        program: example.name,
-        container: screenBox,
-        picture,
-        screen: { label: `The screen of ${example.name}`, describedBy: "example-about" },
-        files,
-        base,
-        onOutput: (line, isError) => (isError ? console.warn : console.log)(line),
-    });
-    run = current;
-    current.screen.clear();
-    await current.started;
-    statusLine.textContent = `${example.name} is running.`;
-    const status = await current.ended;
-    if (run !== current) return;
-    statusLine.textContent = `${example.name} has ended (exit status ${status}).`;
-    restartButton.hidden = false;
 }
 
 async function main() {
@@ -79,16 +55,7 @@ async function main() {
     about.textContent = summary(source);
     const files = {};
     for (const name of example.files) files[name] = await fetched(name);
-    restartButton.addEventListener("click", () => start(example, files).catch(failed));
-    document
-        .getElementById("fullscreen")
-        .addEventListener("click", () => toggleFullscreen(screenBox));
-    await start(example, files);
+    await page.start(example.name, folder, files);
 }
 
-function failed(e) {
-    statusLine.textContent = `The example cannot run: ${e.message || e}`;
-    console.error(e);
-}
-
-main().catch(failed);
+main().catch((e) => page.failed(e));

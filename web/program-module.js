@@ -1,7 +1,8 @@
-// A program's WebAssembly module (inkcraft's or inkshow's) in the page: fetched and compiled
-// once, instantiated for every run, and one instance that runs no program, which answers what
-// the page asks besides running it: the checks of outside bytes and names, and the facts the
-// page must not state itself (the recording's layout, the picture's size, the retrace rate).
+// A program's WebAssembly module (inkcraft's, inkshow's or any other program's on the library)
+// in the page: fetched and compiled once, instantiated for every run, and one instance that
+// runs no program, which answers what the page asks besides running it: the facts the page
+// must not state itself (the picture's size, the retrace rate, the recording's layout) and the
+// checks of outside bytes and names.
 
 const factories = new Map();
 const compiled = new Map();
@@ -77,11 +78,18 @@ export function programFacts(program, base = import.meta.url) {
 
 function factsOf(m) {
     const optional = (name) => (m[name] ? m[name]() : null);
-    return {
+    const facts = {
         picture: { width: m._ink_picture_width(), height: m._ink_picture_height() },
         retraceHz: m._ink_retrace_hz(),
         // The fastest replay, in samples a frame: the player's module only.
         speedMax: optional("_ink_player_speed_max"),
+    };
+    // The rest: inkcraft's, inkshow's and inkexport's modules, which know recordings.
+    return m._ink_recording_problem ? Object.assign(facts, recordingFacts(m)) : facts;
+}
+
+function recordingFacts(m) {
+    return {
         recording: {
             headerBytes: m._ink_recording_header_bytes(),
             countOffset: m._ink_recording_count_offset(),

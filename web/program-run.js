@@ -19,10 +19,9 @@ export class Screen {
         picture,
         { label = "The program's screen", describedBy = "", fit: how = "pixels" } = {},
     ) {
-        const { width, height } = picture;
         const canvas = document.createElement("canvas");
-        canvas.width = width;
-        canvas.height = height;
+        canvas.width = picture.width;
+        canvas.height = picture.height;
         canvas.id = `ink-canvas-${++canvasCount}`;
         canvas.tabIndex = 0;
         canvas.className = how === "contain" ? "ink-canvas smooth" : "ink-canvas";
@@ -36,8 +35,9 @@ export class Screen {
         this.canvas = canvas;
 
         const fit = () => {
+            const { width, height } = canvas;
             const scale = screenScale(
-                picture,
+                canvas,
                 container.clientWidth || width,
                 container.clientHeight || height,
                 how,
@@ -53,6 +53,13 @@ export class Screen {
         const hadFocus = container.contains(document.activeElement);
         container.replaceChildren(canvas);
         if (hadFocus) canvas.focus();
+    }
+
+    // A picture of another size: the canvas takes it, black until drawn.
+    resize({ width, height }) {
+        this.canvas.width = width;
+        this.canvas.height = height;
+        this.fit();
     }
 
     // Black: what the programs show before their first frame.
@@ -207,9 +214,8 @@ export class ProgramRun {
 
     async start({ picture, args, files, base, runAheadTo, idleLimitMs, ...hooks }) {
         const [factory, wasmModule] = await loadProgram(this.program, base);
-        const { width, height } = picture;
         const context = this.canvas.getContext("2d", { alpha: false });
-        const image = context.createImageData(width, height);
+        let image = context.createImageData(picture.width, picture.height);
         const canvasId = this.canvas.id;
         const module = await factory({
             noInitialRun: true,
@@ -220,7 +226,8 @@ export class ProgramRun {
             preRun: [
                 (m) => {
                     m.ENV.INK_CANVAS = `#${canvasId}`;
-                    m.FS.mkdir("/rec");
+                    // A program's own files are already there when its module holds them.
+                    if (!m.FS.analyzePath("/rec").exists) m.FS.mkdir("/rec");
                     for (const [name, bytes] of Object.entries(files)) {
                         m.FS.writeFile(`/rec/${name}`, bytes);
                     }
@@ -230,7 +237,12 @@ export class ProgramRun {
             ],
             onExit: (status) => this.end(status),
             inkDraw: (rgba, w, h) => {
-                if (this.disposed || this.finished || w !== width || h !== height) return;
+                if (this.disposed || this.finished) return;
+                if (w !== image.width || h !== image.height) {
+                    // The program chose another mode: the canvas takes its size.
+                    this.screen.resize({ width: w, height: h });
+                    image = context.createImageData(w, h);
+                }
                 image.data.set(rgba);
                 context.putImageData(image, 0, 0);
             },

@@ -1,6 +1,6 @@
 // What both programs' pages ask of the WebAssembly besides running the program: whether bytes
-// are a recording, what is odd about one, whether a name can be one, the recording's layout
-// and the machine's picture and pace, so that the page states none of them itself.
+// are a recording, what is odd about one, whether a name can be one and the recording's
+// layout, so that the page states none of them itself.
 #include <emscripten.h>
 
 #include <cstddef>
@@ -13,19 +13,6 @@
 #include "apps/pen/strokes.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
-#include "platform/power.h"
-
-namespace {
-
-// The mode the programs draw in, as the card lists it.
-pc::VideoMode picture_mode() {
-    for (const pc::VideoMode& mode : pc::CardConfig{}.modes) {
-        if (mode.number == PEN_DISPLAY_MODE) return mode;
-    }
-    return {};
-}
-
-}  // namespace
 
 namespace {
 
@@ -111,17 +98,6 @@ EMSCRIPTEN_KEEPALIVE uint32_t ink_recording_samples_max() {
 // shorter than a header), whatever the header's count says.
 EMSCRIPTEN_KEEPALIVE uint32_t ink_recording_samples_held(uint32_t size) {
     return size < sizeof(PenHeader) ? 0 : (size - sizeof(PenHeader)) / PEN_RECORD_BYTES;
-}
-
-// The machine's picture, in pixels, and its retraces a second: one frame of a replay each.
-EMSCRIPTEN_KEEPALIVE int ink_picture_width() {
-    return picture_mode().width;
-}
-EMSCRIPTEN_KEEPALIVE int ink_picture_height() {
-    return picture_mode().height;
-}
-EMSCRIPTEN_KEEPALIVE int ink_retrace_hz() {
-    return pc::Config{}.retrace_hz;
 }
 
 }  // extern "C"

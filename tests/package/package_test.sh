@@ -7,6 +7,10 @@
 #   package_test.sh subdirectory SOURCE WORK  the source tree added to a project of its own
 #   package_test.sh deb SOURCE WORK DIR       the Debian package of this version in DIR (make
 #                                             package), unpacked into WORK/root
+#   package_test.sh web SOURCE WORK DIR       the web build DIR (make web) installed into
+#                                             WORK/prefix; built with emcmake and
+#                                             find_package(inkcraft) as pages, which Chromium
+#                                             opens (tests/web/own_program_test.py)
 # Each run starts WORK afresh.
 set -eu
 mode=$1 source=$2 work=$3
@@ -105,6 +109,21 @@ deb)
     cmake_text "$usr"
     cp "$work/user/bin/text" "$usr/bin/text-cmake"
     run_text "$usr/bin/text-cmake"
+    ;;
+web)
+    prefix=$work/prefix
+    cmake --install "$4" --prefix "$prefix" >"$work/install.log" ||
+        { cat "$work/install.log"; fail "cmake --install $4"; }
+    [ ! -e "$prefix/bin" ] || fail "the web build installed programs: $(ls "$prefix/bin")"
+    # The web build's package is found in its own root: emscripten's toolchain looks for
+    # packages only there.
+    emcmake cmake -S "$here" -B "$work/user" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+        -DINKCRAFT_VERSION="$version" >"$work/user.log" 2>&1 ||
+        { cat "$work/user.log"; fail "find_package(inkcraft $version) under emcmake"; }
+    cmake --build "$work/user" -j "$jobs" >>"$work/user.log" 2>&1 ||
+        { cat "$work/user.log"; fail "build"; }
+    INK_OWN_PROGRAMS=$work/user/bin /usr/bin/python3 "$source/tests/web/own_program_test.py" -v ||
+        fail "the pages in the browser"
     ;;
 *)
     fail "unknown mode $mode"

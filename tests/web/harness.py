@@ -342,8 +342,13 @@ class BrowserTest(unittest.TestCase):
     window = (1400, 1000)
 
     @classmethod
+    def site_folder(cls):
+        """The folder served: the site, unless a test class serves pages of its own."""
+        return require_site()
+
+    @classmethod
     def setUpClass(cls):
-        cls.site_path = require_site()
+        cls.site_path = cls.site_folder()
         cls.site = Site(cls.site_path)
         cls.downloads = tempfile.mkdtemp(prefix="ink-downloads-")
         try:

@@ -215,8 +215,7 @@ private:
             w <= 0 || h <= 0) {
             return;
         }
-        const Video& v = machine().video;
-        int pw = v.width > 0 ? v.width : 640, ph = v.height > 0 ? v.height : 480;
+        const auto [pw, ph] = web_picture_size();
         int px = int(x * pw / w), py = int(y * ph / h);
         mouse_motion(std::clamp(px, 0, pw - 1), std::clamp(py, 0, ph - 1));
     }
@@ -296,6 +295,13 @@ bool web_holding() {
 }
 bool web_skipping() {
     return the_host && the_host->skipping();
+}
+
+PictureSize web_picture_size() {
+    constexpr PictureSize before_any{640, 480};
+    if (!the_host) return before_any;  // no machine yet: asking must not start one
+    const Video& v = machine().video;
+    return v.width > 0 ? PictureSize{v.width, v.height} : before_any;
 }
 
 std::unique_ptr<Host> make_web_host(const Config& config, BootFailure&) {

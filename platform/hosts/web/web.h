@@ -10,4 +10,11 @@ void web_skip(bool on);
 bool web_holding();
 bool web_skipping();
 
+// The size of the picture the canvas shows: the graphics mode's, or before one (and in text
+// mode) the size the page's canvas starts at.
+struct PictureSize {
+    int width, height;
+};
+PictureSize web_picture_size();
+
 }  // namespace pc

@@ -1,6 +1,8 @@
-// The page's way to end a program in it, as closing the window ends a native one, and to end
-// it when its main has returned; and its keys and buttons for a screen without a keyboard or
-// a mouse: a text field types through the machine's keyboard, a button holds a mouse button.
+// What every program's page asks of its module (the web build of any program on the library):
+// the picture's size and pace; a way to end the program, as closing the window ends a native
+// one, and to end it when its main has returned; and keys and buttons for a screen without a
+// keyboard or a mouse: a text field types through the machine's keyboard, a button holds a
+// mouse button.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -8,6 +10,19 @@
 
 #include "platform/hosts/web/web.h"
 #include "platform/input.h"
+#include "platform/power.h"
+
+// The picture's size in pixels (the canvas starts at it and follows the program's mode), and
+// the machine's retraces a second: one frame each.
+extern "C" EMSCRIPTEN_KEEPALIVE int ink_picture_width() {
+    return pc::web_picture_size().width;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int ink_picture_height() {
+    return pc::web_picture_size().height;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int ink_retrace_hz() {
+    return pc::Config{}.retrace_hz;
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ink_close() {
     pc::web_hold(false);
