@@ -15,7 +15,7 @@ include_guard(GLOBAL)
 # Where the modules hold the data files; the web build of gfx looks for them there.
 set(INK_WEB_DATA_DIR /share/inkcraft)
 # The page's files: its template and what it loads.
-set(INK_WEB_PAGE_FILES program-page.js program-run.js program-module.js ink.css)
+set(INK_WEB_PAGE_FILES program-page.js program-run.js program-module.js type-field.js ink.css)
 
 set(INK_WEB_LINK_OPTIONS
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536

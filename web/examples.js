@@ -14,6 +14,8 @@ const page = new ProgramPage({
     statusLine: document.getElementById("status"),
     restartButton: document.getElementById("restart"),
     fullscreenButton: document.getElementById("fullscreen"),
+    typing: document.getElementById("typing"),
+    typeField: document.getElementById("type-field"),
     describedBy: "example-about",
 });
 

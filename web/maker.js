@@ -5,6 +5,7 @@ import { ProgramRun, toggleFullscreen } from "./program-run.js";
 import { exportGif } from "./gif-export.js";
 import { gifButton } from "./gif-button.js";
 import { shareButtons } from "./share-buttons.js";
+import { typeThrough } from "./type-field.js";
 import {
     deleteRecording,
     download,
@@ -380,23 +381,9 @@ document.addEventListener("drop", (e) => {
 });
 restartButton.addEventListener("click", start);
 
-// For a screen without a keyboard or a mouse (a phone): a text field whose characters are
-// typed on the machine's keyboard as they come (the phone's keyboard shows for it), Enter
-// from its button or the keyboard's; "q" and the right button from buttons shown while the
-// maker records.
-let typed = ""; // what the field held when last looked at
-typeField.addEventListener("input", () => {
-    const now = typeField.value;
-    let same = 0;
-    while (same < typed.length && same < now.length && typed[same] === now[same]) same++;
-    run?.type("\b".repeat(typed.length - same) + now.slice(same));
-    typed = now;
-});
-typing.addEventListener("submit", (e) => {
-    e.preventDefault();
-    run?.type("\n");
-    typeField.value = typed = "";
-});
+// For a screen without a keyboard or a mouse (a phone): the field typed on the machine's
+// keyboard; "q" and the right button from buttons shown while the maker records.
+typeThrough(typing, typeField, () => run);
 endSave.addEventListener("click", () => run?.type("q"));
 // The maker clears once for each press of the right button; it looks at the button between
 // samples, so the press lasts a moment.

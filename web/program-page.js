@@ -4,17 +4,28 @@
 // of one's own (program.html.in).
 import { programFacts } from "./program-module.js";
 import { ProgramRun, toggleFullscreen } from "./program-run.js";
+import { typeThrough } from "./type-field.js";
 
 export class ProgramPage {
     // The elements of the page: `container` (the screen's box), `statusLine`, `restartButton`
-    // (hidden while the program runs), `fullscreenButton`; `describedBy`, the id of what tells
-    // the screen's keys.
-    constructor({ container, statusLine, restartButton, fullscreenButton, describedBy = "" }) {
-        Object.assign(this, { container, statusLine, restartButton, describedBy });
+    // (shown once the program has ended), `fullscreenButton`, `typing` (a form, shown while the
+    // program runs) and its `typeField`, typed on the machine's keyboard for a screen without
+    // one; `describedBy`, the id of what tells the screen's keys.
+    constructor({
+        container,
+        statusLine,
+        restartButton,
+        fullscreenButton,
+        typing,
+        typeField,
+        describedBy = "",
+    }) {
+        Object.assign(this, { container, statusLine, restartButton, typing, describedBy });
         this.run = null;
         this.again = null;
         restartButton.addEventListener("click", () => this.again?.());
         fullscreenButton.addEventListener("click", () => toggleFullscreen(container));
+        typeThrough(typing, typeField, () => this.run);
     }
 
     // Runs `program` (its module <program>.js beside `base`), `files` (name → Uint8Array) in its
@@ -22,7 +33,7 @@ export class ProgramPage {
     async start(program, base, files = {}) {
         this.again = () => this.start(program, base, files).catch((e) => this.failed(e));
         if (this.run) this.run.dispose();
-        this.restartButton.hidden = true;
+        this.restartButton.hidden = this.typing.hidden = true;
         this.statusLine.textContent = `Starting ${program}…`;
         const moduleBase = new URL(`${program}.js`, base);
         const { picture } = await programFacts(program, moduleBase);
@@ -39,9 +50,11 @@ export class ProgramPage {
         current.screen.clear();
         await current.started;
         this.statusLine.textContent = `${program} is running.`;
+        this.typing.hidden = false;
         const status = await current.ended;
         if (this.run !== current) return;
         this.statusLine.textContent = `${program} has ended (exit status ${status}).`;
+        this.typing.hidden = true;
         this.restartButton.hidden = false;
     }
 

@@ -10,7 +10,8 @@ let canvasCount = 0;
 // `container`, in place of what it held: focusable for the keyboard, no pointer of its own
 // (the programs draw theirs). It is as large as fits the container's box, whose size the page's
 // CSS gives: scaled by whole numbers (`fit: "pixels"`, crisp) or by any factor (`fit:
-// "contain"`), never past the box; smaller than the picture only when the box is. For assistive
+// "contain"`, smoothed), never past the box; smaller than the picture only when the box is, and
+// then smoothed. For assistive
 // technology it is an application named `label`, its keys told by the element `describedBy`
 // (an id) names.
 export class Screen {
@@ -24,7 +25,7 @@ export class Screen {
         canvas.height = picture.height;
         canvas.id = `ink-canvas-${++canvasCount}`;
         canvas.tabIndex = 0;
-        canvas.className = how === "contain" ? "ink-canvas smooth" : "ink-canvas";
+        canvas.className = "ink-canvas";
         canvas.setAttribute("role", "application");
         canvas.setAttribute("aria-label", label);
         if (describedBy) canvas.setAttribute("aria-describedby", describedBy);
@@ -44,6 +45,8 @@ export class Screen {
             );
             canvas.style.width = `${width * scale}px`;
             canvas.style.height = `${height * scale}px`;
+            // Smaller than the picture (a phone), whole pixels would drop rows and columns.
+            canvas.classList.toggle("smooth", how === "contain" || scale < 1);
         };
         this.observer = new ResizeObserver(fit);
         this.observer.observe(container);

@@ -55,6 +55,20 @@ class OwnProgramTest(harness.BrowserTest):
         harness.wait_for(lambda: self.canvas_rgb(self.canvas()) == want, 10, "the picture again")
         self.assertNoPageErrors()
 
+    def test_on_a_phone_the_field_types_on_the_programs_keyboard(self):
+        self.driver.set_window_size(390, 844)
+        try:
+            self.start("text")
+            field = self.driver.find_element("id", "type-field")
+            self.assertTrue(field.is_displayed())
+            self.shot("phone")
+            field.send_keys("x")  # any key ends the text example
+            harness.wait_for(lambda: "text has ended" in self.status(), 10, "text to end")
+            self.assertFalse(field.is_displayed())
+            self.assertNoPageErrors()
+        finally:
+            self.driver.set_window_size(*self.window)
+
     def test_a_program_in_another_mode_gets_a_canvas_of_its_size(self):
         self.start("wide")
         harness.wait_for(
