@@ -10,7 +10,9 @@
 #   package_test.sh web SOURCE WORK DIR       the web build DIR (make web) installed into
 #                                             WORK/prefix; built with emcmake and
 #                                             find_package(inkcraft) as pages, which Chromium
-#                                             opens (tests/web/own_program_test.py)
+#                                             opens (tests/web/own_program_test.py); pcxview
+#                                             ships the native build's (INK_BUILD_DIR)
+#                                             examples/sample.pcx
 # Each run starts WORK afresh.
 set -eu
 mode=$1 source=$2 work=$3
@@ -117,8 +119,10 @@ web)
     [ ! -e "$prefix/bin" ] || fail "the web build installed programs: $(ls "$prefix/bin")"
     # The web build's package is found in its own root: emscripten's toolchain looks for
     # packages only there.
+    sample=$INK_BUILD_DIR/examples/sample.pcx
+    [ -f "$sample" ] || fail "no $sample: the native build makes it"
     emcmake cmake -S "$here" -B "$work/user" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-        -DINKCRAFT_VERSION="$version" >"$work/user.log" 2>&1 ||
+        -DINKCRAFT_VERSION="$version" -DSAMPLE_PCX="$sample" >"$work/user.log" 2>&1 ||
         { cat "$work/user.log"; fail "find_package(inkcraft $version) under emcmake"; }
     cmake --build "$work/user" -j "$jobs" >>"$work/user.log" 2>&1 ||
         { cat "$work/user.log"; fail "build"; }

@@ -1,7 +1,7 @@
-"""Programs of one's own in the browser: the text example and a program in another mode, built
-out of the tree against the installed web build of the library, each in the page
-inkcraft_add_web_program writes beside it (tests/package/package_test.sh web builds them and
-serves their folder, INK_OWN_PROGRAMS)."""
+"""Programs of one's own in the browser: the text example, a program in another mode and the PCX
+viewer with the picture it ships, built out of the tree against the installed web build of the
+library, each in the page inkcraft_add_web_program writes beside it
+(tests/package/package_test.sh web builds them into the folder INK_OWN_PROGRAMS)."""
 
 import os
 import sys
@@ -12,7 +12,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-GOLDEN = os.path.join(harness.ROOT, "tests", "golden", "examples", "text.png")
+GOLDEN = os.path.join(harness.ROOT, "tests", "golden", "examples")
 
 
 class OwnProgramTest(harness.BrowserTest):
@@ -42,7 +42,7 @@ class OwnProgramTest(harness.BrowserTest):
         self.assertIn("exit status 0", self.status())
 
     def test_text_shows_its_native_picture_ends_on_a_key_and_starts_again(self):
-        want = harness.png_rgb(GOLDEN)
+        want = harness.png_rgb(os.path.join(GOLDEN, "text.png"))
         self.start("text")
         self.assertEqual(self.driver.title, "text")
         harness.wait_for(lambda: self.canvas_rgb(self.canvas()) == want, 10, "the picture", 0.1)
@@ -53,6 +53,13 @@ class OwnProgramTest(harness.BrowserTest):
         restart.click()
         harness.wait_for(lambda: "text is running" in self.status(), 10, "text to start again")
         harness.wait_for(lambda: self.canvas_rgb(self.canvas()) == want, 10, "the picture again")
+        self.assertNoPageErrors()
+
+    def test_pcxview_shows_the_picture_it_ships_with(self):
+        want = harness.png_rgb(os.path.join(GOLDEN, "pcxview.png"))
+        self.start("pcxview")
+        harness.wait_for(lambda: self.canvas_rgb(self.canvas()) == want, 10, "the picture", 0.1)
+        self.end_on_a_key("pcxview")
         self.assertNoPageErrors()
 
     def test_on_a_phone_the_field_types_on_the_programs_keyboard(self):
