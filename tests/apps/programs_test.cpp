@@ -335,24 +335,6 @@ const char* LONG_RECORDING =
     "300 move 300 165\n+100 click left\n+300 type long.pen\n+50 key Enter\n"
     "+6500 press left\n+600000 key q\n";
 
-// The maker and its data files copied into run/ of the scratch directory, open to every user:
-// the build itself may lie where another user cannot go (a clone in /root, or in a folder
-// made by mktemp -d). The path of the copy's program.
-std::string reachable_copy_of_the_maker() {
-    namespace fs = std::filesystem;
-    const fs::path run = fs::absolute("run");
-    std::error_code ec;
-    fs::create_directories(run / "bin", ec);
-    fs::create_directories(run / "share", ec);
-    fs::copy(INK_DATA_DIR, run / "share" / "inkcraft", fs::copy_options::recursive, ec);
-    fs::copy_file(std::string(INK_BIN_DIR) + "/inkcraft", run / "bin" / "inkcraft", ec);
-    for (const fs::path& p : fs::recursive_directory_iterator(run, ec)) {
-        fs::permissions(p, fs::perms(0755), ec);
-    }
-    fs::permissions(run, fs::perms(0755), ec);
-    return (run / "bin" / "inkcraft").string();
-}
-
 // A recording is not saved over a file its user may not write: the maker asks for another
 // name. Run as root, the maker runs as nobody, for whom the protection holds.
 TEST_F(ProgramTest, WriteProtectedRecordingIsKeptAndAnotherNameAsked) {
@@ -364,24 +346,9 @@ TEST_F(ProgramTest, WriteProtectedRecordingIsKeptAndAnotherNameAsked) {
                "300 move 300 165\n+100 click left\n+300 type prot.pen\n+50 key Enter\n"
                "+6500 key q\n+500 type other.pen\n+100 key Enter\n"
                "+2000 move 300 245\n+100 click left\n");
-    std::string as_user;
-    std::string program = std::string(INK_BIN_DIR) + "/inkcraft";
-    if (::geteuid() == 0) {
-        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        if (std::system((as_user + "true >/dev/null 2>&1").c_str()) != 0) {
-            GTEST_SKIP() << "cannot run the maker as a user other than root (setpriv)";
-        }
-        program = reachable_copy_of_the_maker();
-        if (std::system((as_user + "test -x " + program + " >/dev/null 2>&1").c_str()) != 0) {
-            GTEST_SKIP() << "user nobody can reach no copy of the maker (not even " << program
-                         << ")";
-        }
-    }
-    std::string command = as_user + "env -i PATH=/usr/bin:/bin INK_HOST=headless " +
-                          "INK_SCRIPT=script.txt " + program + " >out.txt 2>err.txt";
-    int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << read_file("err.txt");
+    const OtherUserRun run = run_as_other_user("inkcraft", {}, {"INK_SCRIPT=script.txt"});
+    if (!run.skip.empty()) GTEST_SKIP() << run.skip;
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(read_file("prot.pen"), earlier);
     struct stat st {};
     ASSERT_EQ(::stat("prot.pen", &st), 0);
