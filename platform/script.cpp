@@ -60,7 +60,12 @@ std::string character_at(const std::string& text, size_t at) {
     for (size_t i = 1; whole && i < length; ++i) {
         whole = (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
     }
-    if (whole) return "'" + text.substr(at, length) + "'";
+    if (whole) {
+        // Appended rather than "'" + ... + "'", which GCC 12 mistakes for an overlapping copy.
+        std::string quoted(1, '\'');
+        quoted.append(text, at, length).push_back('\'');
+        return quoted;
+    }
     char byte[16];
     std::snprintf(byte, sizeof byte, "byte 0x%02X", lead);
     return byte;
