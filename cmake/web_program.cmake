@@ -10,7 +10,7 @@
 # sheet it loads. Emscripten builds only. The tree's web build (web/CMakeLists.txt) and the
 # installed package (inkcraftConfig.cmake) set what it takes: INK_WEB_DATA_FILES, the data
 # files, and INK_WEB_PAGE_SOURCE_DIR, the folder of the page's files.
-include_guard(GLOBAL)
+include_guard(DIRECTORY)  # its settings are variables of the directories that include it
 
 # Where the modules hold the data files; the web build of gfx looks for them there.
 set(INK_WEB_DATA_DIR /share/inkcraft)
