@@ -63,18 +63,24 @@ class OwnProgramTest(harness.BrowserTest):
         self.assertNoPageErrors()
 
     def test_on_a_phone_the_field_types_on_the_programs_keyboard(self):
-        self.driver.set_window_size(390, 844)
-        try:
-            self.start("text")
-            field = self.driver.find_element("id", "type-field")
-            self.assertTrue(field.is_displayed())
-            self.shot("phone")
-            field.send_keys("x")  # any key ends the text example
-            harness.wait_for(lambda: "text has ended" in self.status(), 10, "text to end")
-            self.assertFalse(field.is_displayed())
-            self.assertNoPageErrors()
-        finally:
-            self.driver.set_window_size(*self.window)
+        self.driver.execute_cdp_cmd(
+            "Emulation.setDeviceMetricsOverride",
+            {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True},
+        )
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        self.start("text")
+        self.assertEqual(self.js("return innerWidth;"), 390)
+        # The whole screen, and the field under it, in the window; nothing wider than it.
+        self.assertLessEqual(self.js("return document.documentElement.scrollWidth;"), 390)
+        field = self.driver.find_element("id", "type-field")
+        self.assertTrue(field.is_displayed())
+        bottom = self.js("return arguments[0].getBoundingClientRect().bottom;", field)
+        self.assertLessEqual(bottom, 844)
+        self.shot("phone")
+        field.send_keys("x")  # any key ends the text example
+        harness.wait_for(lambda: "text has ended" in self.status(), 10, "text to end")
+        self.assertFalse(field.is_displayed())
+        self.assertNoPageErrors()
 
     def test_a_program_in_another_mode_gets_a_canvas_of_its_size(self):
         self.start("wide")
