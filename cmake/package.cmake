@@ -30,7 +30,6 @@ endif()
 set(targets gfx pc)
 if(EMSCRIPTEN)
     list(APPEND targets page_glue)
-    set_target_properties(page_glue PROPERTIES EXPORT_NAME page_glue)
 endif()
 install(TARGETS ${targets} EXPORT inkcraft-targets
         ARCHIVE COMPONENT development
@@ -73,7 +72,8 @@ else()
     set(INK_PC_LIBS "-linkcraft-gfx -linkcraft-pc")
     set(INK_PC_DEPENDENCIES "Requires: sdl2 libpng")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/inkcraft-gfx.pc.in ${PROJECT_BINARY_DIR}/inkcraft-gfx.pc @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/inkcraft-gfx.pc.in ${PROJECT_BINARY_DIR}/inkcraft-gfx.pc
+               @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/inkcraft-gfx.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 

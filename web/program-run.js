@@ -11,9 +11,8 @@ let canvasCount = 0;
 // (the programs draw theirs). It is as large as fits the container's box, whose size the page's
 // CSS gives: scaled by whole numbers (`fit: "pixels"`, crisp) or by any factor (`fit:
 // "contain"`, smoothed), never past the box; smaller than the picture only when the box is, and
-// then smoothed. For assistive
-// technology it is an application named `label`, its keys told by the element `describedBy`
-// (an id) names.
+// then smoothed. For assistive technology it is an application named `label`, its keys told by
+// the element `describedBy` (an id) names.
 export class Screen {
     constructor(
         container,
