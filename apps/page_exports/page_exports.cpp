@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "apps/pen/pen.h"
 #include "apps/pen/strokes.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
