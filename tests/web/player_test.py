@@ -664,10 +664,17 @@ def native_stroke_starts(samples):
 
 
 class PlayerStrokeTest(PlayerTest):
-    def wait_seeked(self, before, k, what):
+    def seek_and_check(self, seek, k, what, name):
+        """`seek()` lands the player on sample `k`, told by its seeked event, showing the
+        native picture there."""
+        before = len(self.events("player", "seeked"))
+        seek()
         harness.wait_for(lambda: len(self.events("player", "seeked")) > before, 20, what)
         self.assertEqual(self.events("player", "seeked")[-1].get("sample"), k, what)
         self.assertEqual(self.js("return inkPlayer.currentSample;"), k, what)
+        self.assertPictureEqual(
+            self.steady_picture("player"), harness.penframe(HELLO, k, self.frames), name
+        )
 
     def test_strokes_are_ticks_keys_and_api(self):
         starts = native_stroke_starts(harness.pendump(HELLO)[1])
@@ -689,15 +696,14 @@ class PlayerStrokeTest(PlayerTest):
             (Keys.PAGE_UP, starts[1]),
             (Keys.PAGE_UP, starts[0]),
         ]
+
+        def press(key):
+            self.driver.find_element("css selector", "#player .ink-progress").send_keys(key)
+
         for key, k in walk:
             with self.subTest(key=key, k=k):
-                before = len(self.events("player", "seeked"))
-                self.driver.find_element("css selector", "#player .ink-progress").send_keys(key)
-                self.wait_seeked(before, k, f"the key to stroke start {k}")
-                self.assertPictureEqual(
-                    self.steady_picture("player"),
-                    harness.penframe(HELLO, k, self.frames),
-                    f"key-{k}",
+                self.seek_and_check(
+                    lambda: press(key), k, f"the key to stroke start {k}", f"key-{k}"
                 )
         self.shot("strokes-keys")
 
@@ -709,12 +715,10 @@ class PlayerStrokeTest(PlayerTest):
             (last + 5, starts[last]),
         ):
             with self.subTest(n=n):
-                before = len(self.events("player", "seeked"))
-                self.js("inkPlayer.seekStroke(arguments[0]);", n)
-                self.wait_seeked(before, k, f"seekStroke({n})")
-                self.assertPictureEqual(
-                    self.steady_picture("player"),
-                    harness.penframe(HELLO, k, self.frames),
+                self.seek_and_check(
+                    lambda: self.js("inkPlayer.seekStroke(arguments[0]);", n),
+                    k,
+                    f"seekStroke({n})",
                     f"stroke-{n}",
                 )
         self.shot("strokes")
