@@ -1,9 +1,10 @@
 #!/bin/sh
 # fontgen on broken or foreign Unifont files: it must end with status 1 and write no font.
-# Usage: fontgen_refuses.sh FONTGEN UNIFONT.hex
+# Usage: fontgen_refuses.sh FONTGEN UNIFONT.hex DATA_DIR (the build's fonts, made from UNIFONT.hex)
 set -u
 fontgen=$1
 unifont=$2
+data=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
@@ -48,7 +49,7 @@ expect_refused "a differently drawn syllable" "$dir/foreign.hex"
 
 rm -f "$dir/hangul.fnt" "$dir/english.fnt"
 if "$fontgen" "$unifont" "$dir/hangul.fnt" "$dir/english.fnt" >/dev/null &&
-    [ "$(wc -c <"$dir/hangul.fnt")" -eq 11520 ] && [ "$(wc -c <"$dir/english.fnt")" -eq 2048 ]; then
+    cmp -s "$dir/hangul.fnt" "$data/hangul.fnt" && cmp -s "$dir/english.fnt" "$data/english.fnt"; then
     echo "ok   the real font"
 else
     echo "FAIL the real font"

@@ -35,6 +35,18 @@ std::map<uint32_t, std::string> unifont_glyphs(uint32_t first, uint32_t last) {
     return out;
 }
 
+// The Hangul arrays of the font store to and from the bytes of a hangul.fnt.
+void put_font_store(uint8_t* file) {
+    std::memcpy(file, hangul_initials, HANGUL_INITIALS_BYTES);
+    std::memcpy(file + HANGUL_MEDIALS_AT, hangul_medials, HANGUL_MEDIALS_BYTES);
+    std::memcpy(file + HANGUL_FINALS_AT, hangul_finals, HANGUL_FINALS_BYTES);
+}
+void take_font_store(const uint8_t* file) {
+    std::memcpy(hangul_initials, file, HANGUL_INITIALS_BYTES);
+    std::memcpy(hangul_medials, file + HANGUL_MEDIALS_AT, HANGUL_MEDIALS_BYTES);
+    std::memcpy(hangul_finals, file + HANGUL_FINALS_AT, HANGUL_FINALS_BYTES);
+}
+
 class FontFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,17 +57,19 @@ protected:
 };
 
 TEST_F(FontFiles, HaveTheirSizes) {
-    EXPECT_EQ(hangul_.size(), 11520u);
-    EXPECT_EQ(latin_.size(), 2048u);
+    // What the glyph sets add up to is what the files have always held.
+    static_assert(HANGUL_FONT_BYTES == 11520 && LATIN_FONT_BYTES == 2048);
+    EXPECT_EQ(hangul_.size(), size_t{HANGUL_FONT_BYTES});
+    EXPECT_EQ(latin_.size(), size_t{LATIN_FONT_BYTES});
 }
 
 TEST_F(FontFiles, LatinIsUnifontsPrintableAscii) {
-    ASSERT_EQ(latin_.size(), 2048u);
+    ASSERT_EQ(latin_.size(), size_t{LATIN_FONT_BYTES});
     const auto unifont = unifont_glyphs(0, 127);
-    for (int c = 0; c < 128; ++c) {
-        const std::string glyph = latin_.substr(16 * c, 16);
+    for (int c = 0; c < LATIN_GLYPHS; ++c) {
+        const std::string glyph = latin_.substr(LATIN_GLYPH_BYTES * c, LATIN_GLYPH_BYTES);
         if (c < 32 || c == 127) {
-            EXPECT_EQ(glyph, std::string(16, '\0')) << "code " << c << " is blank";
+            EXPECT_EQ(glyph, std::string(LATIN_GLYPH_BYTES, '\0')) << "code " << c << " is blank";
         } else {
             EXPECT_EQ(glyph, unifont.at(c)) << "code " << c;
         }
@@ -63,27 +77,27 @@ TEST_F(FontFiles, LatinIsUnifontsPrintableAscii) {
 }
 
 TEST_F(FontFiles, IndexZeroOfEverySetIsBlank) {
-    ASSERT_EQ(hangul_.size(), 11520u);
+    ASSERT_EQ(hangul_.size(), size_t{HANGUL_FONT_BYTES});
     const std::string blank(HANGUL_GLYPH_BYTES, '\0');
     for (int s = 0; s < HANGUL_INITIAL_SETS; ++s)
-        EXPECT_EQ(hangul_.substr(initial_glyph_offset(s, 0), 32), blank) << "initial set " << s;
+        EXPECT_EQ(hangul_.substr(initial_glyph_offset(s, 0), HANGUL_GLYPH_BYTES), blank)
+            << "initial set " << s;
     for (int s = 0; s < HANGUL_MEDIAL_SETS; ++s)
-        EXPECT_EQ(hangul_.substr(5120 + medial_glyph_offset(s, 0), 32), blank)
+        EXPECT_EQ(hangul_.substr(HANGUL_MEDIALS_AT + medial_glyph_offset(s, 0), HANGUL_GLYPH_BYTES),
+                  blank)
             << "medial set " << s;
     for (int s = 0; s < HANGUL_FINAL_SETS; ++s)
-        EXPECT_EQ(hangul_.substr(7936 + final_glyph_offset(s, 0), 32), blank) << "final set " << s;
+        EXPECT_EQ(hangul_.substr(HANGUL_FINALS_AT + final_glyph_offset(s, 0), HANGUL_GLYPH_BYTES),
+                  blank)
+            << "final set " << s;
 }
 
 // Composed from the generated sets, every syllable without a final is Unifont's own picture.
 TEST_F(FontFiles, SyllablesWithoutFinalComposeToUnifonts) {
-    ASSERT_EQ(hangul_.size(), 11520u);
-    uint8_t saved[11520];
-    std::memcpy(saved, hangul_initials, 5120);
-    std::memcpy(saved + 5120, hangul_medials, 2816);
-    std::memcpy(saved + 7936, hangul_finals, 3584);
-    std::memcpy(hangul_initials, hangul_.data(), 5120);
-    std::memcpy(hangul_medials, hangul_.data() + 5120, 2816);
-    std::memcpy(hangul_finals, hangul_.data() + 7936, 3584);
+    ASSERT_EQ(hangul_.size(), size_t{HANGUL_FONT_BYTES});
+    uint8_t saved[HANGUL_FONT_BYTES];
+    put_font_store(saved);
+    take_font_store(reinterpret_cast<const uint8_t*>(hangul_.data()));
 
     const auto unifont = unifont_glyphs(0xAC00, 0xD7A3);
     int compared = 0;
@@ -97,9 +111,7 @@ TEST_F(FontFiles, SyllablesWithoutFinalComposeToUnifonts) {
     }
     EXPECT_EQ(compared, 399);
 
-    std::memcpy(hangul_initials, saved, 5120);
-    std::memcpy(hangul_medials, saved + 5120, 2816);
-    std::memcpy(hangul_finals, saved + 7936, 3584);
+    take_font_store(saved);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/files/sprite_bank.h"
+#include "gfx/text/hangul.h"
 
 #ifndef INK_DATA_RELATIVE
 #define INK_DATA_RELATIVE "../share/inkcraft"
@@ -71,13 +72,20 @@ bool file_of_size(const char* path, off_t bytes) {
 struct DataFile {
     const char* name;
     off_t bytes;  // 0: a sprite bank
-    const char* what;
 };
 constexpr DataFile DATA_FILES[] = {
-    {"hangul.fnt", 11520, "a font of 11,520 bytes"},
-    {"english.fnt", 2048, "a font of 2,048 bytes"},
-    {"pen.ani", 0, "a sprite bank holding the pen"},
+    {"hangul.fnt", HANGUL_FONT_BYTES},
+    {"english.fnt", LATIN_FONT_BYTES},
+    {"pen.ani", 0},
 };
+
+// What a whole copy of `file` is, as a message says it: "a font of 11,520 bytes".
+std::string what(const DataFile& file) {
+    if (file.bytes == 0) return "a sprite bank holding the pen";
+    std::string digits = std::to_string(file.bytes);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return "a font of " + digits + " bytes";
+}
 
 const DataFile* data_file(const char* name) {
     for (const DataFile& f : DATA_FILES) {
@@ -109,7 +117,7 @@ std::string search(const char* name, bool say) {
         if (say && ::access(path.c_str(), F_OK) == 0) {
             std::fprintf(stderr, "%s: passing over %s: it is not %s\n",
                          program_invocation_short_name, path.c_str(),
-                         file ? file->what : "readable");
+                         file ? what(*file).c_str() : "readable");
         }
     }
     return "";
@@ -129,7 +137,7 @@ std::FILE* open_data_file(const char* name) {
 bool find_data_files(std::string& missing) {
     for (const DataFile& f : DATA_FILES) {
         if (!search(f.name, true).empty()) continue;
-        missing = std::string("no whole copy of ") + f.name + " (" + f.what +
+        missing = std::string("no whole copy of ") + f.name + " (" + what(f) +
                   ") in the working directory";
         const std::vector<std::string> dirs = data_dirs();
         for (size_t i = 0; i < dirs.size(); ++i) {

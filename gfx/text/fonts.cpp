@@ -7,10 +7,10 @@
 
 #include "gfx/files/data_files.h"
 
-uint8_t latin_font[2048] = {};
-uint8_t hangul_initials[5120] = {};
-uint8_t hangul_medials[2816] = {};
-uint8_t hangul_finals[3584] = {};
+uint8_t latin_font[LATIN_FONT_BYTES] = {};
+uint8_t hangul_initials[HANGUL_INITIALS_BYTES] = {};
+uint8_t hangul_medials[HANGUL_MEDIALS_BYTES] = {};
+uint8_t hangul_finals[HANGUL_FINALS_BYTES] = {};
 
 namespace {
 

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
-extern uint8_t latin_font[2048];
-extern uint8_t hangul_initials[5120];
-extern uint8_t hangul_medials[2816];
-extern uint8_t hangul_finals[3584];
+#include "gfx/text/hangul.h"
+
+extern uint8_t latin_font[LATIN_FONT_BYTES];
+extern uint8_t hangul_initials[HANGUL_INITIALS_BYTES];
+extern uint8_t hangul_medials[HANGUL_MEDIALS_BYTES];
+extern uint8_t hangul_finals[HANGUL_FINALS_BYTES];
 
 // Reads hangul.fnt and english.fnt into the font store.
 void load_fonts();

@@ -31,7 +31,7 @@ void compose_hangul(const uint8_t* p) {
 }
 
 void latin_glyph(const uint8_t* c) {
-    if (*c >= 128) {
+    if (*c >= LATIN_GLYPHS) {
         std::memset(glyph_buffer, 0, LATIN_GLYPH_BYTES);
         return;
     }

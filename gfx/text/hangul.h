@@ -22,6 +22,20 @@ inline constexpr int HANGUL_MEDIALS_PER_SET = 22;
 inline constexpr int HANGUL_FINALS_PER_SET = 28;
 inline constexpr int HANGUL_GLYPH_BYTES = 32;
 inline constexpr int LATIN_GLYPH_BYTES = 16;
+inline constexpr int LATIN_GLYPHS = 128;
+
+// The font store's arrays, and the font files, which hold them byte for byte: hangul.fnt the
+// initials, medials and finals one after the other, english.fnt the Latin glyphs.
+inline constexpr int HANGUL_INITIALS_BYTES =
+    HANGUL_INITIAL_SETS * HANGUL_INITIALS_PER_SET * HANGUL_GLYPH_BYTES;
+inline constexpr int HANGUL_MEDIALS_BYTES =
+    HANGUL_MEDIAL_SETS * HANGUL_MEDIALS_PER_SET * HANGUL_GLYPH_BYTES;
+inline constexpr int HANGUL_FINALS_BYTES =
+    HANGUL_FINAL_SETS * HANGUL_FINALS_PER_SET * HANGUL_GLYPH_BYTES;
+inline constexpr int HANGUL_MEDIALS_AT = HANGUL_INITIALS_BYTES;  // in hangul.fnt
+inline constexpr int HANGUL_FINALS_AT = HANGUL_MEDIALS_AT + HANGUL_MEDIALS_BYTES;
+inline constexpr int HANGUL_FONT_BYTES = HANGUL_FINALS_AT + HANGUL_FINALS_BYTES;
+inline constexpr int LATIN_FONT_BYTES = LATIN_GLYPHS * LATIN_GLYPH_BYTES;
 
 // Johab 5-bit field value -> component index (0 = none: fill code or not a jamo).
 // Initials 1-19: ㄱ ㄲ ㄴ ㄷ ㄸ ㄹ ㅁ ㅂ ㅃ ㅅ ㅆ ㅇ ㅈ ㅉ ㅊ ㅋ ㅌ ㅍ ㅎ.

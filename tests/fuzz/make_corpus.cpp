@@ -9,6 +9,7 @@
 
 #include "fuzz_support.h"
 #include "gfx/display/palette.h"
+#include "gfx/text/hangul.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
     seed("archive_fuzz", "two.res", archive({{"a.txt", "hello\r\n"}, {"pen.ani", "\x01\x02\x03"}}));
     seed("archive_fuzz", "twelve.res", archive({{"abcdefgh.ijk", "twelve"}, {"b", ""}}));
 
-    seed("font_fuzz", "whole.bin", fonts(3, 11520, 2048));
+    seed("font_fuzz", "whole.bin", fonts(3, HANGUL_FONT_BYTES, LATIN_FONT_BYTES));
     seed("font_fuzz", "short.bin", fonts(3, 40, 10));
     seed("font_fuzz", "hangul_only.bin", fonts(1, 64, 0));
 

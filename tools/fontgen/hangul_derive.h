@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/text/hangul.h"
 #include "tools/fontgen/bitmap16.h"
 
 inline constexpr int SYLLABLE_COUNT = 11172;
@@ -19,9 +20,9 @@ inline int syllable_number(int lead, int vowel, int tail) {
 
 // The glyph sets by component index (index 0 stays blank).
 struct HangulFont {
-    std::array<std::array<Bitmap16, 20>, 8> initials{};
-    std::array<std::array<Bitmap16, 22>, 4> medials{};
-    std::array<std::array<Bitmap16, 28>, 4> finals{};
+    std::array<std::array<Bitmap16, HANGUL_INITIALS_PER_SET>, HANGUL_INITIAL_SETS> initials{};
+    std::array<std::array<Bitmap16, HANGUL_MEDIALS_PER_SET>, HANGUL_MEDIAL_SETS> medials{};
+    std::array<std::array<Bitmap16, HANGUL_FINALS_PER_SET>, HANGUL_FINAL_SETS> finals{};
 };
 
 HangulFont derive_hangul_font(const Syllables& syllables);
@@ -41,5 +42,5 @@ struct FontFigures {
 };
 FontFigures measure(const HangulFont& font, const Syllables& syllables);
 
-// The 11,520 bytes of hangul.fnt: initials, medials, finals, each set after set.
+// The HANGUL_FONT_BYTES bytes of hangul.fnt: initials, medials, finals, each set after set.
 std::vector<uint8_t> hangul_file_bytes(const HangulFont& font);

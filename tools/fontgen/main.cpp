@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apps/command_line.h"
+#include "gfx/text/hangul.h"
 #include "tools/fontgen/hangul_derive.h"
 #include "tools/fontgen/unifont_hex.h"
 
@@ -20,8 +21,6 @@ namespace {
 
 constexpr uint32_t FIRST_SYLLABLE = 0xAC00;
 constexpr double MAX_MEAN_DIFFERENCE = 5.0;
-constexpr size_t HANGUL_FILE_BYTES = 11520;
-constexpr size_t LATIN_FILE_BYTES = 2048;
 
 bool syllables_from(const HexFont& font, Syllables& out, std::string& error) {
     out.assign(SYLLABLE_COUNT, Bitmap16{});
@@ -42,14 +41,15 @@ bool syllables_from(const HexFont& font, Syllables& out, std::string& error) {
 
 // Codes 32-126 from Unifont's 8 × 16 glyphs; 0-31 and 127 stay blank.
 bool latin_from(const HexFont& font, std::vector<uint8_t>& out, std::string& error) {
-    out.assign(LATIN_FILE_BYTES, 0);
+    out.assign(LATIN_FONT_BYTES, 0);
     for (uint32_t c = 32; c <= 126; ++c) {
         const auto it = font.glyphs.find(c);
         if (it == font.glyphs.end() || it->second.width != 8) {
             error = "no 8 x 16 glyph for code " + std::to_string(c);
             return false;
         }
-        std::copy(it->second.bytes.begin(), it->second.bytes.end(), out.begin() + 16 * c);
+        std::copy(it->second.bytes.begin(), it->second.bytes.end(),
+                  out.begin() + LATIN_GLYPH_BYTES * c);
     }
     return true;
 }
@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<uint8_t> hangul = hangul_file_bytes(font);
-    if (hangul.size() != HANGUL_FILE_BYTES) return fail("hangul.fnt came out at the wrong size");
+    if (hangul.size() != size_t{HANGUL_FONT_BYTES})
+        return fail("hangul.fnt came out at the wrong size");
     if (!write_file(argv[2], hangul)) return fail(std::string("cannot write ") + argv[2]);
     if (!write_file(argv[3], latin)) return fail(std::string("cannot write ") + argv[3]);
     return 0;
