@@ -1,7 +1,12 @@
 // Sprite bank files: the format, appending, and files that must not fool the loader.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,15 +84,17 @@ protected:
 };
 
 // The layout itself, written out byte by byte: two sprites, 2 × 1 and 1 × 3.
+const uint8_t LAYOUT_FILE[] = {
+    'V', 'a', 'r', 'd', 'e', 'l', 'o', 'n', 'i',  'x',  ' ',  'A', 'N', 'I',
+    ' ', 'F', 'I', 'L', 'E', ' ', 'V', 'E', 'R',  ' ',  '2',  '.', '0', 0,  // signature
+    2,   0,   0,   0,                                                       // N
+    2,   0,   0,   0,   1,   0,   0,   0,   0x20, 0x2F,                     // 2 × 1
+    1,   0,   0,   0,   3,   0,   0,   0,   0x05, 0x00, 0xFF,               // 1 × 3
+};
+
 TEST_F(SpriteBankTest, ReadsTheLayoutByteForByte) {
-    const uint8_t file[] = {
-        'V', 'a', 'r', 'd', 'e', 'l', 'o', 'n', 'i',  'x',  ' ',  'A', 'N', 'I',
-        ' ', 'F', 'I', 'L', 'E', ' ', 'V', 'E', 'R',  ' ',  '2',  '.', '0', 0,  // signature
-        2,   0,   0,   0,                                                       // N
-        2,   0,   0,   0,   1,   0,   0,   0,   0x20, 0x2F,                     // 2 × 1
-        1,   0,   0,   0,   3,   0,   0,   0,   0x05, 0x00, 0xFF,               // 1 × 3
-    };
-    ASSERT_EQ(load(std::string(reinterpret_cast<const char*>(file), sizeof file)), 1);
+    const uint8_t* file = LAYOUT_FILE;
+    ASSERT_EQ(load(std::string(reinterpret_cast<const char*>(file), sizeof LAYOUT_FILE)), 1);
     ASSERT_EQ(sprite_bank.count, 2);
     EXPECT_EQ(sprite_bank.width[0], 2);
     EXPECT_EQ(sprite_bank.height[0], 1);
@@ -213,6 +220,112 @@ TEST_F(SpriteBankTest, FreeEmptiesTheBankForANewLoad) {
     expect_bank({});
     ASSERT_EQ(load(bank_file({C})), 1);
     expect_bank({C});
+}
+
+// A bank to write, holding `sprites` (pixel k of each is first + k), and what it is given.
+struct HeldBank {
+    SpriteBank bank{};
+    std::vector<std::string> blocks;
+
+    explicit HeldBank(const std::vector<Sprite>& sprites) {
+        blocks.reserve(sprites.size());
+        for (const Sprite& s : sprites) {
+            const int i = bank.count++;
+            bank.width[i] = s.width;
+            bank.height[i] = s.height;
+            blocks.push_back(pixels_of(s));
+            bank.pixels[i] = reinterpret_cast<uint8_t*>(blocks.back().data());
+        }
+    }
+};
+
+TEST_F(SpriteBankTest, WritesTheLayoutByteForByte) {
+    SpriteBank bank{};
+    uint8_t first[] = {0x20, 0x2F}, second[] = {0x05, 0x00, 0xFF};
+    bank.count = 2;
+    bank.width[0] = 2;
+    bank.height[0] = 1;
+    bank.pixels[0] = first;
+    bank.width[1] = 1;
+    bank.height[1] = 3;
+    bank.pixels[1] = second;
+    EXPECT_EQ(sprite_bank_bytes(bank),
+              std::vector<uint8_t>(LAYOUT_FILE, LAYOUT_FILE + sizeof LAYOUT_FILE));
+}
+
+// Written and read back: the same bank, from a file of the format's bytes.
+TEST_F(SpriteBankTest, WrittenBanksLoadBackTheSame) {
+    std::vector<Sprite> full;
+    for (int i = 0; i < SPRITE_BANK_MAX; ++i) full.push_back({i % 7, i % 5, uint8_t(i)});
+    const std::vector<Sprite> banks[] = {
+        {}, {A}, {A, B, C}, {{0, 0, 0}, {0, 9, 0}, {9, 0, 0}}, {{SPRITE_SIDE_MAX, 2, 3}}, full,
+    };
+    for (const std::vector<Sprite>& sprites : banks) {
+        SCOPED_TRACE(std::to_string(sprites.size()) + " sprites");
+        free_sprite_bank();
+        const HeldBank held(sprites);
+        ASSERT_EQ(save_sprite_bank("out.ani", held.bank), 0);
+        EXPECT_EQ(read_file("out.ani"), bank_file(sprites));
+        ASSERT_EQ(load_sprite_bank("out.ani"), 1);
+        expect_bank(sprites);
+    }
+}
+
+// A bank whose count or sizes no file can hold is written as one that loads whole.
+TEST_F(SpriteBankTest, WritingKeepsToWhatAFileHolds) {
+    struct Case {
+        const char* what;
+        std::vector<Sprite> given;
+        int32_t count;  // what the bank says it holds
+        std::vector<Sprite> written;
+    };
+    std::vector<Sprite> full = run_of(SPRITE_BANK_MAX, 1, 1);
+    const Case cases[] = {
+        {"a count below 0", {A}, -1, {}},
+        {"a count past the last slot", full, SPRITE_BANK_MAX + 1, full},
+        {"a negative width", {A, {-1, 2, 0}, B}, 3, {A, {0, 0, 0}, B}},
+        {"a negative height", {{2, -3, 0}}, 1, {{0, 0, 0}}},
+        {"a side too large", {{SPRITE_SIDE_MAX + 1, 1, 0}, C}, 2, {{0, 0, 0}, C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        free_sprite_bank();
+        HeldBank held(c.given);
+        held.bank.count = c.count;
+        const std::string file = bank_file(c.written);
+        EXPECT_EQ(sprite_bank_bytes(held.bank), std::vector<uint8_t>(file.begin(), file.end()));
+        ASSERT_EQ(save_sprite_bank("out.ani", held.bank), 0);
+        ASSERT_EQ(load_sprite_bank("out.ani"), 1);
+        expect_bank(c.written);
+    }
+    // A slot without a pixel block.
+    SpriteBank hollow{};
+    hollow.count = 1;
+    hollow.width[0] = hollow.height[0] = 4;
+    const std::string empty = bank_file({{0, 0, 0}});
+    EXPECT_EQ(sprite_bank_bytes(hollow), std::vector<uint8_t>(empty.begin(), empty.end()));
+}
+
+TEST_F(SpriteBankTest, WritingReplacesAFileAndRefusesAFolder) {
+    const HeldBank held({A, B});
+    ASSERT_TRUE(write_file("earlier.ani", bank_file({C})));
+    ASSERT_EQ(save_sprite_bank("earlier.ani", held.bank), 0);
+    EXPECT_EQ(read_file("earlier.ani"), bank_file({A, B}));
+
+    ASSERT_EQ(mkdir("folder.ani", 0755), 0);
+    errno = 0;
+    EXPECT_EQ(save_sprite_bank("folder.ani", held.bank), -1);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(save_sprite_bank("missing/out.ani", held.bank), -1);
+    EXPECT_EQ(errno, ENOENT);
+    // Nothing is left beside them.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"earlier.ani", "folder.ani"}));
+    EXPECT_TRUE(std::filesystem::is_empty("folder.ani"));
 }
 
 // The bank the programs ship: sprite 0 is a small round pen tip in colours that show on black.

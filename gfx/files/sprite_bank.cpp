@@ -1,9 +1,15 @@
-// Sprite bank file: 28-byte signature, sprite count, then per sprite width, height and pixels.
+// Sprite bank file: 28-byte signature, sprite count, then per sprite width, height and pixels;
+// read and written here.
 #include "gfx/files/sprite_bank.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "gfx/files/replace_file.h"
 
 SpriteBank sprite_bank{};
 
@@ -118,4 +124,56 @@ bool sprite_bank_file_whole(const char* name) {
 
 void free_sprite_bank() {
     free_bank(sprite_bank);
+}
+
+namespace {
+
+void put_i32(std::vector<uint8_t>& out, int32_t value) {
+    const auto u = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+// Writes all of `bytes` to `fd`: 0, or the errno value.
+int write_all(int fd, const std::vector<uint8_t>& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> sprite_bank_bytes(const SpriteBank& bank) {
+    const int32_t n = bank.count < 0                 ? 0
+                      : bank.count > SPRITE_BANK_MAX ? SPRITE_BANK_MAX
+                                                     : bank.count;
+    std::vector<uint8_t> out(SIGNATURE, SIGNATURE + sizeof SIGNATURE);
+    put_i32(out, n);
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t w = bank.width[i], h = bank.height[i];
+        if (w < 0 || h < 0 || w > SPRITE_SIDE_MAX || h > SPRITE_SIDE_MAX || !bank.pixels[i]) {
+            w = h = 0;
+        }
+        put_i32(out, w);
+        put_i32(out, h);
+        out.insert(out.end(), bank.pixels[i], bank.pixels[i] + static_cast<size_t>(w) * h);
+    }
+    return out;
+}
+
+int save_sprite_bank(const char* name, const SpriteBank& bank) {
+    const std::vector<uint8_t> bytes = sprite_bank_bytes(bank);
+    ReplaceFile out;
+    int why = replace_begin(out, name);
+    if (why == 0) why = write_all(out.fd, bytes);
+    if (why == 0) {
+        why = replace_commit(out);
+    } else {
+        replace_abandon(out);
+    }
+    errno = why;
+    return why == 0 ? 0 : -1;
 }

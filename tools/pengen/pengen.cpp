@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/command_line.h"
+#include "gfx/files/sprite_bank.h"
 
 namespace {
 
@@ -54,11 +55,6 @@ std::vector<uint8_t> draw_pen_tip() {
     return pixels;
 }
 
-void put_i32(std::vector<uint8_t>& out, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
 constexpr ProgramUsage USAGE{"pengen", "OUTPUT",
                              "Draws the pen sprite bank (pen.ani): one sprite, a round pen tip.\n"};
 
@@ -67,25 +63,14 @@ constexpr ProgramUsage USAGE{"pengen", "OUTPUT",
 int main(int argc, char** argv) {
     if (answer_help_or_version(argc, argv, USAGE)) return 0;
     if (argc != 2 || looks_like_option(argv[1])) return usage_error(USAGE);
-    // Signature (27 characters and a zero byte), sprite count, then width, height, pixels.
-    static const char signature[28] = "Vardelonix ANI FILE VER 2.0";
-    std::vector<uint8_t> bytes(signature, signature + sizeof signature);
-    put_i32(bytes, 1);
-    put_i32(bytes, SIDE);
-    put_i32(bytes, SIDE);
     std::vector<uint8_t> tip = draw_pen_tip();
-    bytes.insert(bytes.end(), tip.begin(), tip.end());
-
-    std::FILE* f = std::fopen(argv[1], "wb");
-    if (!f) {
+    SpriteBank bank{};
+    bank.width[0] = SIDE;
+    bank.height[0] = SIDE;
+    bank.pixels[0] = tip.data();
+    bank.count = 1;
+    if (save_sprite_bank(argv[1], bank) != 0) {
         std::perror(argv[1]);
-        return 1;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::perror(argv[1]);
-        std::remove(argv[1]);
         return 1;
     }
     return 0;
