@@ -1,5 +1,5 @@
 // DOS directory search over the host's file system: INT 21h 1Ah and 2Fh (the disk transfer
-// area), 4Eh find first and 4Fh find next with the 43-byte search record.
+// area), 4Eh find first and 4Fh find next with the search record of platform/dos_search.h.
 //
 // Calling convention on this 64-bit host: 1Ah takes the search record's host address in
 // Regs::ptr (or, with ptr null, the linear address of one in conventional memory in EDX); 2Fh
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "platform/dos_search.h"
 
 namespace pc {
 namespace {
@@ -43,19 +44,7 @@ constexpr uint16_t ERROR_PATH_NOT_FOUND = 0x03;
 constexpr uint16_t ERROR_NO_MORE_FILES = 0x12;
 
 constexpr uint32_t DEFAULT_DTA_LINEAR = 0x0F00 * 16 + 0x80;  // PSP:0080h, PSP at 0F00h
-constexpr size_t RECORD_BYTES = 43;
 constexpr size_t PATTERN_MAX = 255;
-
-// The search record's fields.
-constexpr size_t REC_DRIVE = 0;
-constexpr size_t REC_TEMPLATE = 1;  // the pattern's last part in 11-character form
-constexpr size_t REC_SEARCH_ATTR = 12;
-constexpr size_t REC_SEARCH_NUMBER = 13;  // 32 bits, which live search this record continues
-constexpr size_t REC_ATTRIBUTE = 21;
-constexpr size_t REC_TIME = 22;
-constexpr size_t REC_DATE = 24;
-constexpr size_t REC_SIZE = 26;
-constexpr size_t REC_NAME = 30;
 
 void fail(Regs& r, uint16_t error) {
     r.cflag = 1;
@@ -242,12 +231,14 @@ uint32_t get32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+static_assert(sizeof FoundEntry::name == DOS_FOUND_NAME_BYTES);
+
 void fill_record(uint8_t* rec, const FoundEntry& e) {
-    rec[REC_ATTRIBUTE] = e.attribute;
-    put16(rec + REC_TIME, e.time);
-    put16(rec + REC_DATE, e.date);
-    put32(rec + REC_SIZE, e.size);
-    std::memcpy(rec + REC_NAME, e.name, 13);
+    rec[DOS_FOUND_ATTRIBUTE] = e.attribute;
+    put16(rec + DOS_FOUND_TIME, e.time);
+    put16(rec + DOS_FOUND_DATE, e.date);
+    put32(rec + DOS_FOUND_SIZE, e.size);
+    std::memcpy(rec + DOS_FOUND_NAME, e.name, DOS_FOUND_NAME_BYTES);
 }
 
 void forget_search(Machine& m, uint32_t number) {
@@ -280,7 +271,7 @@ void dos_set_dta(Machine& m, Regs& r) {
     r.cflag = 0;
     if (r.ptr) {
         m.dos.dta = static_cast<uint8_t*>(r.ptr);
-    } else if (r.edx <= MEMORY_BYTES - RECORD_BYTES) {
+    } else if (r.edx <= MEMORY_BYTES - DOS_SEARCH_RECORD_BYTES) {
         m.dos.dta = m.memory + r.edx;
     }
 }
@@ -336,17 +327,17 @@ void dos_find_first(Machine& m, Regs& r) {
     }
 
     uint8_t* rec = current_dta(m);
-    std::memset(rec, 0, RECORD_BYTES);
-    rec[REC_DRIVE] = 3;  // C:
-    std::memcpy(rec + REC_TEMPLATE, want, 11);
-    rec[REC_SEARCH_ATTR] = mask;
+    std::memset(rec, 0, DOS_SEARCH_RECORD_BYTES);
+    rec[DOS_SEARCH_DRIVE] = 3;  // C:
+    std::memcpy(rec + DOS_SEARCH_TEMPLATE, want, 11);
+    rec[DOS_SEARCH_ATTRIBUTES] = mask;
     if (search.entries.empty()) return fail(r, ERROR_FILE_NOT_FOUND);
     fill_record(rec, search.entries[0]);
     if (search.entries.size() == 1) return;  // nothing for find next to keep
     search.number = m.dos.next_search++;
     if (m.dos.next_search == 0) m.dos.next_search = 1;  // 0 marks a record with no search
     search.next = 1;
-    put32(rec + REC_SEARCH_NUMBER, search.number);
+    put32(rec + DOS_SEARCH_NUMBER, search.number);
     if (m.dos.searches.size() >= Dos::MAX_SEARCHES) m.dos.searches.pop_front();
     m.dos.searches.push_back(std::move(search));
 }
@@ -354,12 +345,12 @@ void dos_find_first(Machine& m, Regs& r) {
 void dos_find_next(Machine& m, Regs& r) {
     r.cflag = 0;
     uint8_t* rec = current_dta(m);
-    uint32_t number = get32(rec + REC_SEARCH_NUMBER);
+    uint32_t number = get32(rec + DOS_SEARCH_NUMBER);
     for (DirectorySearch& s : m.dos.searches) {
         if (s.number != number || number == 0) continue;
         fill_record(rec, s.entries[s.next++]);
         if (s.next == s.entries.size()) {
-            put32(rec + REC_SEARCH_NUMBER, 0);
+            put32(rec + DOS_SEARCH_NUMBER, 0);
             forget_search(m, number);
         }
         return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/files/directory.h"
+#include "platform/dos_search.h"
 #include "platform/pc.h"
 #include "support/display_fixture.h"
 
@@ -162,7 +163,7 @@ TEST_F(DirectoryTest, ManyListingsInARow) {
 // The search record itself, through INT 21h.
 class DosFindTest : public DirectoryTest {
 protected:
-    using Record = std::array<uint8_t, 43>;
+    using Record = std::array<uint8_t, pc::DOS_SEARCH_RECORD_BYTES>;
     static pc::Regs find_first(Record& rec, const char* pattern, uint16_t attributes) {
         set_dta(rec.data());
         pc::Regs r;
@@ -192,9 +193,12 @@ protected:
         return r.ptr;
     }
     static std::string name(const Record& rec) {
-        return std::string(reinterpret_cast<const char*>(rec.data() + 30));
+        return std::string(reinterpret_cast<const char*>(rec.data() + pc::DOS_FOUND_NAME));
     }
     static int word(const Record& rec, size_t at) { return rec[at] | rec[at + 1] << 8; }
+    static int64_t size(const Record& rec) {
+        return word(rec, pc::DOS_FOUND_SIZE) | int64_t{word(rec, pc::DOS_FOUND_SIZE + 2)} << 16;
+    }
 };
 
 // 15 June 2021, 13:45:30 local time.
@@ -210,6 +214,11 @@ std::time_t june_afternoon() {
     return std::mktime(&tm);
 }
 
+// The record is DOS's: 43 bytes, the entry's attribute, time, date, size and name from byte 21.
+static_assert(pc::DOS_SEARCH_RECORD_BYTES == 43 && pc::DOS_FOUND_ATTRIBUTE == 21 &&
+              pc::DOS_FOUND_TIME == 22 && pc::DOS_FOUND_DATE == 24 && pc::DOS_FOUND_SIZE == 26 &&
+              pc::DOS_FOUND_NAME == 30);
+
 TEST_F(DosFindTest, RecordFields) {
     ASSERT_TRUE(write_file("file.bin", std::string(70000, 'z')));
     utimbuf times{june_afternoon(), june_afternoon()};
@@ -218,25 +227,25 @@ TEST_F(DosFindTest, RecordFields) {
     rec.fill(0xAA);
     pc::Regs r = find_first(rec, "FILE.BIN", 0);
     ASSERT_EQ(r.cflag, 0u);
-    EXPECT_EQ(rec[21], 0x20);                               // archive
-    EXPECT_EQ(word(rec, 22), (13 << 11) | (45 << 5) | 15);  // time, seconds / 2
-    EXPECT_EQ(word(rec, 24), (41 << 9) | (6 << 5) | 15);    // date, years after 1980
-    EXPECT_EQ(word(rec, 26) | word(rec, 28) << 16, 70000);  // size
+    EXPECT_EQ(rec[pc::DOS_FOUND_ATTRIBUTE], 0x20);                          // archive
+    EXPECT_EQ(word(rec, pc::DOS_FOUND_TIME), (13 << 11) | (45 << 5) | 15);  // time, seconds / 2
+    EXPECT_EQ(word(rec, pc::DOS_FOUND_DATE), (41 << 9) | (6 << 5) | 15);  // date, years after 1980
+    EXPECT_EQ(size(rec), 70000);                                          // size
     EXPECT_EQ(name(rec), "FILE.BIN");
-    for (size_t i = 30 + 8; i < 43; ++i) EXPECT_EQ(rec[i], 0) << i;
+    for (size_t i = pc::DOS_FOUND_NAME + 8; i < rec.size(); ++i) EXPECT_EQ(rec[i], 0) << i;
 
     chmod("file.bin", 0444);
     find_first(rec, "file.bin", 0);
-    EXPECT_EQ(rec[21], 0x21);  // read-only as well
+    EXPECT_EQ(rec[pc::DOS_FOUND_ATTRIBUTE], 0x21);  // read-only as well
     chmod("file.bin", 0644);
 
     find_first(rec, "sub", 0x10);
-    EXPECT_EQ(rec[21], 0x10);
-    EXPECT_EQ(word(rec, 26) | word(rec, 28) << 16, 0);
+    EXPECT_EQ(rec[pc::DOS_FOUND_ATTRIBUTE], 0x10);
+    EXPECT_EQ(size(rec), 0);
     find_first(rec, ".hidden", 0x02);
-    EXPECT_EQ(rec[21], 0x22);
+    EXPECT_EQ(rec[pc::DOS_FOUND_ATTRIBUTE], 0x22);
     find_first(rec, ".git", 0x12);
-    EXPECT_EQ(rec[21], 0x12);
+    EXPECT_EQ(rec[pc::DOS_FOUND_ATTRIBUTE], 0x12);
 }
 
 TEST_F(DosFindTest, ErrorsAndTheEndOfASearch) {
@@ -295,7 +304,7 @@ TEST_F(DosFindTest, ConventionalMemoryRecordAndPattern) {
     r.edx = 0x20000;
     pc::int386(0x21, r);
     ASSERT_EQ(r.cflag, 0u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(pc::flat(0x20100 + 30)), "PEN1.PEN");
+    EXPECT_STREQ(reinterpret_cast<const char*>(pc::flat(0x20100 + pc::DOS_FOUND_NAME)), "PEN1.PEN");
 }
 
 TEST_F(DosFindTest, ListingPutsTheTransferAreaBack) {
@@ -303,7 +312,7 @@ TEST_F(DosFindTest, ListingPutsTheTransferAreaBack) {
     set_dta(mine.data());
     EXPECT_EQ(list("*.*", 0x10).size(), 11u);
     EXPECT_EQ(get_dta(), mine.data());
-    std::array<uint8_t, 43> zero{};
+    Record zero{};
     EXPECT_EQ(mine, zero);  // the listing used a record of its own
 }
 

@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dos_search.h"
 #include "platform/pc.h"
 
 namespace {
 
 constexpr int SLOT_BYTES = 13;
-constexpr size_t SEARCH_RECORD_BYTES = 43;
-constexpr size_t RECORD_NAME = 30;
 
 void set_dta(void* record) {
     pc::Regs r;
@@ -25,7 +24,7 @@ void set_dta(void* record) {
 void list_directory(const char* pattern, int attributes, char (*names)[13], int capacity,
                     int32_t* count) {
     int n = 0;
-    auto* record = static_cast<uint8_t*>(std::calloc(1, SEARCH_RECORD_BYTES));
+    auto* record = static_cast<uint8_t*>(std::calloc(1, pc::DOS_SEARCH_RECORD_BYTES));
     if (record && pattern && names) {
         // The search writes into the current disk transfer area: point it at the record for
         // the listing, and back where it was before the record is released.
@@ -42,9 +41,9 @@ void list_directory(const char* pattern, int attributes, char (*names)[13], int 
         pc::int386(0x21, r);
         while (!r.cflag && n < capacity) {
             char* slot = names[n];
-            // The record's name field is 13 bytes; a name is copied up to its zero byte and
-            // never past the slot, whatever the record holds.
-            const char* found = reinterpret_cast<const char*>(record + RECORD_NAME);
+            // A name is copied up to its zero byte and never past the slot, whatever the
+            // record holds.
+            const char* found = reinterpret_cast<const char*>(record + pc::DOS_FOUND_NAME);
             size_t len = strnlen(found, SLOT_BYTES - 1);
             std::memcpy(slot, found, len);
             std::memset(slot + len, 0, SLOT_BYTES - len);
