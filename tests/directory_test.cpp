@@ -147,6 +147,30 @@ TEST_F(DirectoryTest, CapacityIsNeverExceeded) {
     EXPECT_EQ(std::string(slots.data() + 26, 13), std::string("PEN1.PEN\0\0\0\0\0", 13));
 }
 
+// The listing says when it stopped short: a match was left over once every slot was full.
+TEST_F(DirectoryTest, SaysWhenItStoppedShort) {
+    struct Case {
+        const char* pattern;
+        int capacity;
+        int32_t count;
+        bool stopped_short;
+    };
+    const Case cases[] = {
+        {"*.*", 0, 0, true},     {"*.*", 1, 1, true},     {"*.*", 6, 6, true},
+        {"*.*", 7, 7, false},  // exactly full: nothing was left over
+        {"*.*", 8, 7, false},    {"*.pen", 1, 1, true},   {"*.pen", 2, 2, false},
+        {"*.none", 0, 0, false}, {"*.none", 3, 0, false}, {"missing/*.*", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> slots(size_t(c.capacity + 1) * 13, '\x55');
+        int32_t count = -1;
+        const bool stopped_short =
+            list_directory(c.pattern, 0, slots_of(slots), c.capacity, &count);
+        EXPECT_EQ(count, c.count) << c.pattern << " into " << c.capacity;
+        EXPECT_EQ(stopped_short, c.stopped_short) << c.pattern << " into " << c.capacity;
+    }
+}
+
 TEST_F(DirectoryTest, NamesDifferingOnlyInCaseAreListedOnce) {
     ASSERT_TRUE(write_file("dup.txt", "lower"));
     ASSERT_TRUE(write_file("Dup.Txt", "mixed"));

@@ -21,9 +21,10 @@ void set_dta(void* record) {
 
 }  // namespace
 
-void list_directory(const char* pattern, int attributes, char (*names)[13], int capacity,
+bool list_directory(const char* pattern, int attributes, char (*names)[13], int capacity,
                     int32_t* count) {
     int n = 0;
+    bool stopped_short = false;
     auto* record = static_cast<uint8_t*>(std::calloc(1, pc::DOS_SEARCH_RECORD_BYTES));
     if (record && pattern && names) {
         // The search writes into the current disk transfer area: point it at the record for
@@ -52,8 +53,11 @@ void list_directory(const char* pattern, int attributes, char (*names)[13], int 
             r.eax = 0x4F00;  // find next
             pc::int386(0x21, r);
         }
+        // Found, with no slot left for it.
+        stopped_short = !r.cflag;
         set_dta(previous);
     }
     std::free(record);
     if (count) *count = n;
+    return stopped_short;
 }

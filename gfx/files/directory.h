@@ -9,5 +9,6 @@
 // an array of `capacity` slots of 13 bytes: slot n at byte 13 × n, a name of at most 12
 // characters and a zero byte. Names come in the order and the case of the platform's search;
 // once `capacity` slots are full the rest are not stored. `count` receives the number stored.
-void list_directory(const char* pattern, int attributes, char (*names)[13], int capacity,
+// True when the listing stopped short: a further entry matched once every slot was full.
+bool list_directory(const char* pattern, int attributes, char (*names)[13], int capacity,
                     int32_t* count);
