@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "gfx/files/sprite_bank.h"
-#include "gfx/text/hangul.h"
 
 #ifndef INK_DATA_RELATIVE
 #define INK_DATA_RELATIVE "../share/inkcraft"
@@ -67,21 +66,9 @@ bool file_of_size(const char* path, off_t bytes) {
            ::access(path, R_OK) == 0;
 }
 
-// What a whole copy of each data file is. Fonts are raw glyph sets read to their exact size;
-// the pen sprite bank must load whole and hold the pen, sprite 0.
-struct DataFile {
-    const char* name;
-    off_t bytes;  // 0: a sprite bank
-};
-constexpr DataFile DATA_FILES[] = {
-    {"hangul.fnt", HANGUL_FONT_BYTES},
-    {"english.fnt", LATIN_FONT_BYTES},
-    {"pen.ani", 0},
-};
-
 // What a whole copy of `file` is, as a message says it: "a font of 11,520 bytes".
 std::string what(const DataFile& file) {
-    if (file.bytes == 0) return "a sprite bank holding the pen";
+    if (file.kind == DataFileKind::sprite_bank) return "a sprite bank holding the pen";
     std::string digits = std::to_string(file.bytes);
     for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
     return "a font of " + digits + " bytes";
@@ -96,7 +83,7 @@ const DataFile* data_file(const char* name) {
 
 bool whole(const DataFile* file, const char* path) {
     if (!file) return ::access(path, R_OK) == 0;  // not one of ours: any readable file
-    if (file->bytes > 0) return file_of_size(path, file->bytes);
+    if (file->kind == DataFileKind::font) return file_of_size(path, file->bytes);
     struct stat s {};
     return ::stat(path, &s) == 0 && S_ISREG(s.st_mode) && sprite_bank_file_whole(path);
 }

@@ -4,6 +4,25 @@
 #include <cstdio>
 #include <string>
 
+#include "gfx/text/hangul.h"
+
+// What a whole copy of a data file is: a font is raw glyph sets read to their exact size; a
+// sprite bank must load whole and hold a sprite.
+enum class DataFileKind { font, sprite_bank };
+struct DataFile {
+    const char* name;
+    DataFileKind kind;
+    long bytes;  // a font's size
+};
+// The data files the programs that open the display read, one a line. The build reads their
+// names from these lines (cmake/data_files.cmake): it installs these files and packs them into
+// the web build's modules.
+inline constexpr DataFile DATA_FILES[] = {
+    {"hangul.fnt", DataFileKind::font, HANGUL_FONT_BYTES},
+    {"english.fnt", DataFileKind::font, LATIN_FONT_BYTES},
+    {"pen.ani", DataFileKind::sprite_bank, 0},
+};
+
 // The path under which data file `name` is found: the first place of the search that holds a
 // whole copy of it, the working directory first, as the system was designed, then the data
 // folder beside the program (../share/inkcraft from the executable), then the data folder of
@@ -16,8 +35,7 @@ std::string data_file_path(const char* name);
 // if none.
 std::FILE* open_data_file(const char* name);
 
-// Looks for every data file the programs that open the display read (hangul.fnt, english.fnt,
-// pen.ani), as data_file_path does, and says on standard error, one line each, which copies it
-// passes over. True when each has a whole copy; false, with `missing` saying which file has
-// none and where it was looked for, when one has not.
+// Looks for every file of DATA_FILES, as data_file_path does, and says on standard error, one line
+// each, which copies it passes over. True when each has a whole copy; false, with `missing` saying
+// which file has none and where it was looked for, when one has not.
 bool find_data_files(std::string& missing);

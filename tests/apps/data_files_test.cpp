@@ -5,18 +5,20 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "apps/support/pen_fixture.h"
+#include "gfx/files/data_files.h"
+#include "gfx/files/sprite_bank.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const DATA_FILES[] = {"hangul.fnt", "english.fnt", "pen.ani"};
 const char* const PROGRAMS[] = {"inkshow", "inkcraft", "penframe", "inkexport"};
 
 // A copy of a data file that is there but not whole.
@@ -57,6 +59,27 @@ int count(const pc::Frame& f, int x0, int y0, int x1, int y1, uint8_t colour) {
     return n;
 }
 
+// The build makes the data files the library's table lists, whole, and no other: the table is
+// what is installed and packed into the web build.
+TEST(DataFileList, IsWhatTheBuildMakes) {
+    std::vector<std::string> made, listed;
+    for (const auto& e : fs::directory_iterator(INK_DATA_DIR)) {
+        made.push_back(e.path().filename().string());
+    }
+    for (const DataFile& data : DATA_FILES) {
+        listed.push_back(data.name);
+        const std::string path = std::string(INK_DATA_DIR) + "/" + data.name;
+        if (data.kind == DataFileKind::font) {
+            EXPECT_EQ(fs::file_size(path), uintmax_t(data.bytes)) << data.name;
+        } else {
+            EXPECT_TRUE(sprite_bank_file_whole(path.c_str())) << data.name;
+        }
+    }
+    std::sort(made.begin(), made.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(made, listed);
+}
+
 class DataFilesTest : public ::testing::Test {
 protected:
     ScratchDir dir_;
@@ -64,7 +87,8 @@ protected:
 
 TEST_F(DataFilesTest, ABrokenCopyIsPassedOverForTheInstalledOne) {
     write_recording("one.pen", {{100, 100, PEN_FLAG_DOWN}});
-    for (const char* file : DATA_FILES) {
+    for (const DataFile& data : DATA_FILES) {
+        const char* file = data.name;
         const std::string whole = read_file(std::string(INK_DATA_DIR) + "/" + file);
         ASSERT_FALSE(whole.empty()) << file;
         for (const Broken& b : BROKEN) {
@@ -106,8 +130,10 @@ TEST_F(DataFilesTest, WithoutAWholeCopyTheProgramSaysWhichAndEnds) {
     for (const char* program : PROGRAMS) {
         fs::copy_file(std::string(INK_BIN_DIR) + "/" + program, fs::path("bin") / program);
     }
-    for (const char* missing : DATA_FILES) {
-        for (const char* file : DATA_FILES) {
+    for (const DataFile& lacking : DATA_FILES) {
+        const char* missing = lacking.name;
+        for (const DataFile& data : DATA_FILES) {
+            const char* file = data.name;
             fs::remove_all(fs::path("share/inkcraft") / file);
             if (file != missing) {
                 fs::copy_file(std::string(INK_DATA_DIR) + "/" + file,
