@@ -298,11 +298,12 @@ TEST_F(SpriteBankTest, WritingKeepsToWhatAFileHolds) {
         ASSERT_EQ(load_sprite_bank("out.ani"), 1);
         expect_bank(c.written);
     }
-    // A slot without a pixel block.
+    // Slots without a pixel block: one that has pixels is written empty, an empty one as it is.
     SpriteBank hollow{};
-    hollow.count = 1;
+    hollow.count = 2;
     hollow.width[0] = hollow.height[0] = 4;
-    const std::string empty = bank_file({{0, 0, 0}});
+    hollow.height[1] = 9;
+    const std::string empty = bank_file({{0, 0, 0}, {0, 9, 0}});
     EXPECT_EQ(sprite_bank_bytes(hollow), std::vector<uint8_t>(empty.begin(), empty.end()));
 }
 

@@ -154,7 +154,8 @@ std::vector<uint8_t> sprite_bank_bytes(const SpriteBank& bank) {
     put_i32(out, n);
     for (int32_t i = 0; i < n; ++i) {
         int32_t w = bank.width[i], h = bank.height[i];
-        if (w < 0 || h < 0 || w > SPRITE_SIDE_MAX || h > SPRITE_SIDE_MAX || !bank.pixels[i]) {
+        if (w < 0 || h < 0 || w > SPRITE_SIDE_MAX || h > SPRITE_SIDE_MAX ||
+            (!bank.pixels[i] && w * h > 0)) {
             w = h = 0;
         }
         put_i32(out, w);

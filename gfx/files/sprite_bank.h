@@ -37,8 +37,8 @@ void free_sprite_bank();
 // The bytes of a sprite bank file holding sprites 0 .. count - 1 of `bank`: the signature, the
 // count, then each sprite's width, height and pixels, integers little-endian. A count below 0
 // is taken as 0, above SPRITE_BANK_MAX as SPRITE_BANK_MAX; a sprite whose width or height is
-// below 0 or above SPRITE_SIDE_MAX, or that has no pixel block, is written as 0 × 0, so that
-// the file always loads whole.
+// below 0 or above SPRITE_SIDE_MAX, or that has pixels but no pixel block, is written as 0 × 0,
+// so that the file always loads whole.
 std::vector<uint8_t> sprite_bank_bytes(const SpriteBank& bank);
 // Writes sprite_bank_bytes(bank) to `name` whole in place of any earlier file: under a
 // temporary name beside it, flushed and renamed over it, so a failed write leaves the earlier

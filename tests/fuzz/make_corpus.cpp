@@ -9,6 +9,7 @@
 
 #include "fuzz_support.h"
 #include "gfx/display/palette.h"
+#include "gfx/files/sprite_bank.h"
 #include "gfx/text/hangul.h"
 
 namespace {
@@ -53,16 +54,20 @@ Bytes pen_file(uint32_t count, const std::vector<int>& samples) {
     return b;
 }
 
-Bytes sprite_bank(const std::vector<std::pair<int, int>>& sizes) {
-    Bytes b;
-    text(b, "Vardelonix ANI FILE VER 2.0", 28);
-    u32(b, uint32_t(sizes.size()));
+Bytes bank_of(const std::vector<std::pair<int, int>>& sizes) {
+    std::vector<Bytes> blocks;
     for (auto [w, h] : sizes) {
-        u32(b, uint32_t(w));
-        u32(b, uint32_t(h));
-        for (int i = 0; i < w * h; ++i) b.push_back(uint8_t(i % 3 == 0 ? 0 : 16 + i));
+        Bytes& block = blocks.emplace_back();
+        for (int i = 0; i < w * h; ++i) block.push_back(uint8_t(i % 3 == 0 ? 0 : 16 + i));
     }
-    return b;
+    SpriteBank bank{};
+    for (auto [w, h] : sizes) {
+        bank.width[bank.count] = w;
+        bank.height[bank.count] = h;
+        bank.pixels[bank.count] = blocks[size_t(bank.count)].data();
+        ++bank.count;
+    }
+    return sprite_bank_bytes(bank);
 }
 
 // A PCX file of `rows` coded lines; the window is width × height, lines stored `stride` long.
@@ -124,9 +129,9 @@ int main(int argc, char** argv) {
     seed("pen_file_fuzz", "empty.pen", pen_file(0, {}));
     seed("pen_file_fuzz", "cut_short.pen", pen_file(5, {1, 2, 1, 3, 4, 0}));
 
-    seed("sprite_bank_fuzz", "one.ani", sprite_bank({{4, 4}}));
-    seed("sprite_bank_fuzz", "empty.ani", sprite_bank({}));
-    seed("sprite_bank_fuzz", "three.ani", sprite_bank({{3, 2}, {0, 5}, {2, 2}}));
+    seed("sprite_bank_fuzz", "one.ani", bank_of({{4, 4}}));
+    seed("sprite_bank_fuzz", "empty.ani", bank_of({}));
+    seed("sprite_bank_fuzz", "three.ani", bank_of({{3, 2}, {0, 5}, {2, 2}}));
 
     // 4 × 3: a run, single pixels, a colour above BFh as a run of one.
     seed("pcx_fuzz", "small.pcx",
