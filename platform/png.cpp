@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/devices.h"
+#include "platform/png_quiet.h"
 
 namespace pc {
 namespace {
@@ -26,7 +27,8 @@ bool write_png(const std::string& path, const Frame& frame) {
     std::string temp = path + ".part";
     File file(std::fopen(temp.c_str(), "wb"));
     if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         const int cause = errno;  // the failed write's, for the caller to name
@@ -64,7 +66,8 @@ bool write_png(const std::string& path, const Frame& frame) {
 bool read_png(const std::string& path, Frame& frame) {
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
