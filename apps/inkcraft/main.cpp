@@ -1,5 +1,7 @@
 // inkcraft, the maker: record pen animations and replay them from a menu.
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "apps/command_line.h"
 #include "apps/inkcraft/menu.h"
@@ -24,10 +26,13 @@ constexpr ProgramUsage USAGE{
 // A name that cannot be replayed is said on the screen, then the menu comes back. Only a
 // regular file is opened: a pipe could keep the maker waiting for ever.
 void play_or_explain(const char* typed) {
-    if (load_pen_file_saying(existing_name(typed).c_str(), true) == 0) {
+    std::string failure;
+    const std::string name = existing_name(typed);
+    if (read_pen_recording(name.c_str(), failure, RecordingSource::regular) == 0) {
         play_pen_recording();
         return;
     }
+    if (errno == 0) std::fprintf(stderr, "inkcraft: %s\n", failure.c_str());  // not a recording
     clear_back(0);
     text_panel(150, 200, 450, 230, 7, 8, 15, johab("파일을 열 수 없습니다.").data());
     present();

@@ -2,8 +2,6 @@
 // grabber on the retrace, write the GIF.
 #include "apps/inkexport/export.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -29,46 +27,13 @@
 
 namespace {
 
-// What the export says, after the file's name, of a recording a replay shows nothing of.
-constexpr char NO_SAMPLES_TEXT[] = "holds no samples, so a replay shows nothing";
-
-// How many samples a replay of `path` takes, as the loader will find them; -1 with the reason
-// in `error` when the file cannot be read.
-int64_t samples_in(const std::string& path, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return -1;
-    }
-    // The replay reads the file again by name, so only a regular file will do (not a pipe).
-    struct stat st {};
-    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        error = "cannot read " + path +
-                (S_ISDIR(st.st_mode) ? ": it is a directory" : ": it is not a regular file");
-        return -1;
-    }
-    uint8_t header[PEN_HEADER_BYTES];
-    size_t got = std::fread(header, 1, sizeof header, f);
-    int saved = errno;
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = "cannot read " + path + ": " + std::strerror(saved);
-        return -1;
-    }
-    const PenCheck check =
-        pen_check_header(header, got < sizeof header ? got : uint64_t(st.st_size));
-    if (!pen_check_playable(check)) {
-        error = path + " " + pen_check_message(check);
-        return -1;
-    }
-    const uint32_t n = check.samples;  // what is odd about it the replay's load says
-    if (n == 0) {
-        error = path + " " + NO_SAMPLES_TEXT;
-        return -1;
-    }
-    return int64_t(n);
+// Reads the recording `path` as every program does (a pipe will do, "-" is standard input)
+// into memory, where the replay takes it. The samples it plays; -1 with the reason in `error`
+// when it cannot be read or plays nothing.
+int64_t read_input(const std::string& path, std::string& error) {
+    const int read =
+        read_pen_recording(path.c_str(), error, RecordingSource::any, RecordingNeed::samples);
+    return read == 0 ? int64_t(pen_header_count()) : -1;
 }
 
 // What the frame grabber shares with the export.
@@ -166,7 +131,7 @@ bool write_final_png(const Picture& picture, int s, const std::string& path) {
 int export_recording(const ExportOptions& options, bool progress, std::string& error,
                      ExportReport* report) {
     if (!outputs_apart(options, error)) return EXPORT_BAD_ARGUMENTS;
-    int64_t samples = samples_in(options.input, error);
+    int64_t samples = read_input(options.input, error);
     if (samples < 0) return EXPORT_FAILED;
 
     if (!find_data_files(error)) return EXPORT_FAILED;
@@ -256,7 +221,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     pc::set_retrace_observer(on_retrace, &capture);
     // The replay starts at speed 1 and takes one key per frame: "]" raises it by one.
     for (int s = 1; s < options.speed; ++s) press_now(']');
-    play_pen_file(options.input.c_str());
+    play_pen_recording();
     bool interrupted = capture.interrupted || pc::close_requested();
     shut_down();
     progress_clear(bar);
@@ -274,7 +239,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     }
     if (capture.frames == 0) {
         abandon();
-        error = options.input + " " + NO_SAMPLES_TEXT;
+        error = options.input + " " + PEN_NO_SAMPLES_TEXT;
         return give_up(EXPORT_FAILED);
     }
     const uint64_t end_ns = pc::next_retrace_after_ns(EXPORT_RETRACE_HZ, capture.last_ns);

@@ -1,8 +1,4 @@
 // inkshow, the player: replays the pen recording file named on the command line.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "apps/command_line.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
@@ -15,7 +11,8 @@ namespace {
 constexpr ProgramUsage USAGE{
     "inkshow", "FILE.pen",
     "Replays the pen recording FILE.pen once and ends: ] and [ change the speed, q stops.\n"
-    "FILE.pen is read once, before the display opens, so it may be a pipe.\n"};
+    "FILE.pen is read once, before the display opens, so it may be a pipe; - reads standard\n"
+    "input.\n"};
 
 }  // namespace
 
@@ -25,12 +22,7 @@ int main(int argc, char** argv) {
     const char* name = argv[1];
     // The recording is read once, before the display opens: a pipe gives its bytes only once,
     // and what cannot be replayed is said in text mode.
-    if (load_pen_file_saying(name) != 0) {
-        if (errno != 0) {
-            std::fprintf(stderr, "inkshow: cannot open %s: %s\n", name, std::strerror(errno));
-        }
-        return 1;
-    }
+    if (load_pen_file_saying(name) != 0) return 1;
     if (open_pen_display() != 0) return 1;
     play_pen_recording();
     gfx_close();

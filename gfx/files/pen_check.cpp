@@ -1,6 +1,9 @@
 // Checking outside bytes before they are taken as a pen recording.
 #include "gfx/files/pen_check.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -64,15 +67,41 @@ std::string pen_check_message(const PenCheck& c) {
            what + "): " + std::to_string(c.samples) + " samples are played";
 }
 
-int load_pen_file_saying(const char* name, bool regular_only) {
+int read_pen_recording(const char* name, std::string& failure, RecordingSource from,
+                       RecordingNeed need) {
     PenCheck check;
-    const int loaded =
-        regular_only ? load_regular_pen_file(name, &check) : load_pen_file(name, &check);
+    int loaded = -1;
+    if (from == RecordingSource::any && std::strcmp(name, "-") == 0) {
+        loaded = load_pen_fd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), &check);
+    } else if (from == RecordingSource::any) {
+        loaded = load_pen_file(name, &check);
+    } else {
+        loaded = load_regular_pen_file(name, &check);
+    }
     const int error = errno;
-    if (loaded == 0 ? pen_check_odd(check) : error == 0) {
+    if (loaded == 0 && need == RecordingNeed::samples && check.samples == 0) {
+        failure = std::string(name) + " " + PEN_NO_SAMPLES_TEXT;
+        errno = 0;
+        return -1;
+    }
+    if (loaded == 0 && pen_check_odd(check)) {
         std::fprintf(stderr, "%s: %s %s\n", program_invocation_short_name, name,
                      pen_check_message(check).c_str());
     }
+    if (loaded != 0) {
+        failure = error != 0 ? std::string("cannot read ") + name + ": " + std::strerror(error)
+                             : std::string(name) + " " + pen_check_message(check);
+    }
+    errno = error;
+    return loaded;
+}
+
+int load_pen_file_saying(const char* name, RecordingSource from, RecordingNeed need) {
+    std::string failure;
+    const int loaded = read_pen_recording(name, failure, from, need);
+    const int error = errno;
+    if (loaded != 0)
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, failure.c_str());
     errno = error;
     return loaded;
 }

@@ -35,11 +35,32 @@ bool pen_check_odd(const PenCheck& c);
 // one line ("is not a pen recording: ..."); "" when it is a plain recording.
 std::string pen_check_message(const PenCheck& c);
 
-// Loads `name` with load_pen_file (load_regular_pen_file when `regular_only`) and says on
-// standard error, in one line ("<program>: <name> <message>"), what is odd about it, or that it
-// is shorter than a header; nothing for a plain recording or for a file that cannot be read
-// (errno then tells why). The result of the load, errno kept.
-int load_pen_file_saying(const char* name, bool regular_only = false);
+// How a program takes the name of a recording to read.
+enum class RecordingSource {
+    any,      // a regular file, a pipe or any other file that reads, "-" for standard input
+    regular,  // a regular file only: a name typed into the maker, which must not wait on a pipe
+};
+// What a program needs of a recording it reads.
+enum class RecordingNeed {
+    header,   // a header: a recording of no samples plays nothing, as a replay does
+    samples,  // at least one sample to play: a picture or an export of nothing is refused
+};
+// What follows a recording's name when it plays no samples and some are needed.
+constexpr char PEN_NO_SAMPLES_TEXT[] = "holds no samples, so a replay shows nothing";
+// The one way a program reads the recording `name` into pen_header and pen_records: with
+// load_pen_file, from standard input for "-", or with load_regular_pen_file for
+// RecordingSource::regular. What is odd about a recording that is read is said on standard error
+// in one line ("<program>: <name> <message>"), since it is played all the same. When it cannot
+// be read, is shorter than a header, or plays no samples where `need` asks for some, nothing is
+// said: -1, with the cause as one line without the program's name in `failure` ("cannot read
+// NAME: REASON", "NAME is not a pen recording: ...", "NAME holds no samples, ..."), and errno
+// holding the reason, or 0 where the bytes were read. 0 when read.
+int read_pen_recording(const char* name, std::string& failure,
+                       RecordingSource from = RecordingSource::any,
+                       RecordingNeed need = RecordingNeed::header);
+// As read_pen_recording, saying the failure too, in one line ("<program>: <failure>").
+int load_pen_file_saying(const char* name, RecordingSource from = RecordingSource::any,
+                         RecordingNeed need = RecordingNeed::header);
 
 // True when `name` can be a recording's name in the working directory: 1 to 12 characters of
 // letters, digits and "._-", not starting with a dot; no path, no device, nothing hidden.

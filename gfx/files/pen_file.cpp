@@ -197,10 +197,7 @@ std::vector<uint8_t> pen_file_bytes(const char* name, uint32_t count, const PenR
     return bytes;
 }
 
-namespace {
-
-// Reads the open file `fd` into the recording and closes it, as load_pen_file says.
-int load_from(int fd, PenCheck* check) {
+int load_pen_fd(int fd, PenCheck* check) {
     if (check) *check = PenCheck{};
     if (fd < 0) {
         pen_header = PenHeader{};
@@ -223,10 +220,8 @@ int load_from(int fd, PenCheck* check) {
     return 0;
 }
 
-}  // namespace
-
 int load_pen_file(const char* name, PenCheck* check) {
-    return load_from(::open(name, O_RDONLY | O_CLOEXEC), check);
+    return load_pen_fd(::open(name, O_RDONLY | O_CLOEXEC), check);
 }
 
 int load_regular_pen_file(const char* name, PenCheck* check) {
@@ -240,5 +235,5 @@ int load_regular_pen_file(const char* name, PenCheck* check) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         return -1;
     }
-    return load_from(fd, check);
+    return load_pen_fd(fd, check);
 }

@@ -106,3 +106,5 @@ int load_pen_file(const char* name, PenCheck* check = nullptr);
 // As load_pen_file, but only a regular file is read; anything else (a pipe, a device, a folder)
 // is not waited on nor read and gives -1, with errno EISDIR for a folder and ENODEV for the rest.
 int load_regular_pen_file(const char* name, PenCheck* check = nullptr);
+// As load_pen_file, from the open descriptor `fd` (a pipe will do), which it closes.
+int load_pen_fd(int fd, PenCheck* check = nullptr);

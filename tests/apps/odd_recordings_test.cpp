@@ -2,8 +2,11 @@
 // samples the file holds (up to its count and the limit) and says in one line what is odd;
 // pendump's listing stays one line per field whatever the name field holds.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,6 +117,59 @@ TEST_F(OddRecordingTest, EveryProgramPlaysItAndSaysWhatIsOdd) {
     EXPECT_NE(err.find("inkcraft: odd.pen is an odd pen recording (it holds only 4 of"),
               std::string::npos)
         << err;
+}
+
+// Every program reads a recording through a pipe as from its file: named "-" (standard input),
+// as /dev/stdin, or as a FIFO that a writer opens later. Each gives what the file gives.
+TEST_F(OddRecordingTest, EveryProgramReadsAPipeAsItsFile) {
+    ASSERT_TRUE(write_file("rec.pen", recording(40, 40)));
+    const std::string env = "env -u INK_SCRIPT INK_HOST=headless INK_LAST_FRAME= ";
+    struct Program {
+        const char* name;
+        const char* args;    // IN stands for the recording's name
+        const char* output;  // the file it writes, or "" for its standard output
+    };
+    const Program programs[] = {
+        {"inkshow", "IN", ""},
+        {"pendump", "IN", ""},
+        {"penframe", "IN 30 out.png", "out.png"},
+        {"inkexport", "IN out.gif", "out.gif"},
+    };
+    struct Source {
+        const char* what;
+        const char* before;  // the shell's words before the program
+        const char* name;
+    };
+    const Source sources[] = {
+        {"file", "", "rec.pen"},
+        {"standard input", "cat rec.pen | ", "-"},
+        {"/dev/stdin", "cat rec.pen | ", "/dev/stdin"},
+        {"a FIFO", "rm -f fifo.pen; mkfifo fifo.pen; (sleep 0.2; cat rec.pen >fifo.pen) & ",
+         "fifo.pen"},
+    };
+    for (const Program& p : programs) {
+        std::string from_file;
+        for (const Source& s : sources) {
+            const std::string what = std::string(p.name) + " from " + s.what;
+            std::string args = p.args;
+            args.replace(args.find("IN"), 2, s.name);
+            std::remove("out.txt");
+            std::remove(p.output);
+            const std::string command = std::string(s.before) + env + INK_BIN_DIR + "/" + p.name +
+                                        " " + args + " >out.txt 2>err.txt";
+            const int raw = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(raw)) << what;
+            EXPECT_EQ(WEXITSTATUS(raw), 0) << what << ": " << read_file("err.txt");
+            EXPECT_EQ(read_file("err.txt"), "") << what;
+            const std::string got = read_file(*p.output ? p.output : "out.txt");
+            if (from_file.empty()) {
+                from_file = got;
+                EXPECT_FALSE(got.empty() && *p.output) << what;
+            } else {
+                EXPECT_EQ(got, from_file) << what;
+            }
+        }
+    }
 }
 
 TEST_F(OddRecordingTest, PendumpKeepsTheNameFieldToOneWord) {

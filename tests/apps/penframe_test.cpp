@@ -1,7 +1,11 @@
 // penframe as users run it: its pictures are the frames of the replay, and its failures.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -59,28 +63,52 @@ TEST_F(PenframeTest, PicturesAreTheFramesOfTheReplay) {
     }
 }
 
+// Every failure is one line with its cause, and leaves no picture; the recording is read first,
+// whatever the number of samples.
 TEST_F(PenframeTest, Failures) {
     write_recording("empty.pen", {});
     write_file("short.pen", "PEN");
+    write_file("hollow.pen", read_file(HELLO).substr(0, 53));  // promises samples, holds none
     const struct {
         std::vector<std::string> args;
         int status;
         const char* says;
     } cases[] = {
-        {{"missing.pen", "5", "out.png"}, 1, "cannot read missing.pen"},
-        {{"short.pen", "5", "out.png"}, 1, "cannot read short.pen"},
+        {{"missing.pen", "5", "out.png"}, 1, "cannot read missing.pen: No such file or directory"},
+        {{"missing.pen", "0", "out.png"}, 1, "cannot read missing.pen: No such file or directory"},
+        {{"short.pen", "5", "out.png"}, 1, "short.pen is not a pen recording: it is shorter"},
+        {{"short.pen", "0", "out.png"}, 1, "short.pen is not a pen recording: it is shorter"},
+        {{".", "5", "out.png"}, 1, "cannot read .: Is a directory"},
         {{"empty.pen", "5", "out.png"}, 1, "empty.pen holds no samples"},
+        {{"hollow.pen", "5", "out.png"}, 1, "hollow.pen holds no samples"},
         {{HELLO, "5x", "out.png"}, 2, "is not a number of samples"},
         {{HELLO, "-1", "out.png"}, 2, "is not a number of samples"},
         {{HELLO, "4294967296", "out.png"}, 2, "is not a number of samples"},
         {{HELLO, "5"}, 2, "usage: penframe"},
-        {{HELLO, "5", "no/such/folder/out.png"}, 1, "cannot write no/such/folder/out.png"},
+        {{HELLO, "5", "no/such/folder/out.png"}, 1, "cannot write no/such/folder/out.png: No such"},
     };
     for (const auto& c : cases) {
         std::string err;
         EXPECT_EQ(run_program("penframe", c.args, "", {}, &err), c.status) << c.says;
+        if (c.status == 1) {
+            EXPECT_EQ(err.rfind("penframe: ", 0), 0u) << err;
+        }
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(std::filesystem::exists("out.png")) << c.says;
     }
+}
+
+// A write that fails in the PNG encoder (past the file-size limit here) is said once, by
+// penframe, with its cause: the encoder's own line is not printed.
+TEST_F(PenframeTest, AFailedWriteIsOneLineWithItsCause) {
+    const std::string command = "ulimit -f 2; env -u INK_SCRIPT INK_HOST=headless " +
+                                std::string(INK_BIN_DIR) + "/penframe " + HELLO +
+                                " 1000 out.png 2>err.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(read_file("err.txt"), "penframe: cannot write out.png: File too large\n");
 }
 
 }  // namespace

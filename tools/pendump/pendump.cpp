@@ -31,11 +31,7 @@ constexpr ProgramUsage USAGE{"pendump", "FILE.pen",
 int main(int argc, char** argv) {
     if (answer_help_or_version(argc, argv, USAGE)) return 0;
     if (argc != 2 || looks_like_option(argv[1])) return usage_error(USAGE);
-    if (load_pen_file_saying(argv[1]) != 0) {
-        if (errno != 0)
-            std::fprintf(stderr, "pendump: cannot read %s: %s\n", argv[1], std::strerror(errno));
-        return 1;
-    }
+    if (load_pen_file_saying(argv[1]) != 0) return 1;
     const uint32_t n = pen_header_count();
     std::printf("# name ");
     print_name();

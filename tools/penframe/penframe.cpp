@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "apps/command_line.h"
 #include "apps/pen/pen.h"
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* out = argv[3];
+    // The recording first, whatever SAMPLES: nothing is written for one that cannot be read.
+    // Past the screen before the first frame, a recording of no samples has no picture.
+    const RecordingNeed need = samples > 0 ? RecordingNeed::samples : RecordingNeed::header;
+    if (load_pen_file_saying(argv[1], RecordingSource::any, need) != 0) return 1;
 
     pc::Config config;
     config.host = pc::HostKind::headless;
@@ -48,22 +53,17 @@ int main(int argc, char** argv) {
     pc::boot_or_exit(config);
     if (open_pen_display() != 0) return 1;
     if (samples > 0) {
-        if (load_pen_file_saying(argv[1]) != 0) {
-            std::fprintf(stderr, "penframe: cannot read %s\n", argv[1]);
-            return 1;
-        }
-        if (pen_header_count() == 0) {
-            std::fprintf(stderr, "penframe: %s holds no samples\n", argv[1]);
-            return 1;
-        }
         draw_replay_picture(uint32_t(samples), 1);
         present();
     }
+    errno = 0;
     const bool written = pc::write_png(out, pc::scan_out());
+    const int cause = errno;
     free_sprite_bank();
     gfx_close();
     if (!written) {
-        std::fprintf(stderr, "penframe: cannot write %s\n", out);
+        std::fprintf(stderr, "penframe: cannot write %s: %s\n", out,
+                     cause != 0 ? std::strerror(cause) : "the PNG encoder failed");
         return 1;
     }
     return 0;
