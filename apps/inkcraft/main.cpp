@@ -49,10 +49,9 @@ int main(int argc, char** argv) {
     for (;;) {
         int choice = main_menu();
         if (choice == MENU_QUIT) break;
-        // An empty name asks for nothing: the menu comes back, as before a recording.
-        if (choice == MENU_RECORD && file_name[0] != '\0') {
-            lost = record_pen_file(file_name) == RECORD_LOST || lost;
-        }
+        // An empty name asks for nothing: the menu comes back, at either prompt.
+        if (file_name[0] == '\0') continue;
+        if (choice == MENU_RECORD) lost = record_pen_file(file_name) == RECORD_LOST || lost;
         if (choice == MENU_PLAY) play_or_explain(file_name);
     }
     free_sprite_bank();

@@ -67,6 +67,21 @@ TEST_F(MakerNamesTest, AnEmptyNameReturnsToTheMenu) {
     EXPECT_EQ(files_here(), std::set<std::string>{});
 }
 
+// An empty name at the view prompt returns to the menu too, with nothing said.
+TEST_F(MakerNamesTest, AnEmptyNameToViewReturnsToTheMenu) {
+    std::string err;
+    EXPECT_EQ(run_program("inkcraft", {},
+                          "300 move 300 205\n+100 click left\n+300 key Enter\n"
+                          "+300 capture after.png\n+500 move 300 245\n+100 click left\n",
+                          {}, &err),
+              0);
+    EXPECT_EQ(err, "");
+    pc::Frame after;
+    ASSERT_TRUE(pc::read_png("after.png", after));
+    EXPECT_EQ(after.pixels[165 * 640 + 205], 8);  // the menu's first button
+    EXPECT_EQ(after.pixels[205 * 640 + 160], 0);  // no message panel
+}
+
 // Saving takes names as viewing does, whatever their case: a name that matches one file
 // replaces it; one that matches several, none of them itself, is refused and asked again.
 TEST_F(MakerNamesTest, SavingIsCaseBlind) {
