@@ -56,11 +56,14 @@ void draw_replay_picture(uint32_t taken, int speed);
 // names whatever the case (saving_name). When the save fails, or the name is refused, the user
 // is told and asked for another name, which replaces `name`; an empty answer discards the
 // recording. Asked to end meanwhile, it saves under a recovery name, and says on standard error
-// where, or that the drawing is lost.
-// RECORD_SAVED, RECORD_DISCARDED (by the user), or RECORD_LOST (no name could take it).
+// where, or that the drawing is lost. Asked to end during the countdown, before any sample, it
+// saves nothing and replaces nothing, and says so on standard error.
+// RECORD_SAVED, RECORD_DISCARDED (by the user), RECORD_LOST (no name could take it), or
+// RECORD_NOTHING (ended before it began).
 constexpr int RECORD_SAVED = 0;
 constexpr int RECORD_DISCARDED = -1;
 constexpr int RECORD_LOST = -2;
+constexpr int RECORD_NOTHING = -3;
 int record_pen_file(char* name);
 // True while record_pen_file takes samples: after its countdown, until "q" (or a full
 // recording) ends them. A page without a keyboard shows its buttons for "q" and clear then.

@@ -160,6 +160,12 @@ int record_pen_file(char* name) {
         present();
         delay_ms(10);
     }
+    if (quit_requested()) {
+        // Nothing was drawn: an earlier file of this name is worth more than an empty recording.
+        std::fprintf(stderr, "%s: ended during the countdown: nothing was recorded or saved\n",
+                     program_invocation_short_name);
+        return RECORD_NOTHING;
+    }
 
     last_second = time_of_day_seconds();
     int rate = 0, passes = 0, elapsed = 0;

@@ -51,6 +51,22 @@ TEST_F(RecordingTest, QDuringTheCountdownGivesOneSample) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(pen_header.name)), "draw.pen");
 }
 
+// Asked to end during the countdown, nothing has been recorded: nothing is saved, and an earlier
+// file of the name (when the parameter says there is one) stays as it was.
+class CountdownCloseTest : public RecordingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CountdownCloseTest, SavesNothing) {
+    const bool earlier = GetParam();
+    if (earlier) write_recording("draw.pen", {{5, 5, PEN_FLAG_DOWN}, {6, 6, PEN_FLAG_DOWN}});
+    const std::string before = read_file("draw.pen");
+    script("2000 close\n");
+    EXPECT_EQ(record_pen_file(file_name), RECORD_NOTHING);
+    EXPECT_EQ(read_file("draw.pen"), before);
+    EXPECT_EQ(std::filesystem::exists("draw.pen"), earlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlierFile, CountdownCloseTest, ::testing::Bool());
+
 TEST_F(RecordingTest, CountdownShowsFiveToZeroWithoutReadingKeys) {
     // Capture the count box every half second; a key typed meanwhile stays waiting.
     std::string s = "0 move 10 10\n";  // the pointer away from the box
