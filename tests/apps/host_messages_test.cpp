@@ -1,6 +1,7 @@
 // What the hosts say when a program cannot run as asked: one line each, naming the cause.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace {
 
-// The lines of `err` that the program itself wrote (a library below it may add its own).
+// The lines of `err` that the program itself wrote.
 std::vector<std::string> own_lines(const std::string& err, const std::string& program) {
     std::vector<std::string> lines;
     std::istringstream in(err);
@@ -35,8 +36,21 @@ TEST_F(HostMessagesTest, OneLineNamesTheCause) {
         const char* not_says;  // or null
     };
     const Case cases[] = {
-        // No window: one line, with the way round it.
+        // No window: one line, with the way round it, and none of the libraries' own, whatever
+        // the runtime folder a Wayland connection would be looked for in.
         {{"INK_HOST=", "DISPLAY=", "WAYLAND_DISPLAY="}, 1, "set INK_HOST=headless", nullptr},
+        {{"INK_HOST=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="},
+         1,
+         "set INK_HOST=headless",
+         nullptr},
+        {{"INK_HOST=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=relative"},
+         1,
+         "set INK_HOST=headless",
+         nullptr},
+        {{"INK_HOST=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=/nonexistent"},
+         1,
+         "set INK_HOST=headless",
+         nullptr},
         // A folder or a missing file for a script is refused, with the reason.
         {{"INK_SCRIPT=scripts.d"},
          2,
@@ -57,6 +71,7 @@ TEST_F(HostMessagesTest, OneLineNamesTheCause) {
         EXPECT_EQ(run_program("inkcraft", {}, "", c.env, &err), c.status) << c.env[0] << err;
         const std::vector<std::string> lines = own_lines(err, "inkcraft");
         EXPECT_EQ(lines.size(), 1u) << c.env[0] << ":\n" << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.env.back() << ":\n" << err;
         if (lines.empty()) continue;
         EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
         if (c.not_says) {

@@ -121,10 +121,36 @@ bool special_key(SDL_Scancode sc, Key& key) {
     return name && key_by_name(name, key);
 }
 
+// SDL's own log lines are not printed: what fails reaches the program's one line through
+// SDL_GetError.
+void quiet_log(void*, int, SDL_LogPriority, const char*) {}
+
+// libwayland prints a line of its own when it finds no runtime folder to connect in. Where it
+// could not connect anyway, SDL is given its other drivers only, unless a driver was asked for.
+void pass_over_unreachable_wayland() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if ((asked && *asked) || (socket && *socket) || (display && display[0] == '/') ||
+        (runtime && runtime[0] == '/')) {
+        return;
+    }
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (!driver || std::strcmp(driver, "wayland") == 0) continue;
+        others += (others.empty() ? "" : ",") + std::string(driver);
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+
 class WindowHost final : public Host {
 public:
     // False, with the reason in `why`, when no window can be opened.
     bool open(const Config& config, std::string& why) {
+        SDL_LogSetOutputFunction(quiet_log, nullptr);
+        pass_over_unreachable_wayland();
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             why = SDL_GetError();
             return false;
