@@ -27,7 +27,7 @@ constexpr ProgramUsage USAGE{
 // regular file is opened: a pipe could keep the maker waiting for ever.
 void play_or_explain(const char* typed) {
     std::string failure;
-    const std::string name = existing_name(typed);
+    const std::string name = viewing_name(typed);
     if (read_pen_recording(name.c_str(), failure, RecordingSource::regular) == 0) {
         play_pen_recording();
         return;

@@ -79,14 +79,19 @@ void show_message(const char* text) {
     text_panel(150, 130, 450, 160, 7, 8, 15, text);
 }
 
-// Saves under a typed name: only one the naming rule takes, and over the file it names whatever
-// the case. 0 when saved; -1 with errno EINVAL for a name the rule refuses, EEXIST for one that
-// matches several files but none exactly, or the save's own reason.
-int save_as_typed(const char* name) {
-    if (!pen_name_ok(name)) {
+// Saves under a typed name: only one the view's list would show (listed_name), which becomes
+// `name` and the header's name, and over the file it names whatever the case. 0 when saved; -1
+// with errno EINVAL for a name refused, EEXIST for one that matches several files but none
+// exactly, or the save's own reason.
+int save_as_typed(char* name) {
+    const std::string listed = listed_name(name);
+    if (listed.empty()) {
         errno = EINVAL;
         return -1;
     }
+    std::snprintf(name, FILE_NAME_BYTES, "%s", listed.c_str());
+    std::memset(pen_header.name, 0, sizeof pen_header.name);
+    std::memcpy(pen_header.name, name, std::strlen(name));
     const std::string target = saving_name(name);
     if (target.empty()) {
         errno = EEXIST;

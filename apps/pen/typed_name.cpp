@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "gfx/files/pen_check.h"
+
 namespace {
 
 // The files of the working directory whose names equal `name` but for case: how many, and the
@@ -58,6 +62,24 @@ std::string saving_name(const char* typed) {
         default:
             return "";
     }
+}
+
+std::string listed_name(const char* typed) {
+    if (!pen_name_ok(typed)) return "";
+    std::string name = typed;
+    if (name.find('.') == std::string::npos) name += ".pen";
+    // A DOS 8.3 name ending in .PEN: what the directory listing of *.PEN shows.
+    const size_t dot = name.find('.');
+    const bool listed = dot >= 1 && dot <= 8 && strcasecmp(name.c_str() + dot, ".pen") == 0;
+    return listed && pen_name_ok(name.c_str()) ? name : "";
+}
+
+std::string viewing_name(const char* typed) {
+    const std::string found = existing_name(typed);
+    if (!typed || exists(found.c_str()) || std::strchr(typed, '.')) return found;
+    const std::string listed = listed_name(typed);
+    const std::string with_ending = listed.empty() ? listed : existing_name(listed.c_str());
+    return !with_ending.empty() && exists(with_ending.c_str()) ? with_ending : found;
 }
 
 bool name_taken(const char* name) {

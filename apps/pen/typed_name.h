@@ -14,6 +14,17 @@ std::string existing_name(const char* typed);
 // itself: no one of them is meant more, and the save is refused.
 std::string saving_name(const char* typed);
 
+// The name a recording typed as `typed` is saved under, such that the view's list of *.PEN
+// files shows it: a name the naming rule takes (pen_name_ok) of 1 to 8 characters, without a
+// dot, and ".pen" in any case, which a name without an ending is given ("hello" is saved as
+// "hello.pen"). Empty when no such name is meant: "myanimation." (a longer name the prompt ended
+// at 12 characters), "verylongname", "notes.txt", "a.b.pen".
+std::string listed_name(const char* typed);
+
+// The file a name typed at the view prompt opens: existing_name(typed), or, when no file has
+// that name and `typed` has no ending, the one listed_name gives it ("hello" plays HELLO.PEN).
+std::string viewing_name(const char* typed);
+
 // True when a file (of any kind, a dangling link too) in the working directory has the plain
 // name `name`, whatever the case.
 bool name_taken(const char* name);

@@ -55,6 +55,29 @@ TEST_F(MakerNamesTest, NamesTheRuleRefusesAreAskedAgain) {
     }
 }
 
+// A recording is saved only under a name the view's list shows: a name without an ending is given
+// ".pen", and one the list could not show (the prompt ends myanimation.pen at 12 characters) is
+// refused and asked again, as a name the naming rule refuses.
+TEST_F(MakerNamesTest, NamesAreSavedAsTheListShowsThem) {
+    const struct {
+        const char* typed;
+        const char* saved;
+    } cases[] = {
+        {"hello", "hello.pen"},
+        {"myanimation.pen", "other.pen"},
+        {"verylongname", "other.pen"},
+        {"notes.txt", "other.pen"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_EQ(run_program("inkcraft", {}, record_as(c.typed), {}, &err), 0) << c.typed << err;
+        EXPECT_EQ(files_here(), std::set<std::string>{c.saved}) << c.typed;
+        EXPECT_GE(samples_in(c.saved), 1u) << c.typed;
+        EXPECT_STREQ(reinterpret_cast<char*>(pen_header.name), c.saved) << c.typed;
+        std::filesystem::remove(c.saved);
+    }
+}
+
 // An empty name at the first prompt returns to the menu: no countdown, no recording to rescue.
 TEST_F(MakerNamesTest, AnEmptyNameReturnsToTheMenu) {
     std::string err;

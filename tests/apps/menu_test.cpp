@@ -8,6 +8,7 @@
 
 #include "apps/inkcraft/menu.h"
 #include "apps/inkcraft/recording_list.h"
+#include "apps/pen/typed_name.h"
 #include "apps/support/pen_fixture.h"
 #include "gfx/input/console.h"
 #include "gfx/input/mouse.h"
@@ -132,6 +133,19 @@ TEST_F(MenuTest, ViewPromptListsTheRecordings) {
         EXPECT_TRUE(frame_matches_golden(capture("shot.png"), c.golden));
         delay_ms(1000);
         while (key_waiting()) read_key();
+    }
+}
+
+// Every name a recording is saved under is one the list shows, in its capitals.
+TEST_F(MenuTest, EveryNameSavedUnderIsListed) {
+    for (const char* typed : {"hello", "HELLO.PEN", "a.Pen", "abcdefgh", "x-1_2", "hello.pen"}) {
+        ScratchDir dir;
+        const std::string saved = listed_name(typed);
+        ASSERT_FALSE(saved.empty()) << typed;
+        ASSERT_TRUE(write_file(saved, "x"));
+        std::string shown = saved;
+        std::transform(shown.begin(), shown.end(), shown.begin(), ::toupper);
+        EXPECT_EQ(listed_recordings(), std::vector<std::string>{shown}) << typed;
     }
 }
 

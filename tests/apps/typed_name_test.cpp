@@ -48,4 +48,45 @@ TEST_F(TypedNameTest, TwoCandidatesOrAPathAreTakenAsTyped) {
     EXPECT_EQ(existing_name("SUB/DEEP.PEN"), "SUB/DEEP.PEN");
 }
 
+// A recording is saved only under a name the view's list of *.PEN shows; a name without an
+// ending is given ".pen".
+TEST_F(TypedNameTest, RecordingsAreSavedOnlyUnderListedNames) {
+    const struct {
+        const char* typed;
+        const char* saved;  // "" for a name refused
+    } cases[] = {
+        {"hello.pen", "hello.pen"},
+        {"HELLO.PEN", "HELLO.PEN"},
+        {"a.Pen", "a.Pen"},
+        {"hello", "hello.pen"},
+        {"abcdefgh", "abcdefgh.pen"},
+        {"x-1_2", "x-1_2.pen"},
+        {"abcdefgh.pen", "abcdefgh.pen"},
+        {"myanimation.", ""},  // myanimation.pen as the prompt ends it, at 12 characters
+        {"verylongname", ""},
+        {"abcdefghi", ""},
+        {"abcdefghi.pen", ""},
+        {"notes.txt", ""},
+        {"hello.pe", ""},
+        {"a.b.pen", ""},
+        {"hello.", ""},
+        {".pen", ""},
+        {"", ""},
+        {"a?b", ""},
+        {"sub/x.pen", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(listed_name(c.typed), c.saved) << c.typed;
+}
+
+// A name without an ending at the view prompt finds what it was saved as.
+TEST_F(TypedNameTest, ViewingANameWithoutAnEndingFindsItsRecording) {
+    touch("HELLO.PEN");
+    touch("notes");
+    EXPECT_EQ(viewing_name("hello"), "HELLO.PEN");
+    EXPECT_EQ(viewing_name("notes"), "notes");  // a file of that very name comes first
+    EXPECT_EQ(viewing_name("other"), "other");  // nothing to find: as typed
+    EXPECT_EQ(viewing_name("x.txt"), "x.txt");  // an ending is kept
+    EXPECT_EQ(viewing_name("hello.pen"), "HELLO.PEN");
+}
+
 }  // namespace
