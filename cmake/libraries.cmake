@@ -30,7 +30,8 @@ set(INK_NO_PNG_SOURCES platform/png_unavailable.cpp)
 set(INK_HEADLESS_HOST_SOURCES platform/hosts/headless/headless.cpp)
 # The window and web hosts show the picture through one RGBA scan-out.
 set(INK_RGBA_SOURCES platform/rgba_picture.cpp)
-set(INK_WINDOW_HOST_SOURCES platform/hosts/window/window.cpp ${INK_RGBA_SOURCES})  # SDL2
+set(INK_WINDOW_HOST_SOURCES platform/hosts/window/window.cpp
+                            platform/hosts/window/x11_connection.cpp ${INK_RGBA_SOURCES})  # SDL2
 # The web host's keyboard is plain C++; the native unit tests compile it too.
 set(INK_WEB_KEYS_SOURCES platform/hosts/web/web_keys.cpp)
 set(INK_WEB_HOST_SOURCES platform/hosts/web/web.cpp ${INK_WEB_KEYS_SOURCES}

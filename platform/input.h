@@ -28,6 +28,9 @@ void mouse_motion(int x, int y);
 void mouse_button(int bit, bool down);  // bit 0 left, 1 right, 2 middle
 // The user asks the program to end (closing the window does).
 void request_close();
+// The host lost its display: the program is asked to end, as by closing the window, and
+// display_lost() (platform/pc.h) says so from then on.
+void lose_display();
 
 // Headless host: adds the events of an input script (see platform/script.h), their times
 // counted from now. False, with the reason in `error`, when the script does not parse or the

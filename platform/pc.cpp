@@ -37,6 +37,7 @@ std::unique_ptr<Host> make_host(const Config& config, BootFailure& failure) {
 }
 
 volatile std::sig_atomic_t signal_close = 0;  // the signal that asked to end, 0 for none
+bool display_gone = false;                    // the host lost its display since power-on
 
 void on_signal(int signal) {
     signal_close = signal;
@@ -141,6 +142,7 @@ bool boot(const Config& config, BootFailure& failure) {
     m->memory = static_cast<uint8_t*>(mem);
     m->mouse.driver = config.mouse_driver;
     signal_close = 0;
+    display_gone = false;
     if (!video_boot(*m, failure) || !(m->host = make_host(config, failure))) {
         power_off();
         return false;
@@ -267,8 +269,17 @@ int close_signal() {
     return signal_close;
 }
 
+bool display_lost() {
+    return display_gone;
+}
+
 void request_close() {
     machine().close_requested = true;
+}
+
+void lose_display() {
+    display_gone = true;
+    request_close();
 }
 
 }  // namespace pc

@@ -66,5 +66,8 @@ bool close_requested();
 // none did. Signal handlers are installed at the first power-on; SIGXFSZ is then ignored, so
 // that a write past the file-size limit fails with EFBIG.
 int close_signal();
+// True when the host lost its display since power-on (the window host's connection to the X
+// server broke): the program was asked to end then, and its run failed.
+bool display_lost();
 
 }  // namespace pc

@@ -20,6 +20,15 @@ if(XVFB AND XDOTOOL AND IMPORT)
     set_tests_properties(inkcraft_in_a_window PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+if(XVFB AND XDOTOOL)
+    # The X server goes away while a drawing is under way.
+    add_test(NAME inkcraft_display_lost
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/window/display_lost_test.sh
+                     $<TARGET_FILE:inkcraft> $<TARGET_FILE:pendump>
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(inkcraft_display_lost PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
 if(XVFB AND XDOTOOL AND IMPORT)
     # The keyboard interrupt handler driven by real X key presses and releases.
     add_test(NAME window_keyboard_handler

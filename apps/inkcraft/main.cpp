@@ -11,6 +11,7 @@
 #include "gfx/display/screen.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/sprite_bank.h"
+#include "gfx/input/console.h"
 #include "gfx/raster/panels.h"
 #include "gfx/text/entry.h"
 #include "gfx/text/johab.h"
@@ -56,5 +57,6 @@ int main(int argc, char** argv) {
     }
     free_sprite_bank();
     gfx_close();
-    return lost ? 1 : 0;
+    // A display that was lost ended the run before its time, whatever was saved.
+    return lost || display_lost() ? 1 : 0;
 }

@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
     if (open_pen_display() != 0) return 1;
     play_pen_recording();
     gfx_close();
+    if (display_lost()) return 1;
     return quit_signal() != 0 ? 130 : 0;  // interrupted, as a shell reports Ctrl+C
 }

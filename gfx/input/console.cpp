@@ -24,3 +24,7 @@ bool quit_requested() {
 int quit_signal() {
     return pc::close_signal();
 }
+
+bool display_lost() {
+    return pc::display_lost();
+}

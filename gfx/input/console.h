@@ -9,3 +9,6 @@ int read_key();
 bool quit_requested();
 // The signal that asked the program to end (SIGINT, SIGTERM or SIGHUP), 0 when none did.
 int quit_signal();
+// True when the window's display was lost (its X server gone): the program was asked to end,
+// and ends with status 1.
+bool display_lost();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/devices.h"
+#include "platform/hosts/window/x11_connection.h"
 #include "platform/rgba_picture.h"
 
 namespace pc {
@@ -145,6 +146,17 @@ void pass_over_unreachable_wayland() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
 }
 
+// Set once the connection to the display is broken: from then on nothing calls SDL, whose calls
+// would wait on the dead connection; the program is asked to end, and saves what it holds.
+bool connection_lost = false;
+
+void display_gone() {
+    connection_lost = true;
+    std::fprintf(stderr, "%s: the connection to the display is lost\n",
+                 program_invocation_short_name);
+    lose_display();
+}
+
 class WindowHost final : public Host {
 public:
     // False, with the reason in `why`, when no window can be opened.
@@ -193,6 +205,7 @@ public:
             return false;
         }
         SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointer
+        watch_x11_connection(window_, display_gone);
         start_ = monotonic_ns();
         render(true);
         return true;
@@ -213,7 +226,7 @@ public:
     }
 
     void poll() override {
-        if (!window_) return;
+        if (!window_ || connection_lost) return;
         uint64_t now = now_ns();
         if (now - last_pump_ >= PUMP_NS) {
             last_pump_ = now;
@@ -226,7 +239,7 @@ public:
     }
 
     void warp_pointer(int x, int y) override {
-        if (!window_) return;
+        if (!window_ || connection_lost) return;
         SDL_Rect dst = destination();
         const Video& v = machine().video;
         int pw = v.width > 0 ? v.width : PICTURE_W, ph = v.height > 0 ? v.height : PICTURE_H;
@@ -238,6 +251,12 @@ public:
 
     void shutdown() override {
         if (!window_) return;
+        if (connection_lost) {  // nothing is left to release on the display's side
+            texture_ = nullptr;
+            renderer_ = nullptr;
+            window_ = nullptr;
+            return;
+        }
         SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
@@ -293,7 +312,7 @@ private:
     void pump() {
         press_keys_due(now_ns());
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (!connection_lost && SDL_PollEvent(&e)) {
             switch (e.type) {
                 case SDL_QUIT:
                     request_close();
@@ -332,6 +351,7 @@ private:
 
     // Shows the picture when it changed since the window last showed it (or when asked to).
     void render(bool force) {
+        if (connection_lost) return;
         const FrameView f = view_frame(watcher_);
         if (!rgba_update(picture_, f, force) && !force) return;
         const RgbaPicture& p = picture_;
