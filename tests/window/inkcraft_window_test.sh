@@ -54,4 +54,24 @@ for i in 5 10 15 20 25 30; do
     grep -q "^$((100 + i * 5)) $((100 + i * 3)) 1\$" samples.txt || missing=$((missing + 1))
 done
 [ "$missing" -le 1 ] || fail "the saved file misses $missing of 6 points of the drag"
+
+# Ctrl+C during the countdown, before anything is drawn: the earlier drag.pen stays as it was.
+cp drag.pen earlier.pen
+INK_HOST=window INK_SCALE=1 "$inkcraft" 2>"$work/stderr.txt" &
+app=$!
+id=$(xdotool search --sync --onlyvisible --name inkcraft | head -1)
+sleep 1
+xdotool mousemove --window "$id" 300 165 click 1
+sleep 0.5
+xdotool type --delay 80 drag.pen
+xdotool key Return
+sleep 2
+kill -INT "$app"
+status=0
+wait "$app" || status=$?
+[ "$status" -eq 0 ] || fail "inkcraft ended with status $status after Ctrl+C: $(cat "$work/stderr.txt")"
+cmp -s drag.pen earlier.pen || fail "Ctrl+C during the countdown replaced drag.pen"
+grep -q "nothing was recorded or saved" "$work/stderr.txt" ||
+    fail "Ctrl+C during the countdown was not said: $(cat "$work/stderr.txt")"
+echo "inkcraft Ctrl+C during the countdown passed"
 echo "inkcraft window test passed; screenshots in $shots"
