@@ -6,6 +6,7 @@ set -eu
 inkcraft=$1
 pendump=$2
 . "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/maker.sh"
 cd "$work"
 fail() { echo "$1" >&2; [ -n "${app:-}" ] && kill -KILL "$app" 2>/dev/null; exit 1; }
 
@@ -14,20 +15,10 @@ for case in "drag.pen drag.pen" "a?b.pen RECOVER.PEN"; do
     set -- $case
     typed=$1 saved=$2
     start_xvfb
-    INK_HOST=window INK_SCALE=1 "$inkcraft" 2>"$work/stderr.txt" &
-    app=$!
-    id=$(xdotool search --sync --onlyvisible --name inkcraft | head -1)
-    sleep 1
-    xdotool mousemove --window "$id" 300 165 click 1
-    sleep 0.5
-    xdotool type --delay 80 "$typed"
-    xdotool key Return
+    start_maker
+    make_as "$typed"
     sleep 7   # the countdown
-    xdotool mousemove --window "$id" 100 100 mousedown 1
-    for i in $(seq 1 20); do
-        xdotool mousemove --window "$id" $((100 + i * 5)) $((100 + i * 3))
-        sleep 0.03
-    done
+    drag 20
     kill "$xvfb_pid"   # the display goes away with the button still held
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=""

@@ -7,6 +7,7 @@ pendump=$2
 shots=${SHOTS:-$(pwd)/window-shots}
 mkdir -p "$shots"
 . "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/maker.sh"
 start_xvfb
 cd "$work"
 INK_HOST=window INK_SCALE=1 "$inkcraft" 2>"$work/stderr.txt" &
@@ -33,11 +34,7 @@ sleep 0.3
 shot typed
 xdotool key Return
 sleep 7   # the countdown
-xdotool mousemove --window "$id" 100 100 mousedown 1
-for i in $(seq 1 30); do
-    xdotool mousemove --window "$id" $((100 + i * 5)) $((100 + i * 3))
-    sleep 0.03
-done
+drag 30
 xdotool mouseup 1
 sleep 0.3
 shot drawing
@@ -57,14 +54,8 @@ done
 
 # Ctrl+C during the countdown, before anything is drawn: the earlier drag.pen stays as it was.
 cp drag.pen earlier.pen
-INK_HOST=window INK_SCALE=1 "$inkcraft" 2>"$work/stderr.txt" &
-app=$!
-id=$(xdotool search --sync --onlyvisible --name inkcraft | head -1)
-sleep 1
-xdotool mousemove --window "$id" 300 165 click 1
-sleep 0.5
-xdotool type --delay 80 drag.pen
-xdotool key Return
+start_maker
+make_as drag.pen
 sleep 2
 kill -INT "$app"
 status=0
