@@ -1,7 +1,5 @@
 // pendump FILE: prints a pen recording as text, one sample per line ("x y flag").
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "apps/command_line.h"
 #include "gfx/files/pen_check.h"
