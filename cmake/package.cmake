@@ -60,6 +60,10 @@ if(EMSCRIPTEN)
     return()  # a program of one's own in the browser links through CMake only
 endif()
 
+# The programs: every one ink_add_program recorded for users (cmake/programs.cmake).
+get_property(INK_PROGRAMS GLOBAL PROPERTY INK_PROGRAMS)
+install(TARGETS ${INK_PROGRAMS} COMPONENT programs)
+
 file(RELATIVE_PATH INK_PKGCONFIG_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" INK_PKGCONFIG_TO_PREFIX "${INK_PKGCONFIG_TO_PREFIX}")
@@ -85,10 +89,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME inkcraft)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record and replay pen animations, and their graphics library")
+list(JOIN INK_PROGRAMS ", " program_names)
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "inkcraft records the path of a pen drawn with the mouse on a 640 x 480, 256-colour screen "
-    "and replays it stroke by stroke: the maker inkcraft, the player inkshow, inkexport (GIF and "
-    "video), pendump and penwrite. The programs run on a small virtual DOS PC shown in a window "
+    "and replays it stroke by stroke. Its programs: ${program_names}. "
+    "They run on a small virtual DOS PC shown in a window "
     "(SDL2) or headless. The package also holds the graphics library they are built on, gfx, for "
     "programs of one's own: static library, headers, CMake package inkcraft and pkg-config file "
     "inkcraft-gfx.")

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Every program on --help, --version and a wrong call, each under the headless host so that a
-# program that opens its display instead ends by itself.
+# Every program on --help, --version, wrong calls, "--" and a full standard output, each under
+# the headless host so that a program that opens its display instead ends by itself. None of
+# these runs leaves a file behind.
 # Usage: command_line_test.sh VERSION PROGRAM...
 set -u
 version=$1
@@ -19,6 +20,17 @@ fail() {
 run() {
     env INK_HOST=headless INK_IDLE_TIMEOUT_MS=1000 "$@" >out 2>err </dev/null
     status=$?
+}
+
+# run_full PROGRAM ARGS...: the same with standard output on a full disk.
+run_full() {
+    env INK_HOST=headless INK_IDLE_TIMEOUT_MS=1000 "$@" >/dev/full 2>err </dev/null
+    status=$?
+}
+
+# What a run left in the folder besides out and err: nothing, for an answer or a wrong call.
+left() {
+    ls -A | grep -v -x -e out -e err
 }
 
 for program in "$@"; do
@@ -40,22 +52,54 @@ for program in "$@"; do
     # Wrong calls: an unknown option, and for each its own wrong count of arguments.
     case $name in
         inkcraft | inkdemo | keydemo) wrong="one.pen" ;;
-        inkshow | pendump | pengen) wrong="" ;;
+        inkshow | pendump | pengen | penwrite) wrong="" ;;
         penframe) wrong="one.pen 5" ;;
         inkexport) wrong="one.pen" ;;
         fontgen) wrong="unifont.hex hangul.fnt" ;;
         *) wrong="" ;;
     esac
-    for args in "--bogus" "$wrong"; do
+    for args in "--bogus" "-x" "--help=yes" "$wrong"; do
         # shellcheck disable=SC2086 # the words of a wrong call
         run "$program" $args
-        # One line: the cause, where there is one, and the usage.
+        # One line: the cause and the usage.
         if [ "$status" -ne 2 ] || [ -s out ] || [ "$(wc -l <err)" -ne 1 ] ||
-            ! grep -q "usage: $name" err; then
+            ! grep -q "^$name: .*; usage: $name" err; then
             fail "$name $args: status $status, out '$(cat out)', err '$(cat err)'"
         else
             echo "ok   $name $args: $(tr '\n' ' ' <err)"
         fi
     done
+    # An empty argument is a wrong call too, wherever it stands.
+    for args in "''" "'' x" "x ''"; do
+        eval "run \"\$program\" $args"
+        if [ "$status" -ne 2 ] || [ -s out ] || [ "$(wc -l <err)" -ne 1 ] ||
+            ! grep -q "^$name: an argument is empty; usage: $name" err; then
+            fail "$name $args: status $status, out '$(cat out)', err '$(cat err)'"
+        else
+            echo "ok   $name $args: $(tr '\n' ' ' <err)"
+        fi
+    done
+    # After --, --help is a name: no answer on standard output.
+    run "$program" -- --help
+    if [ "$status" -eq 0 ] && grep -q "^usage:" out; then
+        fail "$name -- --help answered --help"
+    else
+        echo "ok   $name -- --help is a name"
+    fi
+    rm -f ./--help
+    # The answers written to a full disk: status 1 and one line that says so.
+    for args in --help --version; do
+        run_full "$program" $args
+        if [ "$status" -ne 1 ] || [ "$(wc -l <err)" -ne 1 ] ||
+            ! grep -q "^$name: cannot write standard output: No space left on device" err; then
+            fail "$name $args >/dev/full: status $status, err '$(cat err)'"
+        else
+            echo "ok   $name $args >/dev/full: $(cat err)"
+        fi
+    done
+    if [ -n "$(left)" ]; then
+        fail "$name left $(left)"
+        rm -rf -- $(left)
+    fi
 done
 [ "$failures" -eq 0 ]

@@ -36,7 +36,11 @@ foreach(mode IN LISTS modes)
                      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/package-tests/${mode} ${dir})
     # emcmake's tools run under node with the module path make gives them; the browser's
     # screenshots go where the other browser tests' go.
-    set(environment NODE_PATH=$ENV{NODE_PATH} INK_BUILD_DIR=${CMAKE_BINARY_DIR})
+    # The programs to find installed: ink_add_program's list.
+    get_property(programs GLOBAL PROPERTY INK_PROGRAMS)
+    list(JOIN programs " " programs)
+    set(environment NODE_PATH=$ENV{NODE_PATH} INK_BUILD_DIR=${CMAKE_BINARY_DIR}
+                    "INK_PROGRAMS=${programs}")
     set_tests_properties(package_${mode} PROPERTIES LABELS package TIMEOUT 300
                          ENVIRONMENT "${environment}")
 endforeach()

@@ -19,10 +19,12 @@
 
 namespace {
 
-constexpr ProgramUsage USAGE{
-    "inkcraft", "",
-    "Records pen animations drawn with the mouse and replays them, from a menu of three\n"
-    "buttons: make a pen animation, view one, end the program. It takes no arguments.\n"};
+const ProgramUsage USAGE{
+    .name = "inkcraft",
+    .synopsis = "",
+    .about =
+        "Records pen animations drawn with the mouse and replays them, from a menu of three\n"
+        "buttons: make a pen animation, view one, end the program. It takes no arguments.\n"};
 
 // A name that cannot be replayed is said on the screen, then the menu comes back. Only a
 // regular file is opened: a pipe could keep the maker waiting for ever.
@@ -40,11 +42,7 @@ void play_or_explain(const char* typed) {
     delay_ms(1500);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (answer_help_or_version(argc, argv, USAGE)) return 0;
-    if (argc != 1) return usage_error(USAGE);
+int make(const CommandLine&) {
     if (open_pen_display() != 0) return 1;
     bool lost = false;  // a drawing that no file could take: the run failed
     for (;;) {
@@ -59,4 +57,10 @@ int main(int argc, char** argv) {
     gfx_close();
     // A display that was lost ended the run before its time, whatever was saved.
     return lost || display_lost() ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run_program(argc, argv, USAGE, make);
 }

@@ -1,8 +1,10 @@
-// Command-line parsing for inkexport.
+// inkexport's options, one table, and everything made from it.
 #include "apps/inkexport/options.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "apps/inkexport/gif_writer.h"
 #include "apps/inkexport/video_writer.h"
@@ -12,6 +14,55 @@ namespace {
 
 constexpr double HOLD_MAX_S = 3600;
 constexpr double IDLE_LIMIT_MAX_S = 3600;
+constexpr double MIN_DELAY_MAX_S = 1;
+constexpr double NS = 1e9;
+constexpr int WHOLE_MAX = 999999;  // what a whole number is read up to before its limits
+
+// The output formats: the name --format takes, the name messages use, the ending of a file.
+struct FormatName {
+    OutputFormat format;
+    const char* name;
+    const char* shown;
+    const char* ending;
+};
+constexpr FormatName FORMATS[OUTPUT_FORMATS] = {
+    {OutputFormat::gif, "gif", "a GIF", ".gif"},
+    {OutputFormat::mp4, "mp4", "MP4", ".mp4"},
+    {OutputFormat::webm, "webm", "WebM", ".webm"},
+};
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool same_ignoring_case(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != b[i]) return false;
+    }
+    return true;
+}
+
+bool ends_with(const std::string& name, const char* ending) {
+    const size_t n = std::strlen(ending);
+    return name.size() >= n && same_ignoring_case(name.substr(name.size() - n), ending);
+}
+
+// "gif, mp4 or webm", "GIF, MP4 or WebM" and the like: the formats' `field`, each after `before`.
+std::string formats_listed(const char* FormatName::*field, const char* before = "") {
+    std::string text;
+    for (int f = 0; f < OUTPUT_FORMATS; ++f) {
+        text += (f == 0                    ? ""
+                 : f + 1 == OUTPUT_FORMATS ? " or "
+                                           : ", ") +
+                std::string(before) + FORMATS[f].*field;
+    }
+    return text;
+}
+
+bool used_for(const ExportOption& o, OutputFormat format) {
+    return o.use == OptionUse::any || (o.use == OptionUse::gif) == (format == OutputFormat::gif);
+}
 
 bool parse_int(const std::string& text, int low, int high, int& value) {
     if (text.empty() || text.size() > 6) return false;
@@ -25,61 +76,464 @@ bool parse_int(const std::string& text, int low, int high, int& value) {
     return true;
 }
 
-bool ends_with(const std::string& name, const char* ending) {
-    const size_t n = std::strlen(ending);
-    if (name.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = name[name.size() - n + i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != ending[i]) return false;
-    }
-    return true;
+// A number as --help writes it: 3, 0.02.
+std::string number_text(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
 }
 
-bool format_named(const std::string& name, OutputFormat& format) {
-    if (name == "gif")
-        format = OutputFormat::gif;
-    else if (name == "mp4")
-        format = OutputFormat::mp4;
-    else if (name == "webm")
-        format = OutputFormat::webm;
-    else
+// The values `o` takes for `format`: "from 1 to 16", "above 0 and up to 3600", "1, 2 or 3".
+std::string range_text(const ExportOption& o, OutputFormat format) {
+    const double low = o.low, high = o.high[int(format)];
+    if (o.value == OptionValue::whole && !o.above_low && high - low <= 2) {
+        std::string listed;
+        for (double v = low; v <= high; ++v) {
+            listed += (v == low ? "" : v == high ? " or " : ", ") + number_text(v);
+        }
+        return listed;
+    }
+    return (o.above_low ? "above " + number_text(low) + " and up to "
+                        : "from " + number_text(low) + " to ") +
+           number_text(high);
+}
+
+// The formats `o` is used for, in groups of the same limits: "" after the one group of an
+// option the same for all of them, else each group's " for MP4", " for a video".
+struct LimitGroup {
+    OutputFormat first;
+    std::string formats;
+};
+std::vector<LimitGroup> limit_groups(const ExportOption& o) {
+    std::vector<LimitGroup> groups;
+    std::vector<OutputFormat> members[OUTPUT_FORMATS];
+    for (const FormatName& f : FORMATS) {
+        if (!used_for(o, f.format)) continue;
+        bool placed = false;
+        for (size_t g = 0; g < groups.size() && !placed; ++g) {
+            if (o.high[int(groups[g].first)] == o.high[int(f.format)]) {
+                members[g].push_back(f.format);
+                placed = true;
+            }
+        }
+        if (!placed) {
+            members[groups.size()].push_back(f.format);
+            groups.push_back({f.format, ""});
+        }
+    }
+    if (groups.size() == 1) return groups;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const bool videos = members[g].size() == 2 && members[g][0] == OutputFormat::mp4;
+        groups[g].formats =
+            videos ? " for a video" : std::string(" for ") + FORMATS[int(groups[g].first)].shown;
+    }
+    return groups;
+}
+
+// What a value must be, for the message of a wrong one: "a whole number from 1 to 16 for a GIF,
+// from 1 to 4 for a video".
+std::string limits_text(const ExportOption& o) {
+    const std::vector<LimitGroup> groups = limit_groups(o);
+    const bool listed = groups.size() == 1 && range_text(o, groups[0].first)[0] != 'f' &&
+                        range_text(o, groups[0].first)[0] != 'a';
+    std::string text = listed                          ? ""
+                       : o.value == OptionValue::whole ? "a whole number "
+                                                       : "a number of seconds ";
+    for (size_t g = 0; g < groups.size(); ++g) {
+        text += (g == 0 ? "" : ", ") + range_text(o, groups[g].first) + groups[g].formats;
+    }
+    return text;
+}
+
+// The default of `o` as --help says it, for `format`.
+std::string default_text(const ExportOption& o, OutputFormat format) {
+    const std::string shown = o.shown ? o.shown(ExportOptions{}, format) : "";
+    if (shown.empty()) return "";
+    if (o.value == OptionValue::none) return " (" + shown + ")";
+    return shown[0] >= '0' && shown[0] <= '9' ? " (default " + shown + ")"
+                                              : " (default: " + shown + ")";
+}
+
+// The help of `o` with its limits and default: "..., 0 to 51 for MP4 (default 20), 0 to 63 for
+// WebM (default 30)".
+std::string help_text(const ExportOption& o) {
+    std::string text = o.value == OptionValue::format ? formats_listed(&FormatName::name) : "";
+    text += o.help;
+    const bool numbers = o.value == OptionValue::whole || o.value == OptionValue::seconds;
+    if (numbers) {
+        const std::vector<LimitGroup> groups = limit_groups(o);
+        bool same_default = true;
+        for (const LimitGroup& g : groups) {
+            same_default =
+                same_default && default_text(o, g.first) == default_text(o, groups[0].first);
+        }
+        for (size_t g = 0; g < groups.size(); ++g) {
+            text += (g == 0 ? ": " : ", ") + range_text(o, groups[g].first) + groups[g].formats;
+            if (!same_default) text += default_text(o, groups[g].first);
+        }
+        if (same_default) text += default_text(o, groups[0].first);
+    } else {
+        text += default_text(o, FORMATS[0].format);
+    }
+    text += o.more;
+    return text;
+}
+
+std::string seconds_text(uint64_t ns) {
+    return number_text(double(ns) / NS);
+}
+
+const std::vector<ExportOption> TABLE = {
+    {"--format",
+     "FORMAT",
+     OptionValue::format,
+     OptionUse::any,
+     "",
+     0,
+     false,
+     {},
+     "",
+     "",
+     "",
+     [](ExportOptions&, const OptionSetting&) {},
+     [](const ExportOptions&, OutputFormat) { return std::string("by the extension of OUT"); }},
+    {"--speed",
+     "N",
+     OptionValue::whole,
+     OptionUse::any,
+     "speed",
+     1,
+     false,
+     {PLAYBACK_SPEED_MAX, PLAYBACK_SPEED_MAX, PLAYBACK_SPEED_MAX},
+     "replay speed in samples per frame, as ] sets it",
+     "",
+     "",
+     [](ExportOptions& o, const OptionSetting& v) { o.speed = v.whole; },
+     [](const ExportOptions& o, OutputFormat) { return std::to_string(o.speed); }},
+    {"--idle-limit",
+     "SECONDS",
+     OptionValue::seconds,
+     OptionUse::any,
+     "idleLimit",
+     0,
+     true,
+     {IDLE_LIMIT_MAX_S, IDLE_LIMIT_MAX_S, IDLE_LIMIT_MAX_S},
+     "shorten pauses longer than this to it",
+     "",
+     "",
+     [](ExportOptions& o, const OptionSetting& v) { o.timeline.idle_limit_ns = v.ns; },
+     [](const ExportOptions& o, OutputFormat) {
+         return o.timeline.idle_limit_ns == 0 ? std::string("keep them")
+                                              : seconds_text(o.timeline.idle_limit_ns);
+     }},
+    {"--hold",
+     "SECONDS",
+     OptionValue::seconds,
+     OptionUse::any,
+     "hold",
+     0,
+     false,
+     {HOLD_MAX_S, HOLD_MAX_S, HOLD_MAX_S},
+     "how long the finished picture stays",
+     "",
+     "",
+     [](ExportOptions& o, const OptionSetting& v) { o.timeline.hold_ns = v.ns; },
+     [](const ExportOptions& o, OutputFormat) { return seconds_text(o.timeline.hold_ns); }},
+    {"--min-delay",
+     "SECONDS",
+     OptionValue::seconds,
+     OptionUse::gif,
+     "minDelay",
+     0,
+     false,
+     {MIN_DELAY_MAX_S, 0, 0},
+     "merge frames so that none is shorter than this",
+     "; browsers and players slow down shorter frames, and 0 keeps every presented frame",
+     "a video keeps every frame's own time",
+     [](ExportOptions& o, const OptionSetting& v) {
+         o.min_delay_cs = int((v.ns + 5000000) / 10000000);
+     },
+     [](const ExportOptions& o, OutputFormat) { return number_text(o.min_delay_cs / 100.0); }},
+    {"--loop",
+     "",
+     OptionValue::none,
+     OptionUse::gif,
+     "",
+     0,
+     false,
+     {},
+     "play the GIF over and over",
+     "",
+     "a video player decides about looping",
+     [](ExportOptions& o, const OptionSetting&) { o.loop = true; },
+     [](const ExportOptions& o, OutputFormat) { return std::string(o.loop ? "the default" : ""); }},
+    {"--once",
+     "",
+     OptionValue::none,
+     OptionUse::gif,
+     "once",
+     0,
+     false,
+     {},
+     "play it once and stop on the finished picture",
+     "",
+     "a video player decides about looping",
+     [](ExportOptions& o, const OptionSetting&) { o.loop = false; },
+     [](const ExportOptions& o, OutputFormat) { return std::string(o.loop ? "" : "the default"); }},
+    {"--scale",
+     "N",
+     OptionValue::whole,
+     OptionUse::any,
+     "scale",
+     1,
+     false,
+     {GIF_SCALE_MAX, VIDEO_SCALE_MAX, VIDEO_SCALE_MAX},
+     "enlarge every pixel N times",
+     "",
+     "",
+     [](ExportOptions& o, const OptionSetting& v) { o.timeline.scale = v.whole; },
+     [](const ExportOptions& o, OutputFormat) { return std::to_string(o.timeline.scale); }},
+    {"--png",
+     "FILE",
+     OptionValue::file,
+     OptionUse::any,
+     "",
+     0,
+     false,
+     {},
+     "also write the finished picture as a PNG",
+     "",
+     "",
+     [](ExportOptions& o, const OptionSetting& v) { o.png = v.text; },
+     nullptr},
+    {"--crf",
+     "N",
+     OptionValue::whole,
+     OptionUse::video,
+     "",
+     0,
+     false,
+     {0, double(video_crf_max(VideoFormat::mp4)), double(video_crf_max(VideoFormat::webm))},
+     "video quality, lower is better and larger",
+     "",
+     "",
+     [](ExportOptions& o, const OptionSetting& v) { o.crf = v.whole; },
+     [](const ExportOptions&, OutputFormat f) {
+         return f == OutputFormat::gif
+                    ? std::string()
+                    : std::to_string(video_crf_default(f == OutputFormat::mp4 ? VideoFormat::mp4
+                                                                              : VideoFormat::webm));
+     }},
+    {"--lossless",
+     "",
+     OptionValue::none,
+     OptionUse::video,
+     "",
+     0,
+     false,
+     {},
+     "a video with every pixel's exact colour (larger files)",
+     "",
+     "",
+     [](ExportOptions& o, const OptionSetting&) { o.lossless = true; },
+     nullptr},
+};
+
+const ExportOption& option_named(const std::string& name) {
+    for (const ExportOption& o : TABLE) {
+        if (o.name == name) return o;
+    }
+    std::abort();  // the layer gives only the table's names
+}
+
+// The highest value `o` takes for any format it is used for.
+double widest_high(const ExportOption& o) {
+    double high = 0;
+    for (const FormatName& f : FORMATS) {
+        if (used_for(o, f.format)) high = std::max(high, o.high[int(f.format)]);
+    }
+    return high;
+}
+
+// `given`'s value read by its option's kind; false with the reason. A whole number is checked
+// against the limits of the output's format later, a number of seconds here.
+bool read_value(const ExportOption& o, const GivenOption& given, OptionSetting& value,
+                std::string& error) {
+    value.text = given.value;
+    const std::string wrong = std::string(o.name) + " must be ";
+    switch (o.value) {
+        case OptionValue::none:
+            return true;
+        case OptionValue::whole:
+            if (parse_int(given.value, int(o.low), WHOLE_MAX, value.whole)) return true;
+            error = wrong + limits_text(o) + ", not " + quoted(given.value);
+            return false;
+        case OptionValue::seconds:
+            if (parse_seconds(given.value, widest_high(o), value.ns) &&
+                !(o.above_low && double(value.ns) <= o.low * NS)) {
+                return true;
+            }
+            error = wrong + limits_text(o) + ", not " + quoted(given.value);
+            return false;
+        case OptionValue::format:
+            for (const FormatName& f : FORMATS) {
+                if (same_ignoring_case(given.value, f.name)) return true;
+            }
+            error = wrong + formats_listed(&FormatName::name) + ", not " + quoted(given.value);
+            return false;
+        case OptionValue::file:
+            if (!given.value.empty()) return true;
+            error = std::string(o.name) + " needs a file name";
+            return false;
+    }
+    return false;
+}
+
+// The output's format: --format's (the last given), else by the output's ending.
+bool format_of(const CommandLine& line, const std::string& out, OutputFormat& format,
+               std::string& error) {
+    std::string named;
+    for (const GivenOption& given : line.options) {
+        if (option_named(given.name).value == OptionValue::format) named = given.value;
+    }
+    for (const FormatName& f : FORMATS) {
+        if (named.empty() ? ends_with(out, f.ending) : same_ignoring_case(named, f.name)) {
+            format = f.format;
+            return true;
+        }
+    }
+    error = "cannot tell the format of " + shown_name(out) + ": name it " +
+            formats_listed(&FormatName::ending) + ", or give --format";
+    return false;
+}
+
+// Whether `given` means something for `format` and is within its limits there.
+bool fits_format(const ExportOption& o, const GivenOption& given, const OptionSetting& value,
+                 OutputFormat format, std::string& error) {
+    const char* shown = FORMATS[int(format)].shown;
+    if (!used_for(o, format)) {
+        error = std::string(o.name) +
+                (o.use == OptionUse::gif
+                     ? " is for GIFs, not for " + std::string(shown)
+                     : " is for videos (MP4, WebM), not for " + std::string(shown)) +
+                (*o.why ? std::string(": ") + o.why : "");
         return false;
-    return true;
+    }
+    const double high = o.high[int(format)];
+    const bool beyond = (o.value == OptionValue::whole && value.whole > high) ||
+                        (o.value == OptionValue::seconds && double(value.ns) > high * NS);
+    if (!beyond) return true;
+    const bool one_limit = limit_groups(o).size() == 1;
+    error = std::string(o.name) + " must be " +
+            (one_limit ? limits_text(o) : range_text(o, format) + " for " + shown) + ", not " +
+            quoted(given.value);
+    return false;
+}
+
+std::string json_text(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// "a, b and c".
+std::string listed(const std::vector<std::string>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+    }
+    return text;
+}
+
+const char* use_name(OptionUse use) {
+    return use == OptionUse::any ? "any" : use == OptionUse::gif ? "gif" : "video";
 }
 
 }  // namespace
 
-const char* usage_text() {
-    return "usage: inkexport [options] FILE.pen OUT.gif   (or OUT.mp4, OUT.webm)\n"
-           "\n"
-           "Replays a pen recording as the player shows it and writes every frame into an\n"
-           "animated GIF, in the recording's own 256 colours, or into a video: MP4 (H.264) or\n"
-           "WebM (VP9), each frame at the 1/60 s retrace that showed it.\n"
-           "\n"
-           "options:\n"
-           "  --format FORMAT       gif, mp4 or webm (default: by the extension of OUT)\n"
-           "  --speed N             replay speed, 1 to 3 samples per frame (default 1)\n"
-           "  --idle-limit SECONDS  shorten pauses longer than this to it (default: keep them)\n"
-           "  --hold SECONDS        how long the finished picture stays (default 3)\n"
-           "  --min-delay SECONDS   merge frames so none is shorter than this (default 0.02:\n"
-           "                        browsers and players slow down shorter frames); 0 keeps\n"
-           "                        every presented frame\n"
-           "  --loop                play the GIF over and over (the default)\n"
-           "  --once                play it once and stop on the finished picture\n"
-           "  --scale N             enlarge every pixel N times, 1 to 16, for a video 1 to 4\n"
-           "                        (default 1)\n"
-           "  --png FILE            also write the finished picture as a PNG\n"
-           "  --crf N               video quality, lower is better: 0 to 51 for MP4 (default 20),\n"
-           "                        0 to 63 for WebM (default 30)\n"
-           "  --lossless            video with every pixel's exact colour (larger files)\n"
-           "  --help                show this text\n"
-           "  --version             show the version\n"
-           "\n"
-           "SECONDS may have a fraction, as in 0.5. At speed 1 a frame is 1/60 s.\n"
-           "--loop, --once and --min-delay are for GIFs; --crf and --lossless for videos.\n"
-           "Exit status: 0 done, 1 the recording cannot be read or the output cannot be\n"
-           "written (nothing is left half-written), 2 bad arguments, 130 interrupted.\n";
+const std::vector<ExportOption>& export_option_table() {
+    return TABLE;
+}
+
+const ProgramUsage& inkexport_usage() {
+    static const ProgramUsage usage = [] {
+        ProgramUsage u;
+        u.name = "inkexport";
+        u.synopsis = "[options] FILE.pen OUT.gif|OUT.mp4|OUT.webm";
+        u.about =
+            "\n"
+            "Replays a pen recording as the player shows it and writes every frame into an\n"
+            "animated GIF, in the recording's own 256 colours, or into a video: MP4 (H.264) or\n"
+            "WebM (VP9), each frame at the 1/60 s retrace that showed it.\n";
+        u.min_names = u.max_names = 2;
+        u.names = "a pen recording and a GIF or video to write";
+        std::vector<std::string> gif_only, video_only;
+        for (const ExportOption& o : TABLE) {
+            u.options.push_back({o.name, o.value_name, help_text(o)});
+            if (o.use != OptionUse::any) {
+                (o.use == OptionUse::gif ? gif_only : video_only).push_back(o.name);
+            }
+        }
+        u.notes = "SECONDS may have a fraction, as in 0.5. At speed 1 a frame is 1/60 s.\n" +
+                  listed(gif_only) + " are for GIFs; " + listed(video_only) + " for videos.\n" +
+                  "Exit status: 0 done, 1 the recording cannot be read or the output cannot be\n"
+                  "written (nothing is left half-written), 2 bad arguments, 130 interrupted.\n";
+        return u;
+    }();
+    return usage;
+}
+
+bool options_from(const CommandLine& line, ExportOptions& options, std::string& error) {
+    options = ExportOptions{};
+    options.input = line.names[0];
+    options.output = line.names[1];
+    std::vector<OptionSetting> values(line.options.size());
+    for (size_t i = 0; i < line.options.size(); ++i) {
+        if (!read_value(option_named(line.options[i].name), line.options[i], values[i], error)) {
+            return false;
+        }
+    }
+    if (!format_of(line, options.output, options.format, error)) return false;
+    for (size_t i = 0; i < line.options.size(); ++i) {
+        const ExportOption& o = option_named(line.options[i].name);
+        if (!fits_format(o, line.options[i], values[i], options.format, error)) return false;
+        o.apply(options, values[i]);
+    }
+    if (options.lossless && options.crf >= 0) {
+        error = "--crf and --lossless do not go together: lossless has no quality to choose";
+        return false;
+    }
+    return true;
+}
+
+OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& options,
+                            std::string& error) {
+    CommandLine line;
+    switch (read_command_line(argc, argv, inkexport_usage(), line, error)) {
+        case Reading::help:
+            return OptionsResult::help;
+        case Reading::version:
+            return OptionsResult::version;
+        case Reading::wrong:
+            return OptionsResult::error;
+        case Reading::run:
+            break;
+    }
+    return options_from(line, options, error) ? OptionsResult::run : OptionsResult::error;
+}
+
+std::string export_options_json() {
+    std::string json = "[";
+    for (const ExportOption& o : TABLE) {
+        json += std::string(json.size() > 1 ? ",\n" : "\n") + "{\"name\": " + json_text(o.name) +
+                ", \"value\": " + json_text(o.value_name) + ", \"use\": \"" + use_name(o.use) +
+                "\", \"page\": " + json_text(o.page) + ", \"help\": " + json_text(help_text(o)) +
+                "}";
+    }
+    return json + "\n]\n";
 }
 
 bool parse_seconds(const std::string& text, double max_s, uint64_t& ns) {
@@ -109,179 +563,4 @@ bool parse_seconds(const std::string& text, double max_s, uint64_t& ns) {
     if (double(total) > max_s * 1e9) return false;
     ns = total;
     return true;
-}
-
-namespace {
-
-// The output's format, and the options that mean nothing for it.
-OptionsResult check_format(ExportOptions& options, const std::string& format_given,
-                           const std::string& gif_only, const std::string& video_only,
-                           std::string& error) {
-    const std::string& out = options.output;
-    if (format_given.empty()) {
-        if (ends_with(out, ".gif")) {
-            options.format = OutputFormat::gif;
-        } else if (ends_with(out, ".mp4")) {
-            options.format = OutputFormat::mp4;
-        } else if (ends_with(out, ".webm")) {
-            options.format = OutputFormat::webm;
-        } else {
-            error = "cannot tell the format of " + out +
-                    ": name it .gif, .mp4 or .webm, or give --format";
-            return OptionsResult::error;
-        }
-    }
-    if (options.format == OutputFormat::gif) {
-        if (!video_only.empty()) {
-            error = video_only + " is for videos (MP4, WebM), not for a GIF";
-            return OptionsResult::error;
-        }
-        return OptionsResult::run;
-    }
-    const VideoFormat video =
-        options.format == OutputFormat::mp4 ? VideoFormat::mp4 : VideoFormat::webm;
-    if (!gif_only.empty()) {
-        error = gif_only + " is for GIFs, not for " + video_format_name(video) +
-                (gif_only == "--min-delay" ? ": a video keeps every frame's own time"
-                                           : ": a video player decides about looping");
-        return OptionsResult::error;
-    }
-    if (options.timeline.scale > VIDEO_SCALE_MAX) {
-        error = "--scale for a video is 1 to " + std::to_string(VIDEO_SCALE_MAX) +
-                ": larger frames are beyond what players decode";
-        return OptionsResult::error;
-    }
-    if (options.crf > video_crf_max(video)) {
-        error = "--crf must be from 0 to " + std::to_string(video_crf_max(video)) + " for " +
-                video_format_name(video) + ", not " + std::to_string(options.crf);
-        return OptionsResult::error;
-    }
-    if (options.lossless && options.crf >= 0) {
-        error = "--crf and --lossless do not go together: lossless has no quality to choose";
-        return OptionsResult::error;
-    }
-    return OptionsResult::run;
-}
-
-}  // namespace
-
-OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& options,
-                            std::string& error) {
-    std::vector<std::string> names;
-    bool options_done = false;
-    std::string format_given, gif_only, video_only;  // the first option of each kind given
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (options_done || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            if (arg.size() > 1 && arg[0] == '-' && !options_done) {
-                error = "unknown option " + arg;
-                return OptionsResult::error;
-            }
-            names.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_done = true;
-            continue;
-        }
-        std::string name = arg, value;
-        bool has_value = false;
-        if (size_t eq = arg.find('='); eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            has_value = true;
-        }
-        if (name == "--help" || name == "--version" || name == "--loop" || name == "--once" ||
-            name == "--lossless") {
-            if (has_value) {
-                error = name + " takes no value";
-                return OptionsResult::error;
-            }
-            if (name == "--help") return OptionsResult::help;
-            if (name == "--version") return OptionsResult::version;
-            if (name == "--lossless") {
-                options.lossless = true;
-                if (video_only.empty()) video_only = name;
-                continue;
-            }
-            options.loop = name == "--loop";
-            if (gif_only.empty()) gif_only = name;
-            continue;
-        }
-        if (name == "--min-delay" && gif_only.empty()) gif_only = name;
-        if (name == "--crf" && video_only.empty()) video_only = name;
-        if (name != "--speed" && name != "--idle-limit" && name != "--hold" && name != "--scale" &&
-            name != "--png" && name != "--min-delay" && name != "--format" && name != "--crf") {
-            error = "unknown option " + name;
-            return OptionsResult::error;
-        }
-        if (!has_value) {
-            if (i + 1 >= argc) {
-                error = name + " needs a value";
-                return OptionsResult::error;
-            }
-            value = argv[++i];
-        }
-        if (name == "--speed") {
-            if (!parse_int(value, 1, PLAYBACK_SPEED_MAX, options.speed)) {
-                error = "--speed must be 1, 2 or 3, not '" + value + "'";
-                return OptionsResult::error;
-            }
-        } else if (name == "--scale") {
-            if (!parse_int(value, 1, GIF_SCALE_MAX, options.timeline.scale)) {
-                error = "--scale must be a whole number from 1 to " +
-                        std::to_string(GIF_SCALE_MAX) + ", not '" + value + "'";
-                return OptionsResult::error;
-            }
-        } else if (name == "--hold") {
-            if (!parse_seconds(value, HOLD_MAX_S, options.timeline.hold_ns)) {
-                error = "--hold must be a number of seconds from 0 to 3600, not '" + value + "'";
-                return OptionsResult::error;
-            }
-        } else if (name == "--idle-limit") {
-            uint64_t ns = 0;
-            if (!parse_seconds(value, IDLE_LIMIT_MAX_S, ns) || ns == 0) {
-                error = "--idle-limit must be a number of seconds above 0 and up to 3600, not '" +
-                        value + "'";
-                return OptionsResult::error;
-            }
-            options.timeline.idle_limit_ns = ns;
-        } else if (name == "--min-delay") {
-            uint64_t ns = 0;
-            if (!parse_seconds(value, 1.0, ns)) {
-                error = "--min-delay must be a number of seconds from 0 to 1, not '" + value + "'";
-                return OptionsResult::error;
-            }
-            options.min_delay_cs = int((ns + 5000000) / 10000000);
-        } else if (name == "--format") {
-            if (!format_named(value, options.format)) {
-                error = "--format must be gif, mp4 or webm, not '" + value + "'";
-                return OptionsResult::error;
-            }
-            format_given = value;
-        } else if (name == "--crf") {
-            if (!parse_int(value, 0, video_crf_max(VideoFormat::webm), options.crf)) {
-                error = "--crf must be a whole number from 0 to 63, not '" + value + "'";
-                return OptionsResult::error;
-            }
-        } else {
-            if (value.empty()) {
-                error = "--png needs a file name";
-                return OptionsResult::error;
-            }
-            options.png = value;
-        }
-    }
-    if (names.size() != 2) {
-        error = names.size() < 2 ? "expected a pen recording and a GIF or video to write"
-                                 : "too many arguments: expected FILE.pen and one output";
-        return OptionsResult::error;
-    }
-    options.input = names[0];
-    options.output = names[1];
-    if (options.input.empty() || options.output.empty()) {
-        error = "a file name is empty";
-        return OptionsResult::error;
-    }
-    return check_format(options, format_given, gif_only, video_only, error);
 }

@@ -8,18 +8,20 @@
 
 namespace {
 
-constexpr ProgramUsage USAGE{
-    "inkshow", "FILE.pen",
-    "Replays the pen recording FILE.pen once and ends: ] and [ change the speed, q stops.\n"
-    "FILE.pen is read once, before the display opens, so it may be a pipe; - reads standard\n"
-    "input.\n"};
+const ProgramUsage USAGE{
+    .name = "inkshow",
+    .synopsis = "FILE.pen",
+    .about =
+        "Replays the pen recording FILE.pen once and ends: ] and [ change the speed, q stops.\n"
+        "FILE.pen is read once, before the display opens, so it may be a pipe; - reads standard\n"
+        "input.\n",
+    .min_names = 1,
+    .max_names = 1,
+    .names = "one pen recording to replay"};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (answer_help_or_version(argc, argv, USAGE)) return 0;
-    if (argc != 2 || looks_like_option(argv[1])) return usage_error(USAGE);  // display untouched
-    const char* name = argv[1];
+// A wrong call never gets here: the display stays untouched.
+int show(const CommandLine& line) {
+    const char* name = line.names[0].c_str();
     // The recording is read once, before the display opens: a pipe gives its bytes only once,
     // and what cannot be replayed is said in text mode.
     if (load_pen_file_saying(name) != 0) return 1;
@@ -28,4 +30,10 @@ int main(int argc, char** argv) {
     gfx_close();
     if (display_lost()) return 1;
     return quit_signal() != 0 ? 130 : 0;  // interrupted, as a shell reports Ctrl+C
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run_program(argc, argv, USAGE, show);
 }

@@ -6,6 +6,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +114,19 @@ void pen_header_init() {
 
 namespace {
 
+// The name field takes the first 12 bytes of `name`, cut before a UTF-8 character that would
+// not fit whole, so that the field never ends inside a character.
+void put_name(PenHeader& h, const char* name) {
+    const size_t length = std::strlen(name);
+    size_t cut = std::min(length, sizeof h.name - 1);
+    while (cut > 0 && cut < length && (uint8_t(name[cut]) & 0xC0) == 0x80) --cut;
+    std::memcpy(h.name, name, cut);
+}
+
+}  // namespace
+
+namespace {
+
 // The count in its four bytes.
 uint32_t count_of(const uint8_t* bytes) {
     LittleInt32 v;
@@ -133,7 +147,7 @@ uint32_t pen_count_in(const uint8_t* header) {
 void pen_recording_set(const char* name, const PenRecord* samples, size_t n) {
     pen_header = PenHeader{};
     put_labels(pen_header);
-    std::strncpy(reinterpret_cast<char*>(pen_header.name), name, sizeof pen_header.name - 1);
+    put_name(pen_header, name);
     if (n > size_t{PEN_RECORD_MAX}) n = PEN_RECORD_MAX;
     if (n > 0) std::memcpy(pen_records, samples, n * sizeof(PenRecord));
     pen_count = static_cast<int32_t>(n);
@@ -188,7 +202,7 @@ std::vector<uint8_t> pen_file_bytes(const char* name, uint32_t count, const PenR
                                     size_t n) {
     PenHeader h{};
     put_labels(h);
-    std::strncpy(reinterpret_cast<char*>(h.name), name, sizeof h.name - 1);
+    put_name(h, name);
     put_count(h, count);
     std::vector<uint8_t> bytes(HEADER_BYTES + n * PEN_RECORD_BYTES);
     put_header(h, bytes.data());

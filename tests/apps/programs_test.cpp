@@ -220,12 +220,14 @@ TEST_F(ProgramTest, WithoutADisplayTheMakerSaysSoAndEnds) {
 TEST_F(ProgramTest, PlayerArguments) {
     write_recording("one.pen", {{5, 5, PEN_FLAG_DOWN}});
     std::string err;
-    // A wrong count of arguments: the usage, and the display left alone.
+    // A wrong count of arguments: the cause and the usage, and the display left alone.
     EXPECT_EQ(run_program("inkshow", {}, "", {"INK_LAST_FRAME=never.png"}, &err), 2);
-    EXPECT_EQ(err.rfind("usage: inkshow FILE.pen", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("inkshow: expected one pen recording", 0), 0u) << err;
+    EXPECT_NE(err.find("; usage: inkshow FILE.pen"), std::string::npos) << err;
     EXPECT_EQ(
         run_program("inkshow", {"one.pen", "two.pen"}, "", {"INK_LAST_FRAME=never.png"}, &err), 2);
-    EXPECT_EQ(err.rfind("usage: inkshow FILE.pen", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("inkshow: too many arguments", 0), 0u) << err;
+    EXPECT_NE(err.find("; usage: inkshow FILE.pen"), std::string::npos) << err;
     EXPECT_EQ(read_file("never.png"), "");
     EXPECT_EQ(run_program("inkshow", {"missing.pen"}, "", {"INK_LAST_FRAME=never.png"}, &err), 1);
     EXPECT_NE(err.find("missing.pen"), std::string::npos);

@@ -52,6 +52,18 @@ cmake_text() {
     fi
 }
 
+# The folder $1 holds the programs of INK_PROGRAMS, executable, and nothing else.
+check_programs() {
+    [ -n "${INK_PROGRAMS:-}" ] || fail "INK_PROGRAMS names no programs"
+    for program in $INK_PROGRAMS; do
+        [ -x "$1/$program" ] || fail "$program is not installed in $1"
+    done
+    found=$(ls "$1" | sort | tr '\n' ' ')
+    wanted=$(printf '%s\n' $INK_PROGRAMS | sort | tr '\n' ' ')
+    [ "$found" = "$wanted" ] || fail "$1 holds $found, not the programs $wanted"
+    echo "package_test: $1 holds the programs $wanted"
+}
+
 version=$(sed -n 's/^project(inkcraft VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 [ -n "$version" ] || fail "no project version in $source/CMakeLists.txt"
 
@@ -65,6 +77,7 @@ install)
         { cat "$work/build.log"; fail "build"; }
     cmake --install "$work/build" >>"$work/build.log"
     [ -f "$prefix/lib/libinkcraft-gfx.so" ] || fail "no shared library installed"
+    check_programs "$prefix/bin"
     # The shared build's own programs run from the prefix.
     (cd "$work/elsewhere" && INK_HOST=headless INK_RETRACE_HZ=0 INK_LAST_FRAME=$work/show.png \
         "$prefix/bin/inkshow" "$source/examples/hello.pen") || fail "inkshow ended with status $?"
@@ -100,6 +113,7 @@ deb)
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package is not version $version"
     dpkg-deb -x "$deb" "$work/root"
     usr=$work/root/usr
+    check_programs "$usr/bin"
     pc=$(find "$usr/lib" -name inkcraft-gfx.pc)
     [ -n "$pc" ] || fail "the package has no inkcraft-gfx.pc"
     # The program goes beside the package's own, in usr/bin, where it finds the data.

@@ -9,16 +9,14 @@
 
 namespace {
 
-constexpr ProgramUsage USAGE{
-    "inkdemo", "",
-    "Shows colour bars of the default palette until a key is pressed or the window is\n"
-    "closed.\n"};
+const ProgramUsage USAGE{
+    .name = "inkdemo",
+    .synopsis = "",
+    .about =
+        "Shows colour bars of the default palette until a key is pressed or the window is\n"
+        "closed.\n"};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (answer_help_or_version(argc, argv, USAGE)) return 0;
-    if (argc != 1) return usage_error(USAGE);
+int demo(const CommandLine&) {
     if (gfx_open(0x101) != 0) return 1;
     // Four bands of text colours across the top half, all 256 colours below.
     const int bands[] = {1, 4, 10, 14};
@@ -38,4 +36,10 @@ int main(int argc, char** argv) {
     }
     gfx_close();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run_program(argc, argv, USAGE, demo);
 }

@@ -70,23 +70,25 @@ int fail(const std::string& message) {
     return 1;
 }
 
-constexpr ProgramUsage USAGE{
-    "fontgen", "UNIFONT.hex HANGUL.fnt ENGLISH.fnt",
-    "Derives the programs' fonts from GNU Unifont's .hex glyphs: the Hangul glyph sets into\n"
-    "HANGUL.fnt and the Latin font into ENGLISH.fnt.\n"};
+const ProgramUsage USAGE{
+    .name = "fontgen",
+    .synopsis = "UNIFONT.hex HANGUL.fnt ENGLISH.fnt",
+    .about =
+        "Derives the programs' fonts from GNU Unifont's .hex glyphs: the Hangul glyph sets into\n"
+        "HANGUL.fnt and the Latin font into ENGLISH.fnt.\n",
+    .min_names = 3,
+    .max_names = 3,
+    .names = "Unifont's .hex glyphs and the two fonts to write"};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (answer_help_or_version(argc, argv, USAGE)) return 0;
-    if (argc != 4 || looks_like_option(argv[1])) return usage_error(USAGE);
+int generate(const CommandLine& line) {
+    const std::vector<std::string>& names = line.names;
     std::string error;
     HexFont unifont;
-    if (!read_hex_font(argv[1], unifont, error)) return fail(error);
+    if (!read_hex_font(names[0], unifont, error)) return fail(error);
     Syllables syllables;
     std::vector<uint8_t> latin;
     if (!syllables_from(unifont, syllables, error) || !latin_from(unifont, latin, error)) {
-        return fail(std::string(argv[1]) + ": " + error);
+        return fail(shown_name(names[0]) + ": " + error);
     }
 
     const HangulFont font = derive_hangul_font(syllables);
@@ -103,7 +105,13 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> hangul = hangul_file_bytes(font);
     if (hangul.size() != size_t{HANGUL_FONT_BYTES})
         return fail("hangul.fnt came out at the wrong size");
-    if (!write_file(argv[2], hangul)) return fail(std::string("cannot write ") + argv[2]);
-    if (!write_file(argv[3], latin)) return fail(std::string("cannot write ") + argv[3]);
+    if (!write_file(names[1], hangul)) return fail("cannot write " + shown_name(names[1]));
+    if (!write_file(names[2], latin)) return fail("cannot write " + shown_name(names[2]));
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run_program(argc, argv, USAGE, generate);
 }

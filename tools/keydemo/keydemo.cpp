@@ -1,7 +1,8 @@
 // A small demonstration of the keyboard interrupt handler: nine squares, lit while their key is
 // held (Up, Down, Left, Right, Alt, Ctrl, Space, Enter, Esc). Releasing Esc ends it.
 //
-// Ends with status 0, or 1 if any key reached the console while the handler was installed.
+// Ends with status 0, or 1 if any key reached the console while the handler was installed or
+// the display cannot be opened; 2 for a wrong call, as every program.
 #include <cstdio>
 
 #include "apps/command_line.h"
@@ -13,17 +14,17 @@
 
 namespace {
 
-constexpr ProgramUsage USAGE{
-    "keydemo", "",
-    "Shows nine squares, lit while their key is held (Up, Down, Left, Right, Alt, Ctrl,\n"
-    "Space, Enter, Esc), through the keyboard interrupt handler. Releasing Esc ends it.\n"};
+const ProgramUsage USAGE{
+    .name = "keydemo",
+    .synopsis = "",
+    .about =
+        "Shows nine squares, lit while their key is held (Up, Down, Left, Right, Alt, Ctrl,\n"
+        "Space, Enter, Esc), through the keyboard interrupt handler. Releasing Esc ends it.\n"
+        "Ends with status 1 if a key reached the console meanwhile, or if the display cannot be\n"
+        "opened.\n"};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (answer_help_or_version(argc, argv, USAGE)) return 0;
-    if (argc != 1) return usage_error(USAGE);
-    if (gfx_open(0x101) != 0) return 2;
+int demo(const CommandLine&) {
+    if (gfx_open(0x101) != 0) return 1;
     kbd_install();
     bool console_heard = false;
     // Esc's break code: the release has arrived. A press and release can both come between
@@ -42,4 +43,10 @@ int main(int argc, char** argv) {
     gfx_close();
     if (console_heard) std::fprintf(stderr, "keydemo: a key reached the console\n");
     return console_heard ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run_program(argc, argv, USAGE, demo);
 }

@@ -20,16 +20,18 @@ void print_name() {
     }
 }
 
-constexpr ProgramUsage USAGE{"pendump", "FILE.pen",
+const ProgramUsage USAGE{.name = "pendump",
+                         .synopsis = "FILE.pen",
+                         .about =
                              "Prints a pen recording as text: a line naming it, then one sample\n"
-                             "(x y flag) per line.\n"};
+                             "(x y flag) per line.\n",
+                         .min_names = 1,
+                         .max_names = 1,
+                         .names = "one pen recording"};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (answer_help_or_version(argc, argv, USAGE)) return 0;
-    if (argc != 2 || looks_like_option(argv[1])) return usage_error(USAGE);
-    if (load_pen_file_saying(argv[1]) != 0) return 1;
+int dump(const CommandLine& line) {
+    const char* name = line.names[0].c_str();
+    if (load_pen_file_saying(name) != 0) return 1;
     const uint32_t n = pen_header_count();
     std::printf("# name ");
     print_name();
@@ -39,4 +41,10 @@ int main(int argc, char** argv) {
                     unsigned(pen_records[i].flag));
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run_program(argc, argv, USAGE, dump);
 }

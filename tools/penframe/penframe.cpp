@@ -19,33 +19,36 @@
 
 namespace {
 
-constexpr ProgramUsage USAGE{
-    "penframe", "FILE SAMPLES OUT.png",
-    "Replays the pen recording FILE as inkshow does, without a window, and writes the picture\n"
-    "shown once SAMPLES samples have been taken at speed 1 into OUT.png (0: the screen before\n"
-    "the first frame; more than the recording holds: its last frame).\n"};
+const ProgramUsage USAGE{
+    .name = "penframe",
+    .synopsis = "FILE SAMPLES OUT.png",
+    .about =
+        "Replays the pen recording FILE as inkshow does, without a window, and writes the picture\n"
+        "shown once SAMPLES samples have been taken at speed 1 into OUT.png (0: the screen before\n"
+        "the first frame; more than the recording holds: its last frame).\n",
+    .min_names = 3,
+    .max_names = 3,
+    .names = "a pen recording, a number of samples and the PNG to write"};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (answer_help_or_version(argc, argv, USAGE)) return 0;
-    if (argc != 4 || looks_like_option(argv[1])) return usage_error(USAGE);
+int draw(const CommandLine& line) {
+    const char* recording = line.names[0].c_str();
+    const char* count = line.names[1].c_str();
+    const char* out = line.names[2].c_str();
     char* end = nullptr;
     errno = 0;
-    unsigned long samples = std::strtoul(argv[2], &end, 10);
-    if (*argv[2] == '\0' || *end != '\0' || errno != 0 || samples > 0xFFFFFFFFul) {
-        std::fprintf(stderr, "penframe: %s is not a number of samples\n", argv[2]);
+    unsigned long samples = std::strtoul(count, &end, 10);
+    if (*count < '0' || *count > '9' || *end != '\0' || errno != 0 || samples > 0xFFFFFFFFul) {
+        return usage_error(USAGE, quoted(count) + " is not a number of samples");
+    }
+    if (same_file(out, recording)) {
+        std::fprintf(stderr, "penframe: the output %s is the recording %s\n",
+                     shown_name(out).c_str(), shown_name(recording).c_str());
         return 2;
     }
-    if (same_file(argv[3], argv[1])) {
-        std::fprintf(stderr, "penframe: the output %s is the recording %s\n", argv[3], argv[1]);
-        return 2;
-    }
-    const char* out = argv[3];
     // The recording first, whatever SAMPLES: nothing is written for one that cannot be read.
     // Past the screen before the first frame, a recording of no samples has no picture.
     const RecordingNeed need = samples > 0 ? RecordingNeed::samples : RecordingNeed::header;
-    if (load_pen_file_saying(argv[1], RecordingSource::any, need) != 0) return 1;
+    if (load_pen_file_saying(recording, RecordingSource::any, need) != 0) return 1;
 
     pc::Config config;
     config.host = pc::HostKind::headless;
@@ -62,9 +65,15 @@ int main(int argc, char** argv) {
     free_sprite_bank();
     gfx_close();
     if (!written) {
-        std::fprintf(stderr, "penframe: cannot write %s: %s\n", out,
+        std::fprintf(stderr, "penframe: cannot write %s: %s\n", shown_name(out).c_str(),
                      cause != 0 ? std::strerror(cause) : "the PNG encoder failed");
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run_program(argc, argv, USAGE, draw);
 }

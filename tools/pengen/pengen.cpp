@@ -1,9 +1,11 @@
 // Writes the pen sprite bank: one sprite, a small glossy round pen tip, drawn here in code.
 //
 // usage: pengen OUTPUT
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "apps/command_line.h"
@@ -55,23 +57,32 @@ std::vector<uint8_t> draw_pen_tip() {
     return pixels;
 }
 
-constexpr ProgramUsage USAGE{"pengen", "OUTPUT",
-                             "Draws the pen sprite bank (pen.ani): one sprite, a round pen tip.\n"};
+const ProgramUsage USAGE{
+    .name = "pengen",
+    .synopsis = "OUTPUT",
+    .about = "Draws the pen sprite bank (pen.ani): one sprite, a round pen tip.\n",
+    .min_names = 1,
+    .max_names = 1,
+    .names = "the sprite bank to write"};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (answer_help_or_version(argc, argv, USAGE)) return 0;
-    if (argc != 2 || looks_like_option(argv[1])) return usage_error(USAGE);
+int generate(const CommandLine& line) {
+    const char* out = line.names[0].c_str();
     std::vector<uint8_t> tip = draw_pen_tip();
     SpriteBank bank{};
     bank.width[0] = SIDE;
     bank.height[0] = SIDE;
     bank.pixels[0] = tip.data();
     bank.count = 1;
-    if (save_sprite_bank(argv[1], bank) != 0) {
-        std::perror(argv[1]);
+    if (save_sprite_bank(out, bank) != 0) {
+        std::fprintf(stderr, "pengen: cannot write %s: %s\n", shown_name(out).c_str(),
+                     std::strerror(errno));
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run_program(argc, argv, USAGE, generate);
 }

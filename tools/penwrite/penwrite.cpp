@@ -8,9 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "apps/command_line.h"
 #include "gfx/files/pen_file.h"
 
 namespace {
+
+const ProgramUsage USAGE{
+    .name = "penwrite",
+    .synopsis = "FILE.pen < SAMPLES",
+    .about =
+        "Writes the pen recording FILE.pen from text on standard input, one sample per line\n"
+        "(x y flag), as pendump prints them; lines starting with # are skipped. The recording is\n"
+        "saved as the recorder saves one, named after the file. A line that is not a sample, or\n"
+        "more than 800,000 samples, ends it with status 1 and no file.\n",
+    .min_names = 1,
+    .max_names = 1,
+    .names = "the pen recording to write"};
 
 // Reads a whole number from `text` at `p` within [low, high]; false when there is none.
 bool number(const char*& p, long long low, long long high, long long& value) {
@@ -36,13 +49,8 @@ bool parse_sample(const std::string& line, PenRecord& r) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: penwrite FILE.pen < SAMPLES\n");
-        return 2;
-    }
+int write_recording(const CommandLine& args) {
+    const char* name = args.names[0].c_str();
     std::vector<PenRecord> samples;
     std::string line;
     long line_number = 0;
@@ -61,7 +69,7 @@ int main(int argc, char** argv) {
             PenRecord r;
             if (!parse_sample(line, r)) {
                 std::fprintf(stderr, "penwrite: line %ld is not \"x y flag\": %s\n", line_number,
-                             line.c_str());
+                             shown_name(line).c_str());
                 return 1;
             }
             if (samples.size() >= size_t{PEN_RECORD_MAX}) {
@@ -77,11 +85,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "penwrite: cannot read the samples: %s\n", std::strerror(errno));
         return 1;
     }
-    const char* slash = std::strrchr(argv[1], '/');
-    pen_recording_set(slash ? slash + 1 : argv[1], samples.data(), samples.size());
-    if (save_pen_file(argv[1]) != 0) {
-        std::fprintf(stderr, "penwrite: cannot write %s: %s\n", argv[1], std::strerror(errno));
+    const char* slash = std::strrchr(name, '/');
+    pen_recording_set(slash ? slash + 1 : name, samples.data(), samples.size());
+    if (save_pen_file(name) != 0) {
+        std::fprintf(stderr, "penwrite: cannot write %s: %s\n", shown_name(name).c_str(),
+                     std::strerror(errno));
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run_program(argc, argv, USAGE, write_recording);
 }
