@@ -3,21 +3,23 @@
 // writer as the native program, run from the same command line, so the bytes are the same.
 import { fromCompiled, loadProgram, writeArgv } from "./program-module.js";
 
-// inkexport's arguments for the page's options: { speed, idleLimit, hold, scale, minDelay,
-// once }, each as inkexport's option of that name; one left out is inkexport's default.
-export function exportArgs(options = {}) {
+// inkexport's option table, as its module gives it: [{ name, value, use, page, help }], `page`
+// the name of the page's option for it ("" for none), `value` "" for an option without one.
+function optionTable(module) {
+    return JSON.parse(module.ccall("inkexport_options", "string", [], []));
+}
+
+// inkexport's arguments for the page's options ({ speed, idleLimit, hold, scale, minDelay,
+// once }, the pages named in `table`): an option with a value is given it, one without is given
+// when true; one left out is inkexport's default.
+export function exportArgs(table, options = {}) {
     const args = [];
-    const given = [
-        ["--speed", options.speed],
-        ["--idle-limit", options.idleLimit],
-        ["--hold", options.hold],
-        ["--scale", options.scale],
-        ["--min-delay", options.minDelay],
-    ];
-    for (const [name, value] of given) {
-        if (value !== undefined && value !== null) args.push(name, String(value));
+    for (const { name, value, page } of table) {
+        const given = page ? options[page] : undefined;
+        if (given === undefined || given === null) continue;
+        if (value) args.push(name, String(given));
+        else if (given) args.push(name);
     }
-    if (options.once) args.push("--once");
     return args;
 }
 
@@ -46,7 +48,8 @@ export async function exportGif(bytes, options = {}, { onProgress, signal, base 
     signal?.addEventListener("abort", cancel);
     let status;
     try {
-        status = await runMain(module, ["inkexport", ...exportArgs(options), "in.pen", "out.gif"]);
+        const args = exportArgs(optionTable(module), options);
+        status = await runMain(module, ["inkexport", ...args, "in.pen", "out.gif"]);
     } finally {
         signal?.removeEventListener("abort", cancel);
     }

@@ -1,9 +1,13 @@
-// The exporter in the page: each new percentage of its progress goes to the page's
-// Module.onExportProgress, and now and then the export yields so that the page can draw it and
-// take a click on its cancel button, which asks the machine to close as a signal would.
+// The exporter in the page: its option table for the page's GIF options; each new percentage of its
+// progress goes to the page's Module.onExportProgress, and now and then the export yields so that
+// the page can draw it and take a click on its cancel button, which asks the machine to close as a
+// signal would.
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <string>
+
+#include "apps/inkexport/options.h"
 #include "apps/inkexport/progress.h"
 #include "platform/input.h"
 
@@ -45,6 +49,13 @@ void progress_update(ProgressBar& bar, double fraction) {
 
 void progress_clear(ProgressBar& bar) {
     bar.shown = -1;
+}
+
+// The option table as JSON (export_options_json), from which the page makes the command line
+// of its GIF options.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* inkexport_options() {
+    static const std::string json = export_options_json();
+    return json.c_str();
 }
 
 // The page's cancel button: the export ends at its next frame, writing nothing.

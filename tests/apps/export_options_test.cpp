@@ -1,0 +1,120 @@
+// inkexport's option table: what it reads, what --help and the messages say, and what the page
+// is given, all from the one table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/inkexport/options.h"
+#include "apps/inkexport/video_writer.h"
+
+namespace {
+
+OptionsResult parse(std::vector<const char*> args, ExportOptions& o, std::string& error) {
+    args.insert(args.begin(), "inkexport");
+    return parse_options(int(args.size()), args.data(), o, error);
+}
+
+std::string help_text() {
+    testing::internal::CaptureStdout();
+    print_help(inkexport_usage());
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(ExportOptionTable, HelpListsEveryOptionWithItsLimits) {
+    const std::string help = help_text();
+    for (const ExportOption& o : export_option_table()) {
+        const std::string line = std::string("\n  ") + o.name +
+                                 (*o.value_name ? std::string(" ") + o.value_name : "") + " ";
+        EXPECT_NE(help.find(line), std::string::npos) << o.name << " in\n" << help;
+    }
+    // The limits of --crf are the encoders' own, each with its default.
+    for (VideoFormat f : {VideoFormat::mp4, VideoFormat::webm}) {
+        const std::string limits = "from 0 to " + std::to_string(video_crf_max(f)) + " for " +
+                                   video_format_name(f) + " (default " +
+                                   std::to_string(video_crf_default(f)) + ")";
+        // --help wraps its lines: compare with the spaces folded.
+        std::string folded;
+        for (char c : help) {
+            if (c == '\n' || c == ' ') {
+                if (!folded.empty() && folded.back() != ' ') folded += ' ';
+            } else {
+                folded += c;
+            }
+        }
+        EXPECT_NE(folded.find(limits), std::string::npos) << limits << " in\n" << help;
+    }
+    for (const std::string& line : {std::string("--help"), std::string("--version")}) {
+        EXPECT_NE(help.find("\n  " + line + " "), std::string::npos) << line;
+    }
+}
+
+TEST(ExportOptionTable, LimitsAreTheOutputFormats) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* says;  // "" for a run
+    };
+    const Case cases[] = {
+        {{"--crf", "51", "in.pen", "out.mp4"}, ""},
+        {{"--crf", "52", "in.pen", "out.mp4"}, "--crf must be from 0 to 51 for MP4, not '52'"},
+        {{"--crf", "63", "in.pen", "out.webm"}, ""},
+        {{"--crf", "64", "in.pen", "out.webm"}, "--crf must be from 0 to 63 for WebM, not '64'"},
+        {{"--crf", "x", "in.pen", "out.webm"},
+         "--crf must be a whole number from 0 to 51 for MP4, from 0 to 63 for WebM, not 'x'"},
+        {{"--scale", "16", "in.pen", "out.gif"}, ""},
+        {{"--scale", "5", "in.pen", "out.webm"}, "--scale must be from 1 to 4 for WebM, not '5'"},
+        {{"--scale", "17", "in.pen", "out.gif"}, "--scale must be from 1 to 16 for a GIF"},
+        {{"--speed", "4", "in.pen", "out.gif"}, "--speed must be 1, 2 or 3, not '4'"},
+        {{"--hold", "1\n2", "in.pen", "out.gif"}, "not '1\\n2'"},
+        {{"--format", "GIF", "in.pen", "out.bin"}, ""},
+        {{"--format", "WebM", "--crf", "63", "in.pen", "out.bin"}, ""},
+        {{"in.pen", "OUT.GIF"}, ""},
+        {{"in.pen", "out.Mp4"}, ""},
+        {{"--format", "png", "in.pen", "out.gif"}, "--format must be gif, mp4 or webm, not 'png'"},
+        {{"in.pen", "out\n.bin"}, "cannot tell the format of 'out\\n.bin'"},
+        {{"--min-delay", "0", "in.pen", "out.mp4"}, "--min-delay is for GIFs, not for MP4"},
+        {{"--lossless", "in.pen", "out.gif"},
+         "--lossless is for videos (MP4, WebM), not for a GIF"},
+    };
+    for (const Case& c : cases) {
+        ExportOptions o;
+        std::string error;
+        const std::string shown = c.args[0] + std::string(" ") + c.args[1];
+        const OptionsResult r = parse(c.args, o, error);
+        if (*c.says == '\0') {
+            EXPECT_EQ(r, OptionsResult::run) << shown << ": " << error;
+        } else {
+            EXPECT_EQ(r, OptionsResult::error) << shown;
+            EXPECT_NE(error.find(c.says), std::string::npos) << shown << ": " << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        }
+    }
+    ExportOptions o;
+    std::string error;
+    ASSERT_EQ(parse({"--format", "WebM", "in.pen", "out.bin"}, o, error), OptionsResult::run);
+    EXPECT_EQ(o.format, OutputFormat::webm);
+}
+
+// The page's GIF options are the table's options that carry a page name, each for GIFs.
+TEST(ExportOptionTable, ThePageGetsTheTableAsJson) {
+    const std::string json = export_options_json();
+    size_t at = 0;
+    std::vector<std::string> pages;
+    for (const ExportOption& o : export_option_table()) {
+        const std::string entry = std::string("{\"name\": \"") + o.name + "\", \"value\": \"" +
+                                  o.value_name + "\", \"use\": \"";
+        const size_t found = json.find(entry, at);
+        ASSERT_NE(found, std::string::npos) << o.name << " in " << json;
+        at = found + entry.size();
+        EXPECT_NE(json.find(std::string("\"page\": \"") + o.page + "\"", at), std::string::npos);
+        if (*o.page) {
+            pages.push_back(o.page);
+            EXPECT_NE(o.use, OptionUse::video) << o.name;
+        }
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"speed", "idleLimit", "hold", "minDelay", "once",
+                                               "scale"}));
+    EXPECT_EQ(json.front(), '[');
+}
+
+}  // namespace
