@@ -58,22 +58,16 @@ for program in "$@"; do
         fontgen) wrong="unifont.hex hangul.fnt" ;;
         *) wrong="" ;;
     esac
-    for args in "--bogus" "-x" "--help=yes" "$wrong"; do
-        # shellcheck disable=SC2086 # the words of a wrong call
-        run "$program" $args
-        # One line: the cause and the usage.
-        if [ "$status" -ne 2 ] || [ -s out ] || [ "$(wc -l <err)" -ne 1 ] ||
-            ! grep -q "^$name: .*; usage: $name" err; then
-            fail "$name $args: status $status, out '$(cat out)', err '$(cat err)'"
-        else
-            echo "ok   $name $args: $(tr '\n' ' ' <err)"
-        fi
-    done
-    # An empty argument is a wrong call too, wherever it stands.
-    for args in "''" "'' x" "x ''"; do
+    # Wrong calls, each one line: the cause and the usage. The words are shell words, so that
+    # an empty argument ('') is one of them, wherever it stands.
+    for args in "--bogus" "-x" "--help=yes" "$wrong" "''" "'' x" "x ''"; do
+        case $args in
+            *"''"*) cause="an argument is empty" ;;
+            *) cause=".*" ;;
+        esac
         eval "run \"\$program\" $args"
         if [ "$status" -ne 2 ] || [ -s out ] || [ "$(wc -l <err)" -ne 1 ] ||
-            ! grep -q "^$name: an argument is empty; usage: $name" err; then
+            ! grep -q "^$name: $cause; usage: $name" err; then
             fail "$name $args: status $status, out '$(cat out)', err '$(cat err)'"
         else
             echo "ok   $name $args: $(tr '\n' ' ' <err)"
@@ -97,6 +91,22 @@ for program in "$@"; do
             echo "ok   $name $args >/dev/full: $(cat err)"
         fi
     done
+    # Where the display cannot be opened (no window, no VESA BIOS), a program that opens one
+    # ends with status 1 (a wrong call's is 2).
+    case $name in
+        inkcraft | inkdemo | keydemo)
+            for setting in "INK_HOST= DISPLAY= WAYLAND_DISPLAY=" "INK_HOST=headless INK_VBE=off"; do
+                # shellcheck disable=SC2086 # the settings' words
+                env $setting "$program" >out 2>err </dev/null
+                status=$?
+                if [ "$status" -ne 1 ]; then
+                    fail "$name with $setting: status $status, err '$(cat err)'"
+                else
+                    echo "ok   $name with $setting: status 1"
+                fi
+            done
+            ;;
+    esac
     if [ -n "$(left)" ]; then
         fail "$name left $(left)"
         rm -rf -- $(left)

@@ -70,6 +70,18 @@ else
     echo "ok   pendump >/dev/full: $(cat "$dir/err")"
 fi
 
+# A file name with a newline in a message: one line, the name quoted.
+"$penwrite" "$dir/$(printf 'no\nsuch')/x.pen" </dev/null 2>"$dir/err"
+"$pendump" "$dir/$(printf 'a\nb').pen" 2>>"$dir/err"
+if [ "$(wc -l <"$dir/err")" -ne 2 ] ||
+    ! grep -q "^penwrite: cannot write '.*no\\\\nsuch/x.pen'" "$dir/err" ||
+    ! grep -q "^pendump: cannot read '.*a\\\\nb.pen'" "$dir/err"; then
+    echo "FAIL names with a newline: $(cat "$dir/err")"
+    failures=$((failures + 1))
+else
+    printf 'ok   names with a newline: %s\n' "$(tr '\n' ' ' <"$dir/err")"
+fi
+
 # Options and --: penwrite writes no file named --help, --version or -x; after -- a name that
 # starts with - is a name.
 (

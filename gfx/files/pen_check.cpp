@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gfx/files/pen_file.h"
+#include "platform/shown_name.h"
 
 namespace {
 
@@ -80,17 +81,17 @@ int read_pen_recording(const char* name, std::string& failure, RecordingSource f
     }
     const int error = errno;
     if (loaded == 0 && need == RecordingNeed::samples && check.samples == 0) {
-        failure = std::string(name) + " " + PEN_NO_SAMPLES_TEXT;
+        failure = shown_name(name) + " " + PEN_NO_SAMPLES_TEXT;
         errno = 0;
         return -1;
     }
     if (loaded == 0 && pen_check_odd(check)) {
-        std::fprintf(stderr, "%s: %s %s\n", program_invocation_short_name, name,
+        std::fprintf(stderr, "%s: %s %s\n", program_invocation_short_name, shown_name(name).c_str(),
                      pen_check_message(check).c_str());
     }
     if (loaded != 0) {
-        failure = error != 0 ? std::string("cannot read ") + name + ": " + std::strerror(error)
-                             : std::string(name) + " " + pen_check_message(check);
+        failure = error != 0 ? "cannot read " + shown_name(name) + ": " + std::strerror(error)
+                             : shown_name(name) + " " + pen_check_message(check);
     }
     errno = error;
     return loaded;
