@@ -42,23 +42,23 @@ struct OptionSetting {
 };
 
 struct ExportOption {
-    const char* name;        // "--speed"
-    const char* value_name;  // what its value is called in --help, "N"; "" for none
-    OptionValue value;
-    OptionUse use;
-    const char* page;  // the page's name for it (web/gif-export.js), "" when the page has none
+    const char* name = "";        // "--speed"
+    const char* value_name = "";  // what its value is called in --help, "N"; "" for none
+    OptionValue value = OptionValue::none;
+    OptionUse use = OptionUse::any;
+    const char* page = "";  // the page's name for it (web/gif-export.js); "" when it has none
     // Whole numbers and seconds: from `low` (or above it) to `high`, for each format (GIF,
     // MP4, WebM) the option is used for.
-    double low;
-    bool above_low;
-    double high[OUTPUT_FORMATS];
-    const char* help;  // what it does, before its limits and default in --help
-    const char* more;  // after them, as it stands ("; 0 keeps ..."); "" for nothing
-    const char* why;   // why it is refused for the other kind of output; "" for no reason
-    void (*apply)(ExportOptions& options, const OptionSetting& value);
+    double low = 0;
+    bool above_low = false;
+    double high[OUTPUT_FORMATS] = {};
+    const char* help = "";  // what it does, before its limits and default in --help
+    const char* more = "";  // after them, as it stands ("; 0 keeps ..."); "" for nothing
+    const char* why = "";   // why it is refused for the other kind of output; "" for no reason
+    void (*apply)(ExportOptions& options, const OptionSetting& value) = nullptr;
     // Its setting in `options` as --help shows the default for `format`: "1", "keep them";
     // "" for none. An option without a value: "the default" when it is.
-    std::string (*shown)(const ExportOptions& options, OutputFormat format);
+    std::string (*shown)(const ExportOptions& options, OutputFormat format) = nullptr;
 };
 
 // The options, in the order --help lists them.
