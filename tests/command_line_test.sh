@@ -60,7 +60,8 @@ for program in "$@"; do
     esac
     # Wrong calls, each one line: the cause and the usage. The words are shell words, so that
     # an empty argument ('') is one of them, wherever it stands.
-    for args in "--bogus" "-x" "--help=yes" "$wrong" "''" "'' x" "x ''"; do
+    # Eight names are too many for every program.
+    for args in "--bogus" "-x" "--help=yes" "$wrong" "a b c d e f g h" "''" "'' x" "x ''"; do
         case $args in
             *"''"*) cause="an argument is empty" ;;
             *) cause=".*" ;;
