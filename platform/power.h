@@ -39,7 +39,7 @@ struct Config {
     std::string script;           // headless host: path of the input script ("" = none)
     std::string script_text;      // headless host: the script itself, used when set
     std::string capture_dir;      // headless host: where `capture` events write PNG files
-    std::string last_frame;       // PNG written with the last graphics frame before text mode
+    std::string last_frame;       // PNG of the picture a graphics mode showed, at each mode change
     int idle_timeout_ms = 60000;  // headless: close request this long after the last event
     std::string canvas;           // web host: CSS selector of the page's canvas
 };
@@ -62,7 +62,8 @@ struct BootFailure {
 bool boot(const Config& config, BootFailure& failure);
 // Boots as boot() does; a failure ends the program, its reason on standard error in one line.
 void boot_or_exit(const Config& config);
-// Switches the machine off: the host writes its last frame and closes its window.
+// Switches the machine off: the host closes its window. The last frame is not written here but
+// at each mode change, from the picture the old mode showed.
 void power_off();
 bool running();
 
