@@ -51,13 +51,18 @@ struct Mouse {
 
 struct Keyboard {
     std::deque<uint16_t> bios_buffer;  // scan << 8 | ascii
-    int pending_scan = -1;             // DOS 08h: the scan code after a 0 byte
+    // Keys that came while the BIOS buffer was full, oldest first: each goes in as a key is
+    // taken out, so that a host never loses a key to a program that reads slower than it types.
+    std::deque<uint16_t> held;
+    int pending_scan = -1;  // DOS 08h: the scan code after a 0 byte
     uint8_t port60 = 0;
     std::deque<uint8_t> controller;      // bytes waiting for IRQ 1
     InterruptHandler vector9 = nullptr;  // null: the BIOS's own handler
     bool in_irq = false;
     bool eoi_pending = false;  // IRQ 1 delivered, its end of interrupt not yet sent
     static constexpr size_t BIOS_CAPACITY = 15;
+    // A key beyond these is dropped, as a full BIOS buffer drops it.
+    static constexpr size_t HELD_CAPACITY = 4096;
     static constexpr size_t CONTROLLER_CAPACITY = 16;
 };
 
@@ -112,6 +117,9 @@ bool keyboard_port_read(Machine& m, uint16_t port, uint8_t& value);
 bool keyboard_port_write(Machine& m, uint16_t port, uint8_t value);
 // Delivers IRQ 1 for bytes waiting at the controller when vector 9 is hooked.
 void keyboard_deliver_irqs(Machine& m);
+// Takes the oldest key out of a BIOS key buffer that is not empty; a key held back for want of
+// room takes its place.
+uint16_t bios_buffer_take(Keyboard& kb);
 // The key of a US keyboard that types `plain` unshifted, with the character Shift and Caps Lock
 // make of it.
 bool key_from_us_layout(char plain, bool shift, bool caps, Key& key);

@@ -39,8 +39,7 @@ uint8_t console_read(Machine& m) {
         if (close_requested()) return 0;
         m.host->wait_until(m.host->now_ns() + 1000000);
     }
-    uint16_t word = kb.bios_buffer.front();
-    kb.bios_buffer.pop_front();
+    uint16_t word = bios_buffer_take(kb);
     auto ascii = static_cast<uint8_t>(word & 0xFF);
     if (ascii == 0 || ascii == 0xE0) {
         kb.pending_scan = word >> 8;

@@ -58,8 +58,12 @@ void bios_key(Machine& m, const Key& key, bool down) {
                                        key.scan == 0x38 || key.scan == 0x3A);
     if (modifier) return;
     Keyboard& kb = m.keyboard;
-    if (kb.bios_buffer.size() >= Keyboard::BIOS_CAPACITY) return;  // full: the BIOS beeps
-    kb.bios_buffer.push_back(static_cast<uint16_t>((key.scan << 8) | key.ascii));
+    const auto word = static_cast<uint16_t>((key.scan << 8) | key.ascii);
+    if (kb.held.empty() && kb.bios_buffer.size() < Keyboard::BIOS_CAPACITY) {
+        kb.bios_buffer.push_back(word);
+    } else if (kb.held.size() < Keyboard::HELD_CAPACITY) {
+        kb.held.push_back(word);  // after the keys already waiting, in the order typed
+    }
 }
 
 }  // namespace
@@ -127,6 +131,16 @@ void Host::press_keys_due(uint64_t now) {
         key_event(key, false);
     }
     keys_due_.erase(keys_due_.begin(), keys_due_.begin() + long(pressed));
+}
+
+uint16_t bios_buffer_take(Keyboard& kb) {
+    const uint16_t word = kb.bios_buffer.front();
+    kb.bios_buffer.pop_front();
+    if (!kb.held.empty()) {
+        kb.bios_buffer.push_back(kb.held.front());
+        kb.held.pop_front();
+    }
+    return word;
 }
 
 void keyboard_deliver_irqs(Machine& m) {

@@ -167,6 +167,15 @@ TEST_F(EntryTest, BytesBeyondAsciiAreIgnored) {
     expect_cell(0, 'A', NOT_INK, "A in the first cell");
 }
 
+// Typed at once, more keys than the BIOS buffer holds (15) all reach the field, and the Enter
+// after them ends it.
+TEST_F(EntryTest, FastTypingLosesNoKey) {
+    script("+150 type abcdefghijklmnopqrstuvwxyz\n+0 key Enter\n");
+    text_entry(X, Y, INK, PAPER, 40);
+    expect_ended_by_itself();
+    EXPECT_STREQ(entry_buffer, "abcdefghijklmnopqrstuvwxyz");
+}
+
 TEST_F(EntryTest, MaxIsHeldToTheBuffer) {
     // 120 keys, ten at a time so that the BIOS key buffer (15 keys) keeps them all.
     std::string lines;

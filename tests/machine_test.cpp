@@ -2,6 +2,7 @@
 // DPMI memory, the input script and PNG frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -45,6 +46,32 @@ TEST_F(ConsoleTest, KeysArriveAsConsoleBytes) {
     EXPECT_EQ(drain_keys(), (std::vector<int>{'q', 'Q', ']', ' ', '[', 0x0D, 0x08, 0x1B, 0x20, 0,
                                               0x48, 0, 0x3B}));
     EXPECT_EQ(key_waiting(), 0);
+}
+
+// Keys typed faster than the program reads them wait for room in the BIOS buffer (15 keys), in
+// the order typed; past 4096 waiting, a key is dropped.
+TEST_F(ConsoleTest, KeysWaitForRoomInTheBiosBuffer) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    script("0 type " + letters + "\n0 key Enter\n");
+    delay_ms(1);
+    std::vector<int> want(letters.begin(), letters.end());
+    want.push_back(0x0D);
+    EXPECT_EQ(drain_keys(), want);
+
+    // 15 in the buffer and 4096 held of the 6000 typed at once; then keys come again.
+    std::string lines;
+    for (int i = 0; i < 3; ++i)
+        lines += "0 type " + std::string(2000, i == 2 ? 'c' : "ab"[i]) + "\n";
+    script(lines + "+5 key z\n");
+    delay_ms(1);
+    std::vector<int> kept = drain_keys();
+    ASSERT_EQ(kept.size(), 15u + 4096u);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), 'a'), 2000);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), 'b'), 2000);
+    EXPECT_EQ(std::count(kept.begin(), kept.begin() + 4000, 'a'), 2000) << "in the order typed";
+    EXPECT_EQ(kept.back(), 'c');
+    delay_ms(10);
+    EXPECT_EQ(drain_keys(), std::vector<int>{'z'});
 }
 
 TEST_F(ConsoleTest, KeyWaitingTakesNothing) {
