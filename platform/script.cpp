@@ -1,9 +1,14 @@
 // Parsing the headless host's input script.
 #include "platform/script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace pc {
@@ -47,8 +52,28 @@ std::string rest_after_words(const std::string& line, int count) {
     return line.substr(pos + 1);
 }
 
+// A byte that would cut a message short or break its line, such as NUL, CR or ESC.
+bool control_byte(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+// `word` in quotes for a message, its control bytes written as \xNN.
+std::string quoted(const std::string& word) {
+    std::string out(1, '\'');
+    for (const char c : word) {
+        if (control_byte(static_cast<unsigned char>(c))) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + '\'';
+}
+
 // The character of `text` that begins at `at`, as the user wrote it: a whole UTF-8 sequence,
-// or, for a byte that begins none, its value.
+// or, for a control byte or a byte that begins none, its value.
 std::string character_at(const std::string& text, size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     const size_t length = lead < 0x80                   ? 1
@@ -56,7 +81,7 @@ std::string character_at(const std::string& text, size_t at) {
                           : lead >= 0xE0                ? 3
                           : lead >= 0xC2                ? 2
                                                         : 0;
-    bool whole = length > 0 && at + length <= text.size();
+    bool whole = length > 0 && !control_byte(lead) && at + length <= text.size();
     for (size_t i = 1; whole && i < length; ++i) {
         whole = (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
     }
@@ -71,20 +96,15 @@ std::string character_at(const std::string& text, size_t at) {
     return byte;
 }
 
-}  // namespace
-
-bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error) {
-    std::vector<ScriptEvent> out;
-    std::istringstream lines(text);
-    std::string line;
-    uint64_t previous_ms = 0;
-    int number = 0;
-    auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(number) + ": " + what;
-        return false;
-    };
-    while (std::getline(lines, line)) {
-        ++number;
+class Parser {
+public:
+    // Parses the next line, without its line end. False with "line N: what is wrong" in `error`.
+    bool line(std::string line, std::string& error) {
+        ++number_;
+        auto fail = [&](const std::string& what) {
+            error = "line " + std::to_string(number_) + ": " + what;
+            return false;
+        };
         if (line.size() > MAX_LINE_BYTES) {
             return fail("longer than " + std::to_string(MAX_LINE_BYTES) + " characters");
         }
@@ -97,17 +117,17 @@ bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std
         }
         std::istringstream words(line);
         std::string when, what;
-        if (!(words >> when)) continue;
+        if (!(words >> when)) return true;
         if (!(words >> what)) return fail("an event is missing after the time");
         uint64_t ms = 0;
         bool relative = when[0] == '+';
         if (!parse_number(relative ? when.substr(1) : when, MAX_TIME_MS, ms)) {
-            return fail("'" + when + "' is not a time in milliseconds");
+            return fail(quoted(when) + " is not a time in milliseconds");
         }
-        if (relative) ms += previous_ms;
-        if (ms < previous_ms) return fail("times must not go backwards");
+        if (relative) ms += previous_ms_;
+        if (ms < previous_ms_) return fail("times must not go backwards");
         if (ms > MAX_TIME_MS) return fail("time too large");
-        previous_ms = ms;
+        previous_ms_ = ms;
         ScriptEvent e;
         e.time_ns = ms * MS;
         std::string a, b, extra;
@@ -119,27 +139,27 @@ bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std
             e.kind = ScriptEvent::Kind::move;
             e.x = int(x);
             e.y = int(y);
-            out.push_back(e);
+            out_.push_back(e);
         } else if (what == "press" || what == "release" || what == "click") {
             if (!(words >> a) || !parse_button(a, e.button)) {
                 return fail(what + " takes left, right or middle");
             }
             e.kind = ScriptEvent::Kind::button;
             e.down = what != "release";
-            out.push_back(e);
+            out_.push_back(e);
             if (what == "click") {
                 e.down = false;
                 e.time_ns += 100 * MS;
-                out.push_back(e);
+                out_.push_back(e);
             }
         } else if (what == "key" || what == "keydown" || what == "keyup") {
-            if (!(words >> a) || !key_by_name(a, e.key)) return fail("no key named '" + a + "'");
+            if (!(words >> a) || !key_by_name(a, e.key)) return fail("no key named " + quoted(a));
             e.kind = ScriptEvent::Kind::key;
             e.down = what != "keyup";
-            out.push_back(e);
+            out_.push_back(e);
             if (what == "key") {
                 e.down = false;
-                out.push_back(e);
+                out_.push_back(e);
             }
         } else if (what == "type") {
             std::string typed = rest_after_words(line, 2);
@@ -150,9 +170,9 @@ bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std
                 }
                 e.kind = ScriptEvent::Kind::key;
                 e.down = true;
-                out.push_back(e);
+                out_.push_back(e);
                 e.down = false;
-                out.push_back(e);
+                out_.push_back(e);
             }
         } else if (what == "capture") {
             if (!(words >> e.file)) return fail("capture needs a file name");
@@ -161,23 +181,90 @@ bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std
                 return fail("capture takes a plain file name; INK_CAPTURE_DIR says where");
             }
             e.kind = ScriptEvent::Kind::capture;
-            out.push_back(e);
+            out_.push_back(e);
         } else if (what == "close") {
             e.kind = ScriptEvent::Kind::close;
-            out.push_back(e);
+            out_.push_back(e);
         } else {
-            return fail("unknown event '" + what + "'");
+            return fail("unknown event " + quoted(what));
         }
-        if (what != "type" && (words >> extra)) return fail("unexpected '" + extra + "'");
-        if (out.size() > MAX_EVENTS) return fail("too many events");
+        if (what != "type" && (words >> extra)) return fail("unexpected " + quoted(extra));
+        if (out_.size() > MAX_EVENTS) return fail("too many events");
+        return true;
     }
-    // A click's release can come after later lines' events: keep the events in time order.
-    std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& l, const ScriptEvent& r) {
-        return l.time_ns < r.time_ns;
-    });
-    events = std::move(out);
+
+    // The events of the lines so far, in time order.
+    std::vector<ScriptEvent> finish() {
+        // A click's release can come after later lines' events: keep the events in time order.
+        std::stable_sort(out_.begin(), out_.end(), [](const ScriptEvent& l, const ScriptEvent& r) {
+            return l.time_ns < r.time_ns;
+        });
+        return std::move(out_);
+    }
+
+private:
+    std::vector<ScriptEvent> out_;
+    uint64_t previous_ms_ = 0;
+    int number_ = 0;
+};
+
+}  // namespace
+
+bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error) {
+    Parser parser;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!parser.line(std::move(line), error)) return false;
+    }
+    events = parser.finish();
     error.clear();
     return true;
+}
+
+ScriptRead read_script(const std::string& path, std::vector<ScriptEvent>& events,
+                       std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return ScriptRead::unreadable;
+    }
+    // Line by line as it comes, so that a line that never ends is refused once it is too long,
+    // and a file holds no more memory than its events.
+    Parser parser;
+    std::string line;
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return ScriptRead::unreadable;
+        }
+        if (got == 0) break;
+        for (const char* p = chunk; p < chunk + got;) {
+            const char* end =
+                static_cast<const char*>(std::memchr(p, '\n', size_t(chunk + got - p)));
+            const char* stop = end ? end : chunk + got;
+            // One byte past the limit is enough to refuse the line.
+            line.append(p, std::min(size_t(stop - p), MAX_LINE_BYTES + 1 - line.size()));
+            p = end ? end + 1 : stop;
+            if (end || line.size() > MAX_LINE_BYTES) {
+                if (!parser.line(std::move(line), error)) {
+                    ::close(fd);
+                    return ScriptRead::bad;
+                }
+                line.clear();
+            }
+        }
+    }
+    ::close(fd);
+    // The last line need not end with a line end.
+    if (!line.empty() && !parser.line(std::move(line), error)) return ScriptRead::bad;
+    events = parser.finish();
+    error.clear();
+    return ScriptRead::ok;
 }
 
 }  // namespace pc

@@ -34,7 +34,17 @@ struct ScriptEvent {
     std::string file;   // capture
 };
 
-// Parses a script. On an error returns false with "line N: what is wrong" in `error`.
+// Parses a script. On an error returns false with "line N: what is wrong" in `error`. Bytes
+// that would break a message (NUL, other control bytes) are written in it as \xNN or as
+// "byte 0xNN".
 bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
+
+enum class ScriptRead { ok, unreadable, bad };
+// Reads and parses the script file at `path` (a regular file, a pipe, a device) a line at a time:
+// `unreadable` with the system's reason in `error`, `bad` with "line N: what is wrong" as
+// parse_script gives it. A line past 4096 characters is refused as soon as it is read, so
+// neither a line without end nor a file without line ends is read without bound.
+ScriptRead read_script(const std::string& path, std::vector<ScriptEvent>& events,
+                       std::string& error);
 
 }  // namespace pc

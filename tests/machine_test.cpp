@@ -323,6 +323,9 @@ TEST(BootTest, FailureIsReturnedWithItsReasonAndStatus) {
         {"script_bad", "", "0 dance\n", "input script (script), line 1: unknown event 'dance'"},
         {"named_script_bad", "moves.txt", "10 move 1\n",
          "input script moves.txt, line 1: move takes two pixel coordinates"},
+        // Read a line at a time: a file without line ends is refused once a line is too long.
+        {"script_without_line_ends", "/dev/zero", "",
+         "input script /dev/zero, line 1: longer than 4096 characters"},
     };
     for (const Case& c : cases) {
         pc::Config config;
@@ -393,6 +396,13 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         {"10 type a\xFF\n", "line 1: cannot type byte 0xFF"},
         {"10 type a\xC3\n", "line 1: cannot type byte 0xC3"},
         {"10 close # now\n20 close now # not a comment before it\n", "line 2: unexpected 'now'"},
+        // Control bytes would cut the message short (NUL) or break its line: named by value.
+        {std::string("10 type a\0b\n", 12), "line 1: cannot type byte 0x00"},
+        {"10 type a\x1B[2J\n", "line 1: cannot type byte 0x1B"},
+        {std::string("10 key a\0b\n", 11), "line 1: no key named 'a\\x00b'"},
+        {"10 da\x01nce\n", "line 1: unknown event 'da\\x01nce'"},
+        {std::string("1\0 close\n", 10), "line 1: '1\\x00' is not a time in milliseconds"},
+        {std::string("10 close \x7F\0\n", 13), "line 1: unexpected '\\x7F\\x00'"},
     };
     for (const BadScript& c : cases) {
         std::vector<pc::ScriptEvent> events;
@@ -400,6 +410,42 @@ TEST(ScriptTest, ErrorsNameTheLine) {
         EXPECT_FALSE(pc::parse_script(c.text, events, error)) << c.text;
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A script file is read a line at a time: its last line needs no line end, and a line is
+// refused as soon as it is longer than 4096 characters, wherever it stands.
+TEST(ScriptTest, FilesAreReadALineAtATime) {
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        std::string text;
+        pc::ScriptRead read;
+        size_t events;
+        std::string error;
+    };
+    const std::string longest = "10 type " + std::string(4096 - 8, 'k');
+    const Case cases[] = {
+        {"last_line_unended", "10 key a\n20 key b", pc::ScriptRead::ok, 4, ""},
+        {"longest_line", longest + "\n+1 close\n", pc::ScriptRead::ok, 2 * (4096 - 8) + 1, ""},
+        {"one_too_long", "10 close\n" + longest + "k\n", pc::ScriptRead::bad, 0,
+         "line 2: longer than 4096 characters"},
+        {"too_long_unended", "10 close\n\n" + std::string(200000, ' '), pc::ScriptRead::bad, 0,
+         "line 3: longer than 4096 characters"},
+        {"bad_line", "10 close\n20 hop\n", pc::ScriptRead::bad, 0, "line 2: unknown event 'hop'"},
+        {"empty", "", pc::ScriptRead::ok, 0, ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(write_file("s.script", c.text)) << c.name;
+        std::vector<pc::ScriptEvent> events;
+        std::string error;
+        EXPECT_EQ(pc::read_script("s.script", events, error), c.read) << c.name;
+        EXPECT_EQ(events.size(), c.events) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+    std::vector<pc::ScriptEvent> events;
+    std::string error;
+    EXPECT_EQ(pc::read_script("missing.script", events, error), pc::ScriptRead::unreadable);
+    EXPECT_EQ(error, "No such file or directory");
 }
 
 // "#" starts a comment anywhere on a line; the event before it is the event without it.

@@ -16,43 +16,26 @@ namespace {
 
 constexpr uint64_t MS = 1000000;
 
-// Reads the whole file `path` into `text`; false with the reason in `why` when it cannot (a
-// folder among them, which opens but cannot be read).
-bool read_whole(const std::string& path, std::string& text, std::string& why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    char chunk[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) why = std::strerror(errno);
-        if (got <= 0) break;
-        text.append(chunk, size_t(got));
-    }
-    ::close(fd);
-    return why.empty();
-}
-
 class HeadlessHost final : public Host {
 public:
     // Reads and parses the settings' input script; false, with the reason, when it cannot.
     bool start(const Config& config, BootFailure& failure) {
         config_ = config;
-        std::string text = config.script_text;
+        const std::string& text = config.script_text;
         std::string name = config.script.empty() ? "(script)" : config.script;
-        if (text.empty() && !config.script.empty()) {
-            std::string why;
-            if (!read_whole(config.script, text, why)) {
-                failure = {2, "cannot read the input script " + config.script + ": " + why};
-                return false;
-            }
-        }
         scripted_ = !text.empty() || !config.script.empty();
         std::string error;
-        if (!parse_script(text, events_, error)) {
+        ScriptRead read = ScriptRead::ok;
+        if (!text.empty() || config.script.empty()) {
+            if (!parse_script(text, events_, error)) read = ScriptRead::bad;
+        } else {
+            read = read_script(config.script, events_, error);
+        }
+        if (read == ScriptRead::unreadable) {
+            failure = {2, "cannot read the input script " + config.script + ": " + error};
+            return false;
+        }
+        if (read == ScriptRead::bad) {
             failure = {2, "input script " + name + ", " + error};
             return false;
         }
