@@ -109,6 +109,9 @@ Machine& machine();
 // False, with the reason in `failure`, when there is no memory for it.
 bool video_boot(Machine& m, BootFailure& failure);
 void video_shutdown(Machine& m);
+// watch_picture and view_frame for a host, which is handed the machine it belongs to.
+int video_watch(Machine& m);
+FrameView video_view(Machine& m, int watcher);
 void video_int10(Machine& m, Regs& r);
 bool video_port_read(Machine& m, uint16_t port, uint8_t& value);
 bool video_port_write(Machine& m, uint16_t port, uint8_t value);

@@ -53,11 +53,13 @@ private:
     std::vector<TimedKey> keys_due_;  // in the order given
 };
 
-// Each host's start: null when it cannot start, with the reason and exit status in `failure`.
-std::unique_ptr<Host> make_headless_host(const Config& config, BootFailure& failure);
-std::unique_ptr<Host> make_window_host(const Config& config, BootFailure& failure);
+struct Machine;
+// Each host's start, for the machine `m` that is being made (its configuration set, its video
+// booted): null when it cannot start, with the reason and exit status in `failure`.
+std::unique_ptr<Host> make_headless_host(Machine& m, BootFailure& failure);
+std::unique_ptr<Host> make_window_host(Machine& m, BootFailure& failure);
 // The page's canvas, in the web build.
-std::unique_ptr<Host> make_web_host(const Config& config, BootFailure& failure);
+std::unique_ptr<Host> make_web_host(Machine& m, BootFailure& failure);
 
 // The retrace schedule at `hz` retraces a second: retrace k starts at k / hz seconds, computed
 // from k so that no rounding accumulates. Hosts that pass time stop at each of them.

@@ -24,13 +24,14 @@ constexpr HostKind DEFAULT_HOST = HostKind::window;
 #endif
 
 // A host that this build has not got is no host at all.
-std::unique_ptr<Host> make_host(const Config& config, BootFailure& failure) {
-    if (config.host == HostKind::headless) return make_headless_host(config, failure);
+std::unique_ptr<Host> make_host(Machine& m, BootFailure& failure) {
+    const HostKind kind = m.config.host;
+    if (kind == HostKind::headless) return make_headless_host(m, failure);
 #ifdef __EMSCRIPTEN__
-    if (config.host == HostKind::web) return make_web_host(config, failure);
+    if (kind == HostKind::web) return make_web_host(m, failure);
     failure = {1, "this build has no window host"};
 #else
-    if (config.host == HostKind::window) return make_window_host(config, failure);
+    if (kind == HostKind::window) return make_window_host(m, failure);
     failure = {1, "the web host runs only in the web build"};
 #endif
     return nullptr;
@@ -56,6 +57,15 @@ void install_signal_handlers() {
 
 void at_exit() {
     power_off();
+}
+
+// Switches `m` off and frees it, whether or not it was ever made whole.
+void dismantle(Machine* m) {
+    if (m->host) m->host->shutdown();
+    m->host.reset();
+    video_shutdown(*m);
+    if (m->memory) munmap(m->memory, MEMORY_BYTES);
+    delete m;
 }
 
 // Parses a whole non-negative decimal setting; false when it is not one.
@@ -131,22 +141,24 @@ bool boot(const Config& config, BootFailure& failure) {
     power_off();
     auto* m = new Machine;
     m->config = config;
-    current = m;
     void* mem =
         mmap(nullptr, MEMORY_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) {
         failure = {1, std::string("cannot allocate the machine's memory: ") + std::strerror(errno)};
-        power_off();
+        dismantle(m);
         return false;
     }
     m->memory = static_cast<uint8_t*>(mem);
     m->mouse.driver = config.mouse_driver;
     signal_close = 0;
     display_gone = false;
-    if (!video_boot(*m, failure) || !(m->host = make_host(config, failure))) {
-        power_off();
+    // The host is handed the machine it belongs to; the machine is the running one only once it
+    // is whole.
+    if (!video_boot(*m, failure) || !(m->host = make_host(*m, failure))) {
+        dismantle(m);
         return false;
     }
+    current = m;
     static bool registered = false;
     if (!registered) {
         registered = true;
@@ -159,12 +171,8 @@ bool boot(const Config& config, BootFailure& failure) {
 void power_off() {
     Machine* m = current;
     if (!m) return;
-    if (m->host) m->host->shutdown();
-    m->host.reset();
-    video_shutdown(*m);
-    if (m->memory) munmap(m->memory, MEMORY_BYTES);
+    dismantle(m);  // still the running one while its host ends
     current = nullptr;
-    delete m;
 }
 
 bool running() {

@@ -369,13 +369,17 @@ uint32_t vram_size() {
     return machine().config.card.vram_bytes;
 }
 
-int watch_picture() {
-    Video& v = machine().video;
+int video_watch(Machine& m) {
+    Video& v = m.video;
     size_t slot = 0;
     while (slot < v.watches.size() && v.watches[slot].live) ++slot;
     if (slot == v.watches.size()) v.watches.emplace_back();
-    v.watches[slot] = Video::Watch{true, 0, machine().config.card.vram_bytes};
+    v.watches[slot] = Video::Watch{true, 0, m.config.card.vram_bytes};
     return int(slot);
+}
+
+int watch_picture() {
+    return video_watch(machine());
 }
 
 void unwatch_picture(int watcher) {
@@ -383,8 +387,7 @@ void unwatch_picture(int watcher) {
     if (watcher >= 0 && size_t(watcher) < v.watches.size()) v.watches[size_t(watcher)].live = false;
 }
 
-FrameView view_frame(int watcher) {
-    Machine& m = machine();
+FrameView video_view(Machine& m, int watcher) {
     sync_window(m);
     Video& v = m.video;
     Video::Watch unknown{false, 0, m.config.card.vram_bytes};
@@ -406,6 +409,10 @@ FrameView view_frame(int watcher) {
     }
     w.from = w.to = 0;
     return f;
+}
+
+FrameView view_frame(int watcher) {
+    return video_view(machine(), watcher);
 }
 
 Frame scan_out() {

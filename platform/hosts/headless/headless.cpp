@@ -169,9 +169,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Host> make_headless_host(const Config& config, BootFailure& failure) {
+std::unique_ptr<Host> make_headless_host(Machine& m, BootFailure& failure) {
     auto host = std::make_unique<HeadlessHost>();
-    if (!host->start(config, failure)) return nullptr;
+    if (!host->start(m.config, failure)) return nullptr;
     return host;
 }
 

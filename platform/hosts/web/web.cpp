@@ -56,8 +56,8 @@ WebHost* the_host = nullptr;
 
 class WebHost final : public Host {
 public:
-    explicit WebHost(const Config& config) : config_(config) {
-        canvas_ = config.canvas.empty() ? std::string("#canvas") : config.canvas;
+    explicit WebHost(Machine& m) : machine_(m), config_(m.config), watcher_(video_watch(m)) {
+        canvas_ = config_.canvas.empty() ? std::string("#canvas") : config_.canvas;
         // The page's C library starts with a umask that leaves new files no permissions at all;
         // a program here gets what a login shell would give it.
         ::umask(022);
@@ -201,7 +201,7 @@ private:
     // True when it drew.
     bool draw(bool force) {
         // Only the stretch that changed since this host last looked is scanned out again.
-        FrameView f = view_frame(watcher_);
+        FrameView f = video_view(machine_, watcher_);
         if (f.width <= 0) return false;  // text mode: the last picture stays
         if (!rgba_update(picture_, f, force)) return false;
         ink_page_draw(reinterpret_cast<const uint8_t*>(picture_.pixels.data()), f.width, f.height);
@@ -268,6 +268,7 @@ private:
         return page_too ? EM_FALSE : EM_TRUE;
     }
 
+    Machine& machine_;
     Config config_;
     std::string canvas_;
     uint64_t base_ = page_ns();
@@ -278,7 +279,7 @@ private:
     bool skipping_ = false;
     RetraceObserver observer_ = nullptr;
     void* observer_user_ = nullptr;
-    int watcher_ = watch_picture();
+    int watcher_;
     RgbaPicture picture_;
 };
 
@@ -304,8 +305,8 @@ PictureSize web_picture_size() {
     return v.width > 0 ? PictureSize{v.width, v.height} : before_any;
 }
 
-std::unique_ptr<Host> make_web_host(const Config& config, BootFailure&) {
-    return std::make_unique<WebHost>(config);
+std::unique_ptr<Host> make_web_host(Machine& m, BootFailure&) {
+    return std::make_unique<WebHost>(m);
 }
 
 }  // namespace pc

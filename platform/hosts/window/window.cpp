@@ -159,6 +159,8 @@ void display_gone() {
 
 class WindowHost final : public Host {
 public:
+    explicit WindowHost(Machine& m) : machine_(m), watcher_(video_watch(m)) {}
+
     // False, with the reason in `why`, when no window can be opened.
     bool open(const Config& config, std::string& why) {
         SDL_LogSetOutputFunction(quiet_log, nullptr);
@@ -241,7 +243,7 @@ public:
     void warp_pointer(int x, int y) override {
         if (!window_ || connection_lost) return;
         SDL_Rect dst = destination();
-        const Video& v = machine().video;
+        const Video& v = machine_.video;
         int pw = v.width > 0 ? v.width : PICTURE_W, ph = v.height > 0 ? v.height : PICTURE_H;
         SDL_WarpMouseInWindow(window_, dst.x + (2 * x + 1) * dst.w / (2 * pw),
                               dst.y + (2 * y + 1) * dst.h / (2 * ph));
@@ -278,7 +280,7 @@ private:
 
     void pointer_moved(int wx, int wy) {
         SDL_Rect dst = destination();
-        const Video& v = machine().video;
+        const Video& v = machine_.video;
         int pw = v.width > 0 ? v.width : PICTURE_W, ph = v.height > 0 ? v.height : PICTURE_H;
         int x = int(int64_t(wx - dst.x) * pw / dst.w), y = int(int64_t(wy - dst.y) * ph / dst.h);
         mouse_motion(std::clamp(x, 0, pw - 1), std::clamp(y, 0, ph - 1));
@@ -352,7 +354,7 @@ private:
     // Shows the picture when it changed since the window last showed it (or when asked to).
     void render(bool force) {
         if (connection_lost) return;
-        const FrameView f = view_frame(watcher_);
+        const FrameView f = video_view(machine_, watcher_);
         if (!rgba_update(picture_, f, force) && !force) return;
         const RgbaPicture& p = picture_;
         if (p.width != texture_w_ || p.height != texture_h_ || !texture_) {
@@ -375,23 +377,24 @@ private:
         SDL_RenderPresent(renderer_);
     }
 
+    Machine& machine_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     uint64_t start_ = 0;
     uint64_t last_pump_ = 0;
     uint64_t last_frame_ = 0;
-    int watcher_ = watch_picture();
+    int watcher_;
     RgbaPicture picture_;
     int texture_w_ = -1, texture_h_ = -1;
 };
 
 }  // namespace
 
-std::unique_ptr<Host> make_window_host(const Config& config, BootFailure& failure) {
-    auto host = std::make_unique<WindowHost>();
+std::unique_ptr<Host> make_window_host(Machine& m, BootFailure& failure) {
+    auto host = std::make_unique<WindowHost>(m);
     std::string why;
-    if (!host->open(config, why)) {
+    if (!host->open(m.config, why)) {
         failure = {
             1, "no window can be opened (" + why + "); set INK_HOST=headless to run without one"};
         return nullptr;
