@@ -123,9 +123,6 @@ void keyboard_deliver_irqs(Machine& m);
 // Takes the oldest key out of a BIOS key buffer that is not empty; a key held back for want of
 // room takes its place.
 uint16_t bios_buffer_take(Keyboard& kb);
-// The key of a US keyboard that types `plain` unshifted, with the character Shift and Caps Lock
-// make of it.
-bool key_from_us_layout(char plain, bool shift, bool caps, Key& key);
 void dos_int21(Machine& m, Regs& r);
 // INT 21h 1Ah set DTA, 2Fh get DTA, 4Eh find first, 4Fh find next (platform/dos_find.cpp).
 void dos_set_dta(Machine& m, Regs& r);

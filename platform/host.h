@@ -54,6 +54,25 @@ private:
 };
 
 struct Machine;
+// The modifier keys and locks as a host knows them at a key event.
+struct HeldKeys {
+    bool shift = false, ctrl = false, alt = false;
+    bool caps_lock = false, num_lock = false;
+};
+// What becomes of a key a host saw.
+enum class HostKey {
+    unknown,      // the machine has no such key: the host may leave it to others
+    to_machine,   // the machine's key
+    full_screen,  // Alt+Enter: the host's own, full screen on and off; the program never sees it
+};
+// The machine's key for a host's key, named as key_by_name names it, a printable key by the
+// character it types unshifted on a US keyboard. The rules every host shares are here: Shift
+// and Caps Lock choose the character, Ctrl with a letter types a control character, the
+// keypad's digits type only with Num Lock on, and Alt+Enter goes down to the host alone.
+HostKey host_key_to_machine(const std::string& name, bool down, const HeldKeys& held, Key& key);
+// The same, and a key for the machine goes to it as key_event sends it.
+HostKey host_key_event(const std::string& name, bool down, const HeldKeys& held);
+
 // Each host's start, for the machine `m` that is being made (its configuration set, its video
 // booted): null when it cannot start, with the reason and exit status in `failure`.
 std::unique_ptr<Host> make_headless_host(Machine& m, BootFailure& failure);

@@ -9,30 +9,6 @@
 namespace pc {
 namespace {
 
-struct NamedKey {
-    const char* name;
-    uint8_t scan;
-    uint8_t ascii;
-    bool extended;
-};
-
-// The keypad's 8, 4, 6 and 2 come with Num Lock on: the grey arrows' make codes without E0h.
-const NamedKey NAMED_KEYS[] = {
-    {"Esc", 0x01, 0x1B, false},   {"Backspace", 0x0E, 0x08, false}, {"Tab", 0x0F, 0x09, false},
-    {"Enter", 0x1C, 0x0D, false}, {"Ctrl", 0x1D, 0, false},         {"Shift", 0x2A, 0, false},
-    {"Alt", 0x38, 0, false},      {"Space", 0x39, 0x20, false},     {"F1", 0x3B, 0, false},
-    {"F2", 0x3C, 0, false},       {"F3", 0x3D, 0, false},           {"F4", 0x3E, 0, false},
-    {"F5", 0x3F, 0, false},       {"F6", 0x40, 0, false},           {"F7", 0x41, 0, false},
-    {"F8", 0x42, 0, false},       {"F9", 0x43, 0, false},           {"F10", 0x44, 0, false},
-    {"F11", 0x57, 0, false},      {"F12", 0x58, 0, false},          {"Home", 0x47, 0, true},
-    {"Up", 0x48, 0, true},        {"PgUp", 0x49, 0, true},          {"Left", 0x4B, 0, true},
-    {"Right", 0x4D, 0, true},     {"End", 0x4F, 0, true},           {"Down", 0x50, 0, true},
-    {"PgDn", 0x51, 0, true},      {"Ins", 0x52, 0, true},           {"Del", 0x53, 0, true},
-    {"RCtrl", 0x1D, 0, true},     {"RAlt", 0x38, 0, true},          {"KpEnter", 0x1C, 0x0D, true},
-    {"Kp8", 0x48, '8', false},    {"Kp4", 0x4B, '4', false},        {"Kp6", 0x4D, '6', false},
-    {"Kp2", 0x50, '2', false},
-};
-
 // Set-1 make codes of the printable keys of a US keyboard, unshifted and shifted.
 struct CharKey {
     char plain, shifted;
@@ -71,7 +47,7 @@ void bios_key(Machine& m, const Key& key, bool down) {
 bool key_by_name(const std::string& name, Key& key) {
     for (const NamedKey& k : NAMED_KEYS) {
         if (name == k.name) {
-            key = {k.scan, k.ascii, k.extended};
+            key = k.key;
             return true;
         }
     }
@@ -87,15 +63,36 @@ bool key_by_name(const std::string& name, Key& key) {
     return false;
 }
 
-bool key_from_us_layout(char plain, bool shift, bool caps, Key& key) {
-    for (const CharKey& k : CHAR_KEYS) {
-        if (k.plain != plain) continue;
-        bool letter = plain >= 'a' && plain <= 'z';
-        bool upper = letter ? (shift != caps) : shift;
-        key = {k.scan, static_cast<uint8_t>(upper ? k.shifted : k.plain), false};
-        return true;
+HostKey host_key_to_machine(const std::string& name, bool down, const HeldKeys& held, Key& key) {
+    if (name.size() == 1) {
+        // A printable key: Shift, and Caps Lock for letters, choose its character.
+        const char plain = name[0];
+        const CharKey* found = nullptr;
+        for (const CharKey& k : CHAR_KEYS) {
+            if (k.plain == plain) found = &k;
+        }
+        if (!found) return HostKey::unknown;
+        const bool letter = plain >= 'a' && plain <= 'z';
+        const bool upper = letter ? (held.shift != held.caps_lock) : held.shift;
+        key = {found->scan, static_cast<uint8_t>(upper ? found->shifted : found->plain), false};
+        if (held.ctrl && key.ascii >= 'A' && (key.ascii | 0x20) <= 'z') {
+            key.ascii &= 0x1F;  // Ctrl+letter types a control character
+        }
+        return HostKey::to_machine;
     }
-    return false;
+    if (!key_by_name(name, key)) return HostKey::unknown;
+    if (down && held.alt && key.scan == 0x1C) return HostKey::full_screen;  // either Enter
+    // The keypad's digit keys (make codes 47h to 53h without E0h) move unless Num Lock is on.
+    const bool keypad = !key.extended && key.scan >= 0x47 && key.scan <= 0x53;
+    if (keypad && !held.num_lock) key.ascii = 0;
+    return HostKey::to_machine;
+}
+
+HostKey host_key_event(const std::string& name, bool down, const HeldKeys& held) {
+    Key key;
+    const HostKey result = host_key_to_machine(name, down, held, key);
+    if (result == HostKey::to_machine) key_event(key, down);
+    return result;
 }
 
 void key_event(const Key& key, bool down) {

@@ -8,8 +8,7 @@
 // <time> is milliseconds since power-on, or +N for N milliseconds after the previous line.
 // Events: move X Y (pointer over picture pixel X, Y), press B / release B / click B (B is left,
 // right or middle; click releases 100 ms later), key NAME (press and release; a single
-// character or Enter, Backspace, Esc, Space, Tab, Up, Down, Left, Right, Home, End, PgUp, PgDn,
-// Ins, Del, F1-F12, Ctrl, Alt, Shift, RCtrl, RAlt, KpEnter, Kp8, Kp4, Kp6, Kp2), keydown NAME,
+// character or a name of NAMED_KEYS in platform/input.h), keydown NAME,
 // keyup NAME, type TEXT (one key per character of the rest of the line), capture FILE (a PNG of
 // the picture, written into INK_CAPTURE_DIR or the working directory), close (asks the program to
 // end, as closing the window does).

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gfx/input/console.h"
 #include "gfx/input/keyboard.h"
 #include "gfx/time/clock.h"
+#include "platform/host.h"
 #include "platform/input.h"
 #include "platform/pc.h"
 #include "support/display_fixture.h"
@@ -270,6 +273,94 @@ TEST_F(KeyboardTest, IrqWaitsForTheEndOfInterrupt) {
     for (int i = 0; i < 40; ++i) pc::outp(0x20, 0x20);
     EXPECT_EQ(forgetful_calls, 2 + 16);
     EXPECT_EQ(key_waiting(), 0);
+}
+
+// The rules every host's keys go through, once: a host names its key and says what is held.
+TEST(HostKeys, SharedRulesMakeTheMachinesKeys) {
+    using pc::HostKey;
+    struct Case {
+        const char* name;
+        bool down;
+        pc::HeldKeys held;
+        HostKey result;
+        uint8_t scan, ascii;
+        bool extended;
+    };
+    constexpr pc::HeldKeys NONE{}, SHIFT{.shift = true}, CTRL{.ctrl = true}, ALT{.alt = true};
+    constexpr pc::HeldKeys CAPS{.caps_lock = true}, NUM{.num_lock = true};
+    constexpr pc::HeldKeys SHIFT_CAPS{.shift = true, .caps_lock = true};
+    constexpr pc::HeldKeys CTRL_SHIFT{.shift = true, .ctrl = true};
+    const Case cases[] = {
+        {"a", true, NONE, HostKey::to_machine, 0x1E, 'a', false},
+        {"a", true, SHIFT, HostKey::to_machine, 0x1E, 'A', false},
+        {"a", true, CAPS, HostKey::to_machine, 0x1E, 'A', false},
+        {"a", false, SHIFT_CAPS, HostKey::to_machine, 0x1E, 'a', false},
+        {"1", true, SHIFT, HostKey::to_machine, 0x02, '!', false},
+        {"1", true, CAPS, HostKey::to_machine, 0x02, '1', false},  // Caps Lock: letters only
+        {"c", true, CTRL, HostKey::to_machine, 0x2E, 0x03, false},
+        {"z", true, CTRL_SHIFT, HostKey::to_machine, 0x2C, 0x1A, false},
+        {"[", true, CTRL, HostKey::to_machine, 0x1A, '[', false},
+        {" ", true, SHIFT, HostKey::to_machine, 0x39, ' ', false},
+        {"Kp8", true, NUM, HostKey::to_machine, 0x48, '8', false},
+        {"Kp2", true, NONE, HostKey::to_machine, 0x50, 0, false},  // Num Lock off: it moves
+        {"Up", true, NUM, HostKey::to_machine, 0x48, 0, true},
+        {"Enter", true, ALT, HostKey::full_screen, 0, 0, false},
+        {"KpEnter", true, ALT, HostKey::full_screen, 0, 0, false},
+        {"Enter", false, ALT, HostKey::to_machine, 0x1C, 0x0D, false},
+        {"Enter", true, CTRL, HostKey::to_machine, 0x1C, 0x0D, false},
+        {"F1", true, CTRL, HostKey::to_machine, 0x3B, 0, false},
+        {"RAlt", true, ALT, HostKey::to_machine, 0x38, 0, true},
+        {"Hyper", true, NONE, HostKey::unknown, 0, 0, false},
+        {"A", true, NONE, HostKey::unknown, 0, 0, false},  // printable keys come unshifted
+        {"\x01", true, NONE, HostKey::unknown, 0, 0, false},
+        {"", true, NONE, HostKey::unknown, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.name + (c.down ? "' down" : "' up"));
+        pc::Key key;
+        ASSERT_EQ(pc::host_key_to_machine(c.name, c.down, c.held, key), c.result);
+        if (c.result != HostKey::to_machine) continue;
+        EXPECT_EQ(key.scan, c.scan);
+        EXPECT_EQ(key.ascii, c.ascii);
+        EXPECT_EQ(key.extended, c.extended);
+    }
+}
+
+// A host's key reaches the console; Alt+Enter never does.
+TEST_F(KeyboardTest, HostKeysReachTheConsoleButAltEnter) {
+    const pc::HeldKeys alt{.alt = true}, shift{.shift = true};
+    EXPECT_EQ(pc::host_key_event("Enter", true, alt), pc::HostKey::full_screen);
+    EXPECT_EQ(pc::host_key_event("Enter", false, alt), pc::HostKey::to_machine);
+    EXPECT_EQ(pc::host_key_event("q", true, shift), pc::HostKey::to_machine);
+    EXPECT_EQ(pc::host_key_event("q", false, shift), pc::HostKey::to_machine);
+    ASSERT_NE(key_waiting(), 0);
+    EXPECT_EQ(read_key(), 'Q');
+    EXPECT_EQ(key_waiting(), 0);
+}
+
+// The documentation of input scripts lists the named keys as the machine has them.
+TEST(HostKeys, TheScriptDocumentationListsTheNamedKeys) {
+    std::ifstream in(std::string(INK_SOURCE_DIR) + "/docs/input-script.md");
+    std::string line, paragraph;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("The named keys", 0) == 0) inside = true;
+        if (inside && line.empty()) break;
+        if (inside) paragraph += line + " ";
+    }
+    ASSERT_FALSE(paragraph.empty()) << "no paragraph that begins with 'The named keys'";
+    std::vector<std::string> listed;
+    const size_t colon = paragraph.find(':');
+    ASSERT_NE(colon, std::string::npos);
+    for (size_t at = paragraph.find('`', colon); at != std::string::npos;) {
+        const size_t end = paragraph.find('`', at + 1);
+        ASSERT_NE(end, std::string::npos);
+        listed.push_back(paragraph.substr(at + 1, end - at - 1));
+        at = paragraph.find('`', end + 1);
+    }
+    std::vector<std::string> names;
+    for (const pc::NamedKey& k : pc::NAMED_KEYS) names.push_back(k.name);
+    EXPECT_EQ(listed, names);
 }
 
 }  // namespace

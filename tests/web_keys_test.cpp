@@ -44,8 +44,11 @@ const KeyCase CASES[] = {
 TEST(WebKeys, DomCodesBecomeTheMachinesKeys) {
     for (const KeyCase& c : CASES) {
         SCOPED_TRACE(std::string(c.code) + " typing " + c.typed);
+        pc::HeldKeys held;
+        held.shift = c.shift;
+        held.ctrl = c.ctrl;
         pc::Key key;
-        ASSERT_TRUE(pc::web_key(c.code, c.typed, c.shift, c.ctrl, key));
+        ASSERT_EQ(pc::web_key(c.code, c.typed, true, held, key), pc::HostKey::to_machine);
         EXPECT_EQ(key.scan, c.scan);
         EXPECT_EQ(key.ascii, c.ascii);
         EXPECT_EQ(key.extended, c.extended);
@@ -55,8 +58,18 @@ TEST(WebKeys, DomCodesBecomeTheMachinesKeys) {
 TEST(WebKeys, KeysTheMachineHasNotGotAreRefused) {
     for (const char* code : {"MediaPlayPause", "MetaLeft", "Numpad5", "", "KeyAA", "Digit"}) {
         pc::Key key;
-        EXPECT_FALSE(pc::web_key(code, "x", false, false, key)) << code;
+        EXPECT_EQ(pc::web_key(code, "x", true, pc::HeldKeys{}, key), pc::HostKey::unknown) << code;
     }
+}
+
+// Alt with either Enter going down is the page's full screen, as in the window.
+TEST(WebKeys, AltEnterIsFullScreen) {
+    pc::HeldKeys alt;
+    alt.alt = true;
+    pc::Key key;
+    EXPECT_EQ(pc::web_key("Enter", "Enter", true, alt, key), pc::HostKey::full_screen);
+    EXPECT_EQ(pc::web_key("NumpadEnter", "Enter", true, alt, key), pc::HostKey::full_screen);
+    EXPECT_EQ(pc::web_key("Enter", "Enter", true, pc::HeldKeys{}, key), pc::HostKey::to_machine);
 }
 
 }  // namespace

@@ -252,17 +252,23 @@ private:
         auto* host = static_cast<WebHost*>(user);
         if (host != the_host) return EM_FALSE;
         bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-        if (down && e->altKey &&
-            (std::strcmp(e->code, "Enter") == 0 || std::strcmp(e->code, "NumpadEnter") == 0)) {
-            // Alt+Enter belongs to the host: full screen on and off.
-            ink_page_fullscreen();
-            return EM_TRUE;
-        }
         // Tab and Shift+Tab move the page's focus off the screen: they are the page's keys.
         if (std::strcmp(e->code, "Tab") == 0) return EM_FALSE;
+        HeldKeys held;
+        held.shift = e->shiftKey;
+        held.ctrl = e->ctrlKey;
+        held.alt = e->altKey;
         Key key;
-        if (!web_key(e->code, e->key, e->shiftKey, e->ctrlKey, key)) return EM_FALSE;
-        key_event(key, down);
+        switch (web_key(e->code, e->key, down, held, key)) {
+            case HostKey::unknown:
+                return EM_FALSE;
+            case HostKey::full_screen:
+                ink_page_fullscreen();
+                return EM_TRUE;
+            case HostKey::to_machine:
+                key_event(key, down);
+                break;
+        }
         // Browser shortcuts (Ctrl or Meta held) and Esc still reach the browser and the page.
         const bool page_too = e->ctrlKey || e->metaKey || std::strcmp(e->code, "Escape") == 0;
         return page_too ? EM_FALSE : EM_TRUE;

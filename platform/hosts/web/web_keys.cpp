@@ -1,7 +1,8 @@
-// DOM keyboard events as the keys of the machine, mapped as the window host maps its keys.
+// DOM keyboard events as the keys of the machine: the DOM codes named as the machine names them.
 #include "platform/hosts/web/web_keys.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/devices.h"
 
@@ -81,30 +82,21 @@ char plain_of_code(const char* code) {
 
 }  // namespace
 
-bool web_key(const char* code, const char* typed, bool shift, bool ctrl, Key& key) {
+HostKey web_key(const char* code, const char* typed, bool down, HeldKeys held, Key& key) {
+    std::string name;
     if (char plain = plain_of_code(code)) {
-        bool letter = plain >= 'a' && plain <= 'z';
-        // The page knows Caps Lock only through the character typed: a letter comes as it is.
-        bool caps =
-            letter && typed[0] && !typed[1] && ((typed[0] >= 'A' && typed[0] <= 'Z') != shift);
-        if (!key_from_us_layout(plain, shift, caps, key)) return false;
-        if (ctrl && key.ascii >= 'A' && (key.ascii | 0x20) <= 'z') {
-            key.ascii &= 0x1F;  // Ctrl+letter types a control character
+        name = std::string(1, plain);
+    } else {
+        for (const CodeName& c : SPECIAL_CODES) {
+            if (std::strcmp(code, c.code) == 0) name = c.name;
         }
-        return true;
+        if (name.empty()) return HostKey::unknown;
     }
-    for (const CodeName& c : SPECIAL_CODES) {
-        if (std::strcmp(code, c.code) != 0) continue;
-        if (!key_by_name(c.name, key)) return false;
-        // The keypad's digits move the cursor unless Num Lock makes them type.
-        bool keypad_digit =
-            std::strncmp(code, "Numpad", 6) == 0 && code[6] >= '0' && code[6] <= '9';
-        if (keypad_digit && !(typed[0] >= '0' && typed[0] <= '9')) {
-            key.ascii = 0;
-        }
-        return true;
-    }
-    return false;
+    // The page knows the locks only through the character typed: a letter comes as it is, and
+    // a keypad digit types only with Num Lock on.
+    held.caps_lock = typed[0] && !typed[1] && ((typed[0] >= 'A' && typed[0] <= 'Z') != held.shift);
+    held.num_lock = typed[0] >= '0' && typed[0] <= '9';
+    return host_key_to_machine(name, down, held, key);
 }
 
 }  // namespace pc

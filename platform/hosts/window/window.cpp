@@ -34,92 +34,59 @@ void sleep_until_monotonic(uint64_t t) {
     }
 }
 
-// SDL scan codes of the keys without a character, as set-1 keys.
-bool special_key(SDL_Scancode sc, Key& key) {
-    const char* name = nullptr;
-    switch (sc) {
-        case SDL_SCANCODE_ESCAPE:
-            name = "Esc";
-            break;
-        case SDL_SCANCODE_BACKSPACE:
-            name = "Backspace";
-            break;
-        case SDL_SCANCODE_TAB:
-            name = "Tab";
-            break;
-        case SDL_SCANCODE_RETURN:
-            name = "Enter";
-            break;
-        case SDL_SCANCODE_KP_ENTER:
-            name = "KpEnter";
-            break;
-        case SDL_SCANCODE_LCTRL:
-            name = "Ctrl";
-            break;
-        case SDL_SCANCODE_RCTRL:
-            name = "RCtrl";
-            break;
-        case SDL_SCANCODE_LALT:
-            name = "Alt";
-            break;
-        case SDL_SCANCODE_RALT:
-            name = "RAlt";
-            break;
-        case SDL_SCANCODE_LSHIFT:
-        case SDL_SCANCODE_RSHIFT:
-            name = "Shift";
-            break;
-        case SDL_SCANCODE_UP:
-            name = "Up";
-            break;
-        case SDL_SCANCODE_DOWN:
-            name = "Down";
-            break;
-        case SDL_SCANCODE_LEFT:
-            name = "Left";
-            break;
-        case SDL_SCANCODE_RIGHT:
-            name = "Right";
-            break;
-        case SDL_SCANCODE_HOME:
-            name = "Home";
-            break;
-        case SDL_SCANCODE_END:
-            name = "End";
-            break;
-        case SDL_SCANCODE_PAGEUP:
-            name = "PgUp";
-            break;
-        case SDL_SCANCODE_PAGEDOWN:
-            name = "PgDn";
-            break;
-        case SDL_SCANCODE_INSERT:
-            name = "Ins";
-            break;
-        case SDL_SCANCODE_DELETE:
-            name = "Del";
-            break;
-        case SDL_SCANCODE_KP_8:
-            name = "Kp8";
-            break;
-        case SDL_SCANCODE_KP_4:
-            name = "Kp4";
-            break;
-        case SDL_SCANCODE_KP_6:
-            name = "Kp6";
-            break;
-        case SDL_SCANCODE_KP_2:
-            name = "Kp2";
-            break;
-        default:
-            if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) {
-                static const char* const f[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
-                                                "F7", "F8", "F9", "F10", "F11", "F12"};
-                name = f[sc - SDL_SCANCODE_F1];
-            }
-            break;
+// SDL scan codes of the keys without a character, as the machine's key names.
+struct ScancodeName {
+    SDL_Scancode scancode;
+    const char* name;
+};
+const ScancodeName SPECIAL_KEYS[] = {
+    {SDL_SCANCODE_ESCAPE, "Esc"},
+    {SDL_SCANCODE_BACKSPACE, "Backspace"},
+    {SDL_SCANCODE_TAB, "Tab"},
+    {SDL_SCANCODE_RETURN, "Enter"},
+    {SDL_SCANCODE_KP_ENTER, "KpEnter"},
+    {SDL_SCANCODE_LCTRL, "Ctrl"},
+    {SDL_SCANCODE_RCTRL, "RCtrl"},
+    {SDL_SCANCODE_LALT, "Alt"},
+    {SDL_SCANCODE_RALT, "RAlt"},
+    {SDL_SCANCODE_LSHIFT, "Shift"},
+    {SDL_SCANCODE_RSHIFT, "Shift"},
+    {SDL_SCANCODE_UP, "Up"},
+    {SDL_SCANCODE_DOWN, "Down"},
+    {SDL_SCANCODE_LEFT, "Left"},
+    {SDL_SCANCODE_RIGHT, "Right"},
+    {SDL_SCANCODE_HOME, "Home"},
+    {SDL_SCANCODE_END, "End"},
+    {SDL_SCANCODE_PAGEUP, "PgUp"},
+    {SDL_SCANCODE_PAGEDOWN, "PgDn"},
+    {SDL_SCANCODE_INSERT, "Ins"},
+    {SDL_SCANCODE_DELETE, "Del"},
+    {SDL_SCANCODE_KP_8, "Kp8"},
+    {SDL_SCANCODE_KP_4, "Kp4"},
+    {SDL_SCANCODE_KP_6, "Kp6"},
+    {SDL_SCANCODE_KP_2, "Kp2"},
+    {SDL_SCANCODE_F1, "F1"},
+    {SDL_SCANCODE_F2, "F2"},
+    {SDL_SCANCODE_F3, "F3"},
+    {SDL_SCANCODE_F4, "F4"},
+    {SDL_SCANCODE_F5, "F5"},
+    {SDL_SCANCODE_F6, "F6"},
+    {SDL_SCANCODE_F7, "F7"},
+    {SDL_SCANCODE_F8, "F8"},
+    {SDL_SCANCODE_F9, "F9"},
+    {SDL_SCANCODE_F10, "F10"},
+    {SDL_SCANCODE_F11, "F11"},
+    {SDL_SCANCODE_F12, "F12"},
+};
+
+// The machine's name of an SDL key: a printable key by the character its key code gives
+// (unshifted), the others by their scan code; empty for keys the machine has not got.
+std::string key_name(const SDL_Keysym& k) {
+    if (k.sym >= 32 && k.sym < 127) return std::string(1, char(k.sym));
+    for (const ScancodeName& s : SPECIAL_KEYS) {
+        if (s.scancode == k.scancode) return s.name;
     }
-    return name && key_by_name(name, key);
+    return "";
 }
 
 // SDL's own log lines are not printed: what fails reaches the program's one line through
@@ -287,28 +254,17 @@ private:
     }
 
     void keyboard(const SDL_KeyboardEvent& e, bool down) {
-        SDL_Keymod mods = SDL_GetModState();
-        if (down && (e.keysym.sym == SDLK_RETURN || e.keysym.sym == SDLK_KP_ENTER) &&
-            (mods & KMOD_ALT)) {
-            // Alt+Enter belongs to the host: full screen on and off.
+        const SDL_Keymod mods = SDL_GetModState();
+        HeldKeys held;
+        held.shift = mods & KMOD_SHIFT;
+        held.ctrl = mods & KMOD_CTRL;
+        held.alt = mods & KMOD_ALT;
+        held.caps_lock = mods & KMOD_CAPS;
+        held.num_lock = mods & KMOD_NUM;
+        if (host_key_event(key_name(e.keysym), down, held) == HostKey::full_screen) {
             bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            return;
         }
-        Key key;
-        SDL_Keycode sym = e.keysym.sym;
-        if (sym >= 32 && sym < 127) {
-            if (!key_from_us_layout(char(sym), mods & KMOD_SHIFT, mods & KMOD_CAPS, key)) return;
-            if ((mods & KMOD_CTRL) && key.ascii >= 'A' && (key.ascii | 0x20) <= 'z') {
-                key.ascii &= 0x1F;  // Ctrl+letter types a control character
-            }
-        } else if (!special_key(e.keysym.scancode, key)) {
-            return;
-        }
-        bool keypad =
-            e.keysym.scancode >= SDL_SCANCODE_KP_1 && e.keysym.scancode <= SDL_SCANCODE_KP_0;
-        if (keypad && !(mods & KMOD_NUM)) key.ascii = 0;  // Num Lock off: the keypad moves
-        key_event(key, down);
     }
 
     void pump() {
