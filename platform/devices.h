@@ -105,6 +105,14 @@ struct Machine {
 // The running machine, booted on first use.
 Machine& machine();
 
+// The picture's size before a graphics mode is set, and in text mode: what a host opens its
+// window or canvas at, and what the mouse driver ranges over.
+constexpr PictureSize PICTURE_BEFORE_MODE{640, 480};
+// The picture's size: the graphics mode's, else PICTURE_BEFORE_MODE.
+inline PictureSize picture_size(const Video& v) {
+    return v.width > 0 ? PictureSize{v.width, v.height} : PICTURE_BEFORE_MODE;
+}
+
 // Devices, one file each.
 // False, with the reason in `failure`, when there is no memory for it.
 bool video_boot(Machine& m, BootFailure& failure);
@@ -136,10 +144,5 @@ void bios_int15(Machine& m, Regs& r);
 bool bios_interrupt(Machine& m, int vector, Regs& r);
 // Real-mode interrupt simulated for DPMI 0300h.
 void real_mode_interrupt(Machine& m, int vector, RealModeCall& call);
-
-// Converts a 6-bit DAC level to 8 bits, spreading it over the full range.
-inline uint8_t dac_to_8bit(uint8_t v) {
-    return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
 
 }  // namespace pc

@@ -25,6 +25,11 @@ struct Counters {
 };
 Counters& counters();
 
+// A picture's size in pixels.
+struct PictureSize {
+    int width = 0, height = 0;
+};
+
 // The BIOS video mode now set: 03h text, 13h, or a VBE mode number.
 int video_mode();
 // The current picture: width × height palette indices as scanned out of VRAM (empty in text
@@ -35,6 +40,12 @@ struct Frame {
     uint8_t dac[768] = {};
 };
 Frame scan_out();
+// A six-bit DAC level as 8 bits, spread over the whole range (63 becomes 255); bits above the
+// six are not part of it.
+constexpr uint8_t dac_to_8bit(uint8_t v) {
+    v &= 0x3F;
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 // The current picture without a copy, for a frame grabber: valid until the program runs again.
 // `pixels` are width × height palette indices (null in text mode), to be read through
 // `dac_mask`. Bytes outside [changed_from, changed_to) are as they were at the watcher's

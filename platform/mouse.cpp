@@ -6,13 +6,6 @@
 namespace pc {
 namespace {
 
-int picture_width(const Machine& m) {
-    return m.video.width > 0 ? m.video.width : 640;
-}
-int picture_height(const Machine& m) {
-    return m.video.height > 0 ? m.video.height : 480;
-}
-
 void clamp_position(Mouse& mouse) {
     mouse.x = std::clamp(mouse.x, mouse.xmin, mouse.xmax);
     mouse.y = std::clamp(mouse.y, mouse.ymin, mouse.ymax);
@@ -52,7 +45,7 @@ void mouse_int33(Machine& m, Regs& r) {
             mouse.x = lo16(r.ecx);
             mouse.y = lo16(r.edx);
             clamp_position(mouse);
-            int w = picture_width(m), h = picture_height(m);
+            const auto [w, h] = picture_size(m.video);
             int xs = std::max(1, mouse.xmax - mouse.xmin),
                 ys = std::max(1, mouse.ymax - mouse.ymin);
             m.host->warp_pointer((mouse.x - mouse.xmin) * w / xs, (mouse.y - mouse.ymin) * h / ys);
@@ -74,7 +67,7 @@ void mouse_int33(Machine& m, Regs& r) {
 void mouse_motion(int x, int y) {
     Machine& m = machine();
     Mouse& mouse = m.mouse;
-    int w = picture_width(m), h = picture_height(m);
+    const auto [w, h] = picture_size(m.video);
     x = std::clamp(x, 0, w - 1);
     y = std::clamp(y, 0, h - 1);
     // Absolute: pixel k of the picture is the first mouse unit that halves (or scales) to it,

@@ -346,6 +346,14 @@ TEST(BootTest, FailureIsReturnedWithItsReasonAndStatus) {
     pc::power_off();
 }
 
+// Six-bit DAC levels spread over the whole 8-bit range, both ends exact; bits above the six
+// are not part of the level.
+TEST(PngTest, DacLevelsWidenToEightBits) {
+    const uint8_t cases[][2] = {{0, 0},    {1, 4},    {15, 60},       {16, 65},
+                                {32, 130}, {63, 255}, {0x40 | 5, 20}, {0xFF, 255}};
+    for (const auto& c : cases) EXPECT_EQ(pc::dac_to_8bit(c[0]), c[1]) << int(c[0]);
+}
+
 TEST(PngTest, RoundTripKeepsIndicesAndDac) {
     ScratchDir dir;
     pc::Frame f;

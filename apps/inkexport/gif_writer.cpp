@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "apps/pen/idle_limit.h"
+#include "platform/inspect.h"
 
 namespace {
 
@@ -16,20 +17,15 @@ constexpr uint64_t DELAY_MAX_CS = 65535;  // the GIF's 16-bit delay field
 
 using Rect = FrameRect;
 
-uint8_t widen(uint8_t v) {
-    v &= 0x3F;
-    return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
-
 // A giflib colour map of the first `count` GIF indices (a power of two), the DAC's entries
 // widened to 8 bits, GIF index g holding palette entry palette_of[g]; null without memory.
 ColorMapObject* colour_map(const uint8_t* dac, const uint8_t* palette_of, int count) {
     GifColorType colours[256];
     for (int g = 0; g < count; ++g) {
         const uint8_t* c = dac + palette_of[g] * 3;
-        colours[g].Red = widen(c[0]);
-        colours[g].Green = widen(c[1]);
-        colours[g].Blue = widen(c[2]);
+        colours[g].Red = pc::dac_to_8bit(c[0]);
+        colours[g].Green = pc::dac_to_8bit(c[1]);
+        colours[g].Blue = pc::dac_to_8bit(c[2]);
     }
     return GifMakeMapObject(count, colours);
 }

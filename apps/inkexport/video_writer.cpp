@@ -13,6 +13,7 @@ extern "C" {
 #include <cstring>
 
 #include "apps/pen/idle_limit.h"
+#include "platform/inspect.h"
 
 namespace {
 
@@ -62,10 +63,7 @@ bool encoder_takes(const AVCodec* codec, AVPixelFormat format) {
 // that nothing is filtered) from libswscale for YUV.
 bool make_colours(VideoWriter& w) {
     uint8_t rgb[2][256 * 3];
-    for (int i = 0; i < 256 * 3; ++i) {
-        const uint8_t v = w.dac[i] & 0x3F;
-        rgb[0][i] = rgb[1][i] = uint8_t((v << 2) | (v >> 4));
-    }
+    for (int i = 0; i < 256 * 3; ++i) rgb[0][i] = rgb[1][i] = pc::dac_to_8bit(w.dac[i]);
     if (w.codec->pix_fmt != AV_PIX_FMT_YUV420P) {
         for (int i = 0; i < 256; ++i) {
             for (int k = 0; k < 3; ++k) w.colours[k][i] = rgb[0][i * 3 + k];

@@ -37,10 +37,6 @@ uint64_t retrace_ns(uint64_t k) {
     return k * SECOND / EXPORT_RETRACE_HZ;
 }
 
-uint8_t widen(uint8_t v) {
-    return uint8_t((v << 2) | (v >> 4));
-}
-
 struct ExportCase {
     const char* name;
     int speed;
@@ -128,7 +124,7 @@ TEST_P(ExportRoundTrip, GifHoldsExactlyThePresentedFrames) {
                     ASSERT_EQ(report.output.palette_of[picture.indices[at]], v)
                         << "frame " << n << " pixel " << x << "," << y;
                     for (int k = 0; k < 3; ++k) {
-                        ASSERT_EQ(picture.rgb[at * 3 + k], widen(want.dac[v * 3 + k]))
+                        ASSERT_EQ(picture.rgb[at * 3 + k], pc::dac_to_8bit(want.dac[v * 3 + k]))
                             << "frame " << n << " pixel " << x << "," << y;
                     }
                 }
@@ -149,7 +145,7 @@ TEST_P(ExportRoundTrip, GifHoldsExactlyThePresentedFrames) {
     for (size_t g = 0; g < colours; ++g) {
         for (int k = 0; k < 3; ++k) {
             ASSERT_EQ(gif.global_rgb[g * 3 + k],
-                      widen(presented[0].dac[report.output.palette_of[g] * 3 + k]))
+                      pc::dac_to_8bit(presented[0].dac[report.output.palette_of[g] * 3 + k]))
                 << "entry " << g;
         }
     }

@@ -13,6 +13,7 @@
 
 #include "apps/gif_decode.h"
 #include "apps/inkexport/options.h"
+#include "platform/inspect.h"
 #include "support/display_fixture.h"
 
 namespace fs = std::filesystem;
@@ -38,10 +39,6 @@ Dac palette(int seed) {
         d[i * 3 + 2] = uint8_t((i * 5 + seed) & 0x3F);
     }
     return d;
-}
-
-uint8_t widen(uint8_t v) {
-    return uint8_t((v << 2) | (v >> 4));
 }
 
 // A small drawing that grows: a dot of colour 1 + k % 200 at a wandering place per step, and
@@ -148,7 +145,7 @@ std::vector<uint8_t> expected_rgb(const Shot& shot, int width, int height, int s
         for (int x = 0; x < width * scale; ++x) {
             uint8_t v = shot.pixels[size_t(y / scale) * width + x / scale];
             size_t at = (size_t(y) * width * scale + x) * 3;
-            for (int c = 0; c < 3; ++c) rgb[at + c] = widen(shot.dac[v * 3 + c]);
+            for (int c = 0; c < 3; ++c) rgb[at + c] = pc::dac_to_8bit(shot.dac[v * 3 + c]);
         }
     }
     return rgb;
@@ -235,7 +232,7 @@ void expect_plays_back(const std::string& path, const Written& written,
     for (size_t g = 0; g < colours; ++g) {
         for (int c = 0; c < 3; ++c) {
             ASSERT_EQ(summary.global_rgb[g * 3 + c],
-                      widen(shots[0].dac[written.palette_of[g] * 3 + c]))
+                      pc::dac_to_8bit(shots[0].dac[written.palette_of[g] * 3 + c]))
                 << "entry " << g;
         }
     }

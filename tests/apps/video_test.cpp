@@ -21,6 +21,7 @@ extern "C" {
 #include "apps/inkexport/export.h"
 #include "apps/inkexport/video_writer.h"
 #include "apps/support/export_fixture.h"
+#include "platform/inspect.h"
 #include "support/display_fixture.h"
 
 namespace {
@@ -125,10 +126,6 @@ Decoded decode_video(const std::string& path) {
     return d;
 }
 
-uint8_t widen(uint8_t v) {
-    return uint8_t((v << 2) | (v >> 4));
-}
-
 // A presented picture's colours, enlarged `s` times, as RGB24.
 std::vector<uint8_t> expected_rgb(const Presented& p, int s) {
     std::vector<uint8_t> rgb(size_t(640) * s * 480 * s * 3);
@@ -136,7 +133,7 @@ std::vector<uint8_t> expected_rgb(const Presented& p, int s) {
         for (int x = 0; x < 640 * s; ++x) {
             const uint8_t v = p.pixels[size_t(y / s) * 640 + x / s];
             for (int k = 0; k < 3; ++k) {
-                rgb[(size_t(y) * 640 * s + x) * 3 + k] = widen(p.dac[v * 3 + k]);
+                rgb[(size_t(y) * 640 * s + x) * 3 + k] = pc::dac_to_8bit(p.dac[v * 3 + k]);
             }
         }
     }

@@ -305,10 +305,8 @@ bool web_skipping() {
 }
 
 PictureSize web_picture_size() {
-    constexpr PictureSize before_any{640, 480};
-    if (!the_host) return before_any;  // no machine yet: asking must not start one
-    const Video& v = machine().video;
-    return v.width > 0 ? PictureSize{v.width, v.height} : before_any;
+    if (!the_host) return PICTURE_BEFORE_MODE;  // no machine yet: asking must not start one
+    return picture_size(machine().video);
 }
 
 std::unique_ptr<Host> make_web_host(Machine& m, BootFailure&) {

@@ -1,6 +1,8 @@
 // What the web host offers the page's glue beyond the machine itself (web build only).
 #pragma once
 
+#include "platform/inspect.h"
+
 namespace pc {
 
 // Held, no machine time passes: the program stays in its wait and the picture stays as it is.
@@ -12,9 +14,6 @@ bool web_skipping();
 
 // The size of the picture the canvas shows: the graphics mode's, or before one (and in text
 // mode) the size the page's canvas starts at.
-struct PictureSize {
-    int width, height;
-};
 PictureSize web_picture_size();
 
 }  // namespace pc

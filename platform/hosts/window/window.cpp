@@ -15,7 +15,9 @@
 namespace pc {
 namespace {
 
-constexpr int PICTURE_W = 640, PICTURE_H = 480;
+// The window's picture area, at its scale: the picture before any mode, which the program's
+// modes are stretched to.
+constexpr int PICTURE_W = PICTURE_BEFORE_MODE.width, PICTURE_H = PICTURE_BEFORE_MODE.height;
 constexpr uint64_t PUMP_NS = 4000000;    // input is looked at every 4 ms at least
 constexpr uint64_t FRAME_NS = 16666667;  // the window is refreshed at most 60 times a second
 
@@ -210,8 +212,7 @@ public:
     void warp_pointer(int x, int y) override {
         if (!window_ || connection_lost) return;
         SDL_Rect dst = destination();
-        const Video& v = machine_.video;
-        int pw = v.width > 0 ? v.width : PICTURE_W, ph = v.height > 0 ? v.height : PICTURE_H;
+        const auto [pw, ph] = picture_size(machine_.video);
         SDL_WarpMouseInWindow(window_, dst.x + (2 * x + 1) * dst.w / (2 * pw),
                               dst.y + (2 * y + 1) * dst.h / (2 * ph));
     }
@@ -247,8 +248,7 @@ private:
 
     void pointer_moved(int wx, int wy) {
         SDL_Rect dst = destination();
-        const Video& v = machine_.video;
-        int pw = v.width > 0 ? v.width : PICTURE_W, ph = v.height > 0 ? v.height : PICTURE_H;
+        const auto [pw, ph] = picture_size(machine_.video);
         int x = int(int64_t(wx - dst.x) * pw / dst.w), y = int(int64_t(wy - dst.y) * ph / dst.h);
         mouse_motion(std::clamp(x, 0, pw - 1), std::clamp(y, 0, ph - 1));
     }
