@@ -5,7 +5,8 @@
 # makes the targets pc and gfx (and the aliases inkcraft::pc, inkcraft::gfx), static unless
 # BUILD_SHARED_LIBS asks for shared ones, and in the web build the object library page_glue
 # (inkcraft::page_glue); gfx carries its public headers as header file sets
-# (INK_GFX_HEADERS, and include/inkcraft/gfx.h that names them). The native builds' pc holds
+# (INK_GFX_HEADERS, and include/inkcraft/gfx.h that names them), and pc_private the include
+# path and definition of the virtual PC's own headers, for its tests. The native builds' pc holds
 # the headless and window hosts and writes PNG files; the web build's (EMSCRIPTEN) holds the
 # headless and web hosts and writes none. COMPILE_OPTIONS go to the two libraries' own sources
 # only (the fuzz build's coverage).
@@ -125,9 +126,18 @@ function(ink_add_libraries)
         list(APPEND pc_sources ${sources})
     endforeach()
 
+    # The virtual PC's own headers (platform/private/platform/: devices.h, host.h) are on the
+    # include path of its sources and of the tests that link pc_private, of nothing else; each
+    # refuses to be included without INK_PC_PRIVATE, so not even its path in the tree reaches
+    # it from gfx/ or a program.
+    add_library(pc_private INTERFACE)
+    target_include_directories(pc_private INTERFACE ${INK_ROOT}/platform/private)
+    target_compile_definitions(pc_private INTERFACE INK_PC_PRIVATE)
+
     add_library(pc ${pc_sources})
     add_library(inkcraft::pc ALIAS pc)
     target_include_directories(pc PUBLIC $<BUILD_INTERFACE:${INK_ROOT}>)
+    target_link_libraries(pc PRIVATE $<BUILD_INTERFACE:pc_private>)
     target_compile_features(pc PUBLIC cxx_std_20)
     target_compile_options(pc PRIVATE ${arg_COMPILE_OPTIONS})
     if(NOT EMSCRIPTEN)

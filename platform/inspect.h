@@ -78,6 +78,20 @@ bool read_png(const std::string& path, Frame& frame);
 // Time since power-on in nanoseconds, on the host's clock (virtual on the headless host).
 uint64_t now_ns();
 
+// The retrace schedule at `hz` retraces a second: retrace k starts at k / hz seconds, computed
+// from k so that no rounding accumulates. Hosts that pass time stop at each of them, and a
+// frame grabber sees them.
+inline uint64_t retrace_start_ns(int hz, uint64_t k) {
+    return uint64_t((unsigned __int128){k} * 1000000000u / unsigned(hz));
+}
+// The start of the first retrace after `t`; never, without retraces (hz 0).
+inline uint64_t next_retrace_after_ns(int hz, uint64_t t) {
+    if (hz <= 0) return UINT64_MAX;
+    uint64_t k = uint64_t((unsigned __int128){t} * unsigned(hz) / 1000000000u);
+    while (retrace_start_ns(hz, k) <= t) ++k;
+    return retrace_start_ns(hz, k);
+}
+
 // Headless and web hosts: `observer` is called at every retrace start that the clock reaches,
 // with its time, while the picture of that frame is in VRAM (a frame grabber for tools).
 // Null removes it.

@@ -19,7 +19,6 @@
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
-#include "platform/host.h"  // the retrace schedule
 #include "platform/input.h"
 #include "platform/inspect.h"
 #include "platform/pc.h"

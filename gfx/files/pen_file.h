@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/files/pen_check.h"
+#include "pen_check.h"  // beside it, wherever the headers are installed
 
 constexpr uint8_t PEN_FLAG_UP = 0;    // pen lifted
 constexpr uint8_t PEN_FLAG_DOWN = 1;  // pen down: the pen sprite is stamped at (x, y)

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gfx/text/hangul.h"
+#include "hangul.h"  // beside it, wherever the headers are installed
 
 namespace johab_detail {
 

@@ -31,7 +31,9 @@ def headers(source):
         found.append(path)
         with open(path, encoding="utf-8") as f:
             for name in re.findall(r'^\s*#\s*include\s+"([^"]+)"', f.read(), re.M):
-                todo.append(os.path.join(source, name))
+                # As the compiler looks: beside the including header, then from the tree's root.
+                beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
+                todo.append(beside if os.path.exists(beside) else os.path.join(source, name))
     return found
 
 

@@ -85,6 +85,11 @@ install)
     # Built and run outside the prefix: the library's installed data folder serves it.
     cmake_text "$prefix"
     run_text "$work/user/bin/text"
+    # The include folder alone: no folder of the library's own headers beside the user's.
+    cflags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags inkcraft-gfx)
+    case "$cflags" in
+    *include/inkcraft*) fail "pkg-config --cflags adds a folder of the headers: $cflags" ;;
+    esac
     # shellcheck disable=SC2046
     c++ -std=c++20 -o "$work/text-pc" "$source/examples/text.cpp" -Wl,-rpath,"$prefix/lib" \
         $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs inkcraft-gfx) ||

@@ -1,6 +1,9 @@
 // The host boundary of the virtual PC: what a host is (time, input, showing the picture), how
-// each starts, and the retrace schedule of the hosts that pass time.
+// each starts, and how its keys become the machine's. Private to the virtual PC and its tests.
 #pragma once
+#ifndef INK_PC_PRIVATE
+#error "the virtual PC's own header; gfx and programs use pc.h, inspect.h, input.h, power.h"
+#endif
 
 #include <cstdint>
 #include <memory>
@@ -79,18 +82,5 @@ std::unique_ptr<Host> make_headless_host(Machine& m, BootFailure& failure);
 std::unique_ptr<Host> make_window_host(Machine& m, BootFailure& failure);
 // The page's canvas, in the web build.
 std::unique_ptr<Host> make_web_host(Machine& m, BootFailure& failure);
-
-// The retrace schedule at `hz` retraces a second: retrace k starts at k / hz seconds, computed
-// from k so that no rounding accumulates. Hosts that pass time stop at each of them.
-inline uint64_t retrace_start_ns(int hz, uint64_t k) {
-    return uint64_t((unsigned __int128){k} * 1000000000u / unsigned(hz));
-}
-// The start of the first retrace after `t`; never, without retraces (hz 0).
-inline uint64_t next_retrace_after_ns(int hz, uint64_t t) {
-    if (hz <= 0) return UINT64_MAX;
-    uint64_t k = uint64_t((unsigned __int128){t} * unsigned(hz) / 1000000000u);
-    while (retrace_start_ns(hz, k) <= t) ++k;
-    return retrace_start_ns(hz, k);
-}
 
 }  // namespace pc

@@ -1,6 +1,9 @@
-// Inside the virtual PC: the state its devices share, and each device's entry points. Not for
-// gfx/.
+// Inside the virtual PC: the state its devices share, and each device's entry points. Private
+// to the virtual PC and its tests: on the include path of nothing else.
 #pragma once
+#ifndef INK_PC_PRIVATE
+#error "the virtual PC's own header; gfx and programs use pc.h, inspect.h, input.h, power.h"
+#endif
 
 #include <cstdint>
 #include <deque>
