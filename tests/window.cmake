@@ -38,3 +38,12 @@ if(XVFB AND XDOTOOL AND IMPORT)
     set_tests_properties(window_keyboard_handler PROPERTIES TIMEOUT 60 RESOURCE_LOCK xvfb
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()
+if(XVFB AND XDOTOOL AND IMPORT)
+    # A burst of real X key presses, more than the BIOS key buffer holds, reaches the maker whole.
+    add_test(NAME window_keyboard_fast_typing
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/window/keyboard_fast_typing_test.sh
+                     $<TARGET_FILE:inkcraft>
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(window_keyboard_fast_typing PROPERTIES TIMEOUT 90 RESOURCE_LOCK xvfb
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()
