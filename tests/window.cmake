@@ -35,15 +35,11 @@ if(XVFB AND XDOTOOL AND IMPORT)
              COMMAND ${CMAKE_SOURCE_DIR}/tests/window/keyboard_handler_test.sh
                      $<TARGET_FILE:keydemo>
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(window_keyboard_handler PROPERTIES TIMEOUT 60 RESOURCE_LOCK xvfb
-                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-endif()
-if(XVFB AND XDOTOOL AND IMPORT)
     # A burst of real X key presses, more than the BIOS key buffer holds, reaches the maker whole.
     add_test(NAME window_keyboard_fast_typing
              COMMAND ${CMAKE_SOURCE_DIR}/tests/window/keyboard_fast_typing_test.sh
                      $<TARGET_FILE:inkcraft>
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(window_keyboard_fast_typing PROPERTIES TIMEOUT 90 RESOURCE_LOCK xvfb
-                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    set_tests_properties(window_keyboard_handler window_keyboard_fast_typing PROPERTIES TIMEOUT 90
+                         RESOURCE_LOCK xvfb ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

@@ -10,10 +10,7 @@ mkdir -p "$shots"
 . "$(dirname "$0")/maker.sh"
 start_xvfb
 cd "$work"
-INK_HOST=window INK_SCALE=1 "$inkcraft" 2>"$work/stderr.txt" &
-app=$!
-id=$(xdotool search --sync --onlyvisible --name inkcraft | head -1)
-sleep 1
+start_in_window "$inkcraft"
 eval "$(xdotool getwindowgeometry --shell "$id")"
 shot() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shots/$1.png"; }
 fail() { echo "$1" >&2; kill "$app" 2>/dev/null; exit 1; }

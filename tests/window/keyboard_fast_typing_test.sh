@@ -8,10 +8,7 @@ inkcraft=$1
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb
 cd "$work"
-INK_HOST=window INK_SCALE=1 "$inkcraft" 2>"$work/stderr.txt" &
-app=$!
-id=$(xdotool search --sync --onlyvisible --name inkcraft | head -1)
-sleep 1
+start_in_window "$inkcraft"
 xdotool mousemove --window "$id" 300 165 click 1  # "make": the name prompt
 sleep 1
 # shellcheck disable=SC2046

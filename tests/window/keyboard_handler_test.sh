@@ -5,10 +5,7 @@ set -eu
 demo=$1
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb
-INK_HOST=window INK_SCALE=1 "$demo" &
-demo_pid=$!
-id=$(xdotool search --sync --onlyvisible --name keydemo | head -1)
-sleep 1
+start_in_window "$demo"
 eval "$(xdotool getwindowgeometry --shell "$id")"
 status=0
 # Squares in flag order: up down left right alt ctrl space enter esc.
@@ -45,6 +42,6 @@ xdotool keydown --window "$id" Return
 check "Enter" 000000010
 xdotool keyup --window "$id" Return
 xdotool key --window "$id" Escape
-wait "$demo_pid" || { echo "demo ended with status $?" >&2; status=1; }
+wait "$app" || { echo "demo ended with status $?: $(cat "$work/stderr.txt")" >&2; status=1; }
 [ "$status" -eq 0 ] && echo "real keys drive the handler"
 exit $status

@@ -4,10 +4,7 @@ set -eu
 demo=$1
 . "$(dirname "$0")/xvfb.sh"
 start_xvfb
-INK_HOST=window INK_SCALE=1 "$demo" &
-demo_pid=$!
-id=$(xdotool search --sync --onlyvisible --name inkdemo | head -1)
-sleep 1
+start_in_window "$demo"
 eval "$(xdotool getwindowgeometry --shell "$id")"
 import -window root "$work/shot.png"
 status=0
@@ -21,6 +18,6 @@ for band in "0 0000aa" "1 aa0000" "2 55ff55" "3 ffff55"; do
     fi
 done
 xdotool key --window "$id" q
-wait "$demo_pid" || { echo "demo ended with status $?" >&2; status=1; }
+wait "$app" || { echo "demo ended with status $?: $(cat "$work/stderr.txt")" >&2; status=1; }
 [ "$status" -eq 0 ] && echo "window shows the frame"
 exit $status

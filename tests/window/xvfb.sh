@@ -21,6 +21,15 @@ start_xvfb() {
     echo "cannot start Xvfb" >&2
     return 1
 }
+# Starts the program "$@" on the window host at scale 1, its standard error in
+# $work/stderr.txt; sets app (its process) and id (its window, named after the program) once
+# the window shows.
+start_in_window() {
+    INK_HOST=window INK_SCALE=1 "$@" 2>"$work/stderr.txt" &
+    app=$!
+    id=$(xdotool search --sync --onlyvisible --name "$(basename "$1")" | head -1)
+    sleep 1
+}
 # The colour of one screen pixel as rrggbb.
 pixel() {
     convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a-f'
