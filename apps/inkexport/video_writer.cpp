@@ -295,6 +295,12 @@ bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
         av_dict_set(&options, "row-mt", "1", 0);
         if (settings.lossless) {
             av_dict_set(&options, "lossless", "1", 0);
+            // With threads, libvpx 1.12 writes every tile column but the first into a buffer of
+            // its own that a lossless key frame of a busy drawing overruns, and the heap breaks
+            // (the ffmpeg program aborts on the same frames). One tile column is written into
+            // the frame's own buffer, which is large enough; row-mt still shares the work out
+            // (a tenth more time at most, measured on two cores).
+            av_dict_set(&options, "tile-columns", "0", 0);
         } else {
             av_dict_set_int(&options, "crf", crf, 0);
         }

@@ -18,6 +18,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "apps/gif_decode.h"
 #include "apps/inkexport/export.h"
 #include "apps/inkexport/video_writer.h"
 #include "apps/support/export_fixture.h"
@@ -332,6 +333,46 @@ TEST(VideoProgram, WritesQuietlyAndOnlyTheVideo) {
     ProgramRun forced = run_inkexport("--format webm good.pen clip.bin");
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(decode_video("clip.bin").codec, "vp9");
+}
+
+// A busy drawing: a random walk of the pen, always down, in steps of up to 30 pixels each way,
+// turned back at the edges, so that its stamps soon cover the picture with fine detail.
+std::vector<PenRecord> random_walk(int samples) {
+    std::vector<PenRecord> s;
+    uint64_t seed = 5;
+    auto step = [&] {
+        seed = (seed * 1103515245 + 12345) % (uint64_t{1} << 31);
+        return int((seed * 61) >> 31) - 30;
+    };
+    int x = 320, y = 240;
+    auto turn_back = [](int v, int max) { return v < 0 ? -v : v > max ? 2 * max - v : v; };
+    for (int i = 0; i < samples; ++i) {
+        x = turn_back(x + step(), 639);
+        y = turn_back(y + step(), 459);
+        s.push_back({x, y, PEN_FLAG_DOWN});
+    }
+    return s;
+}
+
+// Lossless WebM of a long, busy drawing: its key frames are the largest frames any export
+// writes, and the encoder once broke its heap on them (a crash at the key frame after frame
+// 1,800 of this one, the shortest drawing found to show it).
+TEST(VideoProgram, LosslessWebmOfABusyDrawingIsWhole) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    save_recording("walk.pen", random_walk(5600));
+    ProgramRun r = run_inkexport("--lossless --speed 3 walk.pen walk.webm");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(strays({"walk.pen", "walk.webm"}), std::vector<std::string>{});
+    // One frame for every picture, as the GIF that keeps every frame holds them, and the last
+    // picture again at the end of the hold.
+    r = run_inkexport("--min-delay 0 --speed 3 walk.pen walk.gif");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const GifSummary gif = decode_gif("walk.gif");
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_GT(gif.images.size(), 1800u);
+    EXPECT_EQ(ffmpeg_frames("walk.webm").size(), gif.images.size() + 1);
 }
 
 struct VideoRefusal {
