@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "apps/inkexport/frame_sink.h"
+#include "apps/inkexport/gif_writer.h"
 #include "apps/inkexport/output_file.h"
 #include "apps/inkexport/picture.h"
 #include "apps/inkexport/progress.h"
+#include "apps/inkexport/video_writer.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
@@ -82,7 +84,7 @@ void on_retrace(void* user, uint64_t t_ns) {
     // A picture that stays is no new frame: the one before lasts longer.
     if (c.frames == 0 || changed.w > 0 || dac_changed) {
         if (!c.sink->add_frame(c.picture.pixels.data(), c.picture.dac, t_ns, &changed)) {
-            c.error = c.sink->error();
+            c.error = c.sink->error;
             stop_replay(c);
             return;
         }
@@ -190,7 +192,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         settings.loop = options.loop;
         settings.min_delay_cs = options.min_delay_cs;
         settings.colour_order = pen_colours();
-        sink = gif_sink(out_file.file, settings);
+        sink = std::make_unique<GifWriter>(out_file.file, settings);
     } else {
         VideoSettings settings;
         settings.format =
@@ -200,11 +202,11 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         settings.lossless = options.lossless;
         settings.encoder = options.encoder;
         output_close(out_file);  // libavformat opens it by name
-        sink = video_sink(out_file.temp, settings);
+        sink = std::make_unique<VideoWriter>(out_file.temp, settings);
     }
     if (!sink->begin(screen.width, screen.height)) {
         shut_down();
-        error = "cannot write " + options.output + ": " + sink->error();
+        error = "cannot write " + options.output + ": " + sink->error;
         return give_up(EXPORT_FAILED);
     }
 
@@ -244,7 +246,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     const uint64_t end_ns = pc::next_retrace_after_ns(EXPORT_RETRACE_HZ, capture.last_ns);
     if (!sink->end(end_ns)) {
         abandon();
-        error = "cannot write " + options.output + ": " + sink->error();
+        error = "cannot write " + options.output + ": " + sink->error;
         return give_up(EXPORT_FAILED);
     }
     errno = 0;

@@ -302,7 +302,7 @@ void hold(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, const Rect* c
 }  // namespace
 
 GifWriter::~GifWriter() {
-    gif_abandon(*this);
+    abandon();
 }
 
 uint64_t gif_delay_cs(uint64_t start_ns, uint64_t length_ns) {
@@ -310,114 +310,121 @@ uint64_t gif_delay_cs(uint64_t start_ns, uint64_t length_ns) {
     return (end_ns + NS_PER_CS / 2) / NS_PER_CS - (start_ns + NS_PER_CS / 2) / NS_PER_CS;
 }
 
-bool gif_begin(GifWriter& w, std::FILE* file, int width, int height, const GifSettings& settings) {
-    gif_abandon(w);
-    w.error.clear();
+bool GifWriter::begin(int frame_width, int frame_height) {
+    abandon();
+    error.clear();
     write_failure = 0;
-    w.frames_in = w.frames_written = 0;
-    w.duration_cs = 0;
-    w.header_written = w.has_shown = w.has_pending = false;
-    w.pending_since_ns = w.timeline_ns = w.merged_ns = 0;
+    frames_in = frames_written = 0;
+    duration_cs = 0;
+    header_written = has_shown = has_pending = false;
+    pending_since_ns = timeline_ns = merged_ns = 0;
     const int scale = settings.timeline.scale;
     if (scale < 1 || scale > GIF_SCALE_MAX) {
-        w.error = "the scale must be 1 to " + std::to_string(GIF_SCALE_MAX);
+        error = "the scale must be 1 to " + std::to_string(GIF_SCALE_MAX);
         return false;
     }
-    if (width < 1 || height < 1 || width * scale > 65535 || height * scale > 65535) {
-        w.error = "a GIF cannot hold frames of " + std::to_string(width) + " x " +
-                  std::to_string(height) + " pixels at this scale";
+    if (frame_width < 1 || frame_height < 1 || frame_width * scale > 65535 ||
+        frame_height * scale > 65535) {
+        error = "a GIF cannot hold frames of " + std::to_string(frame_width) + " x " +
+                std::to_string(frame_height) + " pixels at this scale";
         return false;
     }
-    w.settings = settings;
-    w.width = width;
-    w.height = height;
-    w.file = file;
+    width = frame_width;
+    height = frame_height;
     int code = 0;
-    w.gif = EGifOpen(file, write_to_file, &code);
-    if (!w.gif) {
-        w.error = std::string("cannot start the GIF: ") + GifErrorString(code);
+    gif = EGifOpen(file, write_to_file, &code);
+    if (!gif) {
+        error = std::string("cannot start the GIF: ") + GifErrorString(code);
         return false;
     }
     const size_t size = size_t(width) * height;
-    w.shown.assign(size, 0);
-    w.pending.assign(size, 0);
-    w.unshown = Rect{0, 0, width, height};
+    shown.assign(size, 0);
+    pending.assign(size, 0);
+    unshown = Rect{0, 0, width, height};
     return true;
 }
 
-bool gif_add_frame(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
-                   const FrameRect* changed) {
-    if (!w.gif) {
-        w.error = "the GIF is not open";
+bool GifWriter::add_frame(const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
+                          const FrameRect* changed) {
+    if (!gif) {
+        error = "the GIF is not open";
         return false;
     }
-    ++w.frames_in;
+    ++frames_in;
     uint8_t dac6[768];
     for (int i = 0; i < 768; ++i) dac6[i] = dac[i] & 0x3F;
     Rect inside;
     if (changed) {
         // Clipped to the frame, so that a caller's slip never reaches beyond the buffers.
-        inside = rect_clip(*changed, w.width, w.height);
+        inside = rect_clip(*changed, width, height);
         changed = &inside;
     }
-    if (w.has_pending) {
-        if (t_ns < w.pending_since_ns) t_ns = w.pending_since_ns;
-        const bool same_pixels = changed
-                                     ? changed->w == 0
-                                     : std::memcmp(pixels, w.pending.data(), w.pending.size()) == 0;
-        if (same_pixels && std::memcmp(dac6, w.pending_dac, 768) == 0) {
+    if (has_pending) {
+        if (t_ns < pending_since_ns) t_ns = pending_since_ns;
+        const bool same_pixels =
+            changed ? changed->w == 0 : std::memcmp(pixels, pending.data(), pending.size()) == 0;
+        if (same_pixels && std::memcmp(dac6, pending_dac, 768) == 0) {
             return true;  // the held frame stays longer
         }
-        const uint64_t length = t_ns - w.pending_since_ns;
-        const uint64_t shown = shown_ns(w.settings, length) + w.merged_ns;
-        if (w.settings.min_delay_cs > 0 &&
-            gif_delay_cs(w.timeline_ns, shown) < uint64_t(w.settings.min_delay_cs)) {
+        const uint64_t length = t_ns - pending_since_ns;
+        const uint64_t shown_for = shown_ns(settings, length) + merged_ns;
+        if (settings.min_delay_cs > 0 &&
+            gif_delay_cs(timeline_ns, shown_for) < uint64_t(settings.min_delay_cs)) {
             // Too short to show: the new picture replaces it and takes its time too, each
             // stretch cut to the idle limit on its own as the video's frames are.
-            w.merged_ns = shown;
-            w.pending_since_ns = t_ns;
-            hold(w, pixels, dac6, changed);
+            merged_ns = shown_for;
+            pending_since_ns = t_ns;
+            hold(*this, pixels, dac6, changed);
             return true;
         }
-        if (!write_pending(w, length, false)) return false;
+        if (!write_pending(*this, length, false)) return false;
     }
-    hold(w, pixels, dac6, changed);
-    w.has_pending = true;
-    w.pending_since_ns = t_ns;
+    hold(*this, pixels, dac6, changed);
+    has_pending = true;
+    pending_since_ns = t_ns;
     return true;
 }
 
-bool gif_end(GifWriter& w, uint64_t end_ns) {
-    if (!w.gif) {
-        w.error = "the GIF is not open";
+bool GifWriter::end(uint64_t end_ns) {
+    if (!gif) {
+        error = "the GIF is not open";
         return false;
     }
-    if (!w.has_pending) {
-        w.error = "there is no frame to write";
+    if (!has_pending) {
+        error = "there is no frame to write";
         return false;
     }
-    if (end_ns < w.pending_since_ns) end_ns = w.pending_since_ns;
-    if (!write_pending(w, end_ns - w.pending_since_ns, true)) return false;
+    if (end_ns < pending_since_ns) end_ns = pending_since_ns;
+    if (!write_pending(*this, end_ns - pending_since_ns, true)) return false;
     int code = 0;
-    int done = EGifCloseFile(w.gif, &code);
-    w.gif = nullptr;
+    int done = EGifCloseFile(gif, &code);
+    gif = nullptr;
     if (done != GIF_OK) {
-        w.error = std::string("cannot finish the GIF: ") + GifErrorString(code);
+        error = std::string("cannot finish the GIF: ") + GifErrorString(code);
         return false;
     }
-    if (std::fflush(w.file) != 0 || std::ferror(w.file)) {
+    if (std::fflush(file) != 0 || std::ferror(file)) {
         // A buffered write that failed earlier left its reason in errno.
-        w.error = std::string("cannot write the GIF: ") + std::strerror(errno ? errno : EIO);
+        error = std::string("cannot write the GIF: ") + std::strerror(errno ? errno : EIO);
         return false;
     }
     return true;
 }
 
-void gif_abandon(GifWriter& w) {
-    if (!w.gif) return;
+void GifWriter::abandon() {
+    if (!gif) return;
     // Closing would write the trailer; the file may be gone already, so nothing is written.
-    w.gif->UserData = nullptr;
+    gif->UserData = nullptr;
     int code = 0;
-    EGifCloseFile(w.gif, &code);
-    w.gif = nullptr;
+    EGifCloseFile(gif, &code);
+    gif = nullptr;
+}
+
+SinkSummary GifWriter::summary() const {
+    SinkSummary s;
+    s.frames = frames_written;
+    s.duration = int64_t(duration_cs);
+    s.units_per_second = 100;
+    std::memcpy(s.palette_of, palette_of, sizeof s.palette_of);
+    return s;
 }

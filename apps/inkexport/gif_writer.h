@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/inkexport/frame_sink.h"
 #include "apps/inkexport/picture.h"
 #include "apps/inkexport/timeline.h"
 
@@ -52,20 +53,34 @@ struct GifSettings {
     std::vector<uint8_t> colour_order;  // palette indices to give the smallest GIF indices
 };
 
-struct GifWriter {
+// A GIF on `file`, open for writing (the caller closes it after end()). begin() refuses, with
+// the reason in error, a size or scale a GIF cannot hold.
+struct GifWriter final : FrameSink {
+    GifWriter(std::FILE* file, const GifSettings& settings) : settings(settings), file(file) {}
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+    ~GifWriter() override;
+
+    bool begin(int width, int height) override;
+    bool add_frame(const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
+                   const FrameRect* changed) override;
+    // Writes the held frame, shown until end_ns and then held, and the trailer.
+    bool end(uint64_t end_ns) override;
+    void abandon() override;
+    SinkSummary summary() const override;
+
     GifSettings settings;
     int width = 0, height = 0;  // of the frames given, before scaling
-    std::string error;          // why the last call failed
 
     // Counts, for reports and tests.
-    int frames_in = 0;             // frames given to gif_add_frame
+    int frames_in = 0;             // frames given to add_frame
     int frames_written = 0;        // GIF frames written, continuation frames included
     uint64_t duration_cs = 0;      // sum of the delays written
     uint8_t palette_of[256] = {};  // GIF index -> palette index, once the first frame is written
 
     // The rest is the writer's own.
+    std::FILE* file;
     GifFileType* gif = nullptr;
-    std::FILE* file = nullptr;
     bool header_written = false;
     uint8_t global_dac[768] = {};
     uint8_t gif_index_of[256] = {};  // palette index -> GIF index
@@ -82,27 +97,7 @@ struct GifWriter {
     uint64_t timeline_ns = 0;       // length of the frames written so far
     std::vector<uint8_t> rows;      // the rectangle being written, as GIF indices
     std::vector<uint8_t> line;      // one scaled row being written
-
-    GifWriter() = default;
-    GifWriter(const GifWriter&) = delete;
-    GifWriter& operator=(const GifWriter&) = delete;
-    ~GifWriter();
 };
-
-// Starts a GIF of width × height frames on `file` (open for writing; the caller closes it after
-// gif_end). False, with the reason in w.error, for a size or scale a GIF cannot hold.
-bool gif_begin(GifWriter& w, std::FILE* file, int width, int height, const GifSettings& settings);
-// Adds a frame of width × height palette indices with its 768 six-bit DAC values, which
-// appeared at t_ns (times never go back; an earlier time counts as the same one). `changed`,
-// when given, holds every pixel where this frame differs from the one given before, so that
-// only it is compared and copied. False when writing failed.
-bool gif_add_frame(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
-                   const FrameRect* changed = nullptr);
-// Writes the held frame, shown until end_ns and then held, and the trailer. False when there
-// was no frame at all or writing failed.
-bool gif_end(GifWriter& w, uint64_t end_ns);
-// Releases a writer that will not be finished (after a failure); writes nothing more.
-void gif_abandon(GifWriter& w);
 
 // Delay in hundredths for a stretch of `length_ns` that starts `start_ns` into the time line:
 // the rounded end minus the rounded start.

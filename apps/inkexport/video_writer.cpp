@@ -202,51 +202,49 @@ bool encode_planes(VideoWriter& w, int64_t pts) {
 }  // namespace
 
 VideoWriter::~VideoWriter() {
-    video_abandon(*this);
+    abandon();
 }
 
-bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
-                 const VideoSettings& settings) {
-    video_abandon(w);
+bool VideoWriter::begin(int frame_width, int frame_height) {
+    abandon();
     av_log_set_level(AV_LOG_QUIET);  // failures come back as one line of our own
-    w.error.clear();
-    w.frames_encoded = 0;
-    w.duration_ticks = 0;
-    w.has_frame = w.header_written = false;
-    w.settings = settings;
-    w.width = width;
-    w.height = height;
+    error.clear();
+    frames_encoded = 0;
+    duration_ticks = 0;
+    has_frame = header_written = false;
+    width = frame_width;
+    height = frame_height;
     const VideoFormat f = settings.format;
     const std::string name =
         settings.encoder.empty() ? video_encoder_for(f, settings.lossless) : settings.encoder;
-    const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
-    if (!codec) {
-        return fail(w, std::string("the installed libavcodec has no ") + name + " encoder, which " +
-                           video_format_name(f) + " export needs");
+    const AVCodec* encoder = avcodec_find_encoder_by_name(name.c_str());
+    if (!encoder) {
+        return fail(*this, std::string("the installed libavcodec has no ") + name +
+                               " encoder, which " + video_format_name(f) + " export needs");
     }
     const AVPixelFormat pixels = pixel_format(settings);
-    if (codec->type != AVMEDIA_TYPE_VIDEO || !encoder_takes(codec, pixels)) {
-        return fail(
-            w, "the encoder " + name + " cannot take " + av_get_pix_fmt_name(pixels) + " pictures");
+    if (encoder->type != AVMEDIA_TYPE_VIDEO || !encoder_takes(encoder, pixels)) {
+        return fail(*this, "the encoder " + name + " cannot take " + av_get_pix_fmt_name(pixels) +
+                               " pictures");
     }
     const int scale = settings.timeline.scale;
     const int out_w = width * scale, out_h = height * scale;
     if (width < 1 || height < 1 || scale < 1 || out_w > 16384 || out_h > 16384 ||
         (pixels == AV_PIX_FMT_YUV420P && (out_w % 2 || out_h % 2))) {
-        return fail(w, "a video cannot hold frames of " + std::to_string(out_w) + " x " +
-                           std::to_string(out_h) + " pixels");
+        return fail(*this, "a video cannot hold frames of " + std::to_string(out_w) + " x " +
+                               std::to_string(out_h) + " pixels");
     }
 
-    int code = avformat_alloc_output_context2(&w.format, nullptr,
+    int code = avformat_alloc_output_context2(&format, nullptr,
                                               f == VideoFormat::mp4 ? "mp4" : "webm", path.c_str());
-    if (code < 0 || !w.format) return fail(w, "cannot start the video", code);
-    w.stream = avformat_new_stream(w.format, nullptr);
-    w.codec = avcodec_alloc_context3(codec);
-    w.packet = av_packet_alloc();
-    w.frame = av_frame_alloc();
-    if (!w.stream || !w.codec || !w.packet || !w.frame) return fail(w, "out of memory");
+    if (code < 0 || !format) return fail(*this, "cannot start the video", code);
+    stream = avformat_new_stream(format, nullptr);
+    codec = avcodec_alloc_context3(encoder);
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    if (!stream || !codec || !packet || !frame) return fail(*this, "out of memory");
 
-    AVCodecContext* c = w.codec;
+    AVCodecContext* c = codec;
     c->width = out_w;
     c->height = out_h;
     c->pix_fmt = pixels;
@@ -271,7 +269,7 @@ bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
         c->colorspace = AVCOL_SPC_RGB;
         c->color_range = AVCOL_RANGE_JPEG;
     }
-    if (w.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     AVDictionary* options = nullptr;
     const int crf = settings.crf >= 0 ? settings.crf : video_crf_default(f);
@@ -305,119 +303,119 @@ bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
             av_dict_set_int(&options, "crf", crf, 0);
         }
     }
-    code = avcodec_open2(c, codec, &options);
+    code = avcodec_open2(c, encoder, &options);
     av_dict_free(&options);
-    if (code < 0) return fail(w, "cannot start the " + name + " encoder", code);
-    code = avcodec_parameters_from_context(w.stream->codecpar, c);
-    if (code < 0) return fail(w, "cannot start the video", code);
-    w.stream->time_base = TICK;
-    w.stream->avg_frame_rate = AVRational{0, 1};  // variable
+    if (code < 0) return fail(*this, "cannot start the " + name + " encoder", code);
+    code = avcodec_parameters_from_context(stream->codecpar, c);
+    if (code < 0) return fail(*this, "cannot start the video", code);
+    stream->time_base = TICK;
+    stream->avg_frame_rate = AVRational{0, 1};  // variable
 
-    w.frame->format = pixels;
-    w.frame->width = out_w;
-    w.frame->height = out_h;
-    code = av_frame_get_buffer(w.frame, 0);
-    if (code < 0) return fail(w, "out of memory", code);
+    frame->format = pixels;
+    frame->width = out_w;
+    frame->height = out_h;
+    code = av_frame_get_buffer(frame, 0);
+    if (code < 0) return fail(*this, "out of memory", code);
     const size_t area = size_t(out_w) * out_h;
     if (pixels == AV_PIX_FMT_RGB24) {
-        w.planes[0].assign(area * 3, 0);
+        planes[0].assign(area * 3, 0);
     } else {
         const size_t chroma = pixels == AV_PIX_FMT_YUV420P ? area / 4 : area;
-        w.planes[0].assign(area, 0);
-        w.planes[1].assign(chroma, 0);
-        w.planes[2].assign(chroma, 0);
+        planes[0].assign(area, 0);
+        planes[1].assign(chroma, 0);
+        planes[2].assign(chroma, 0);
     }
     if (pixels == AV_PIX_FMT_YUV420P) {
         // The palette's colours, one row of 256, converted with the colour matrix.
-        w.convert = sws_getContext(256, 2, AV_PIX_FMT_RGB24, 256, 2, AV_PIX_FMT_YUV444P,
-                                   SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-        if (!w.convert) return fail(w, "cannot convert the frames for the encoder");
+        convert = sws_getContext(256, 2, AV_PIX_FMT_RGB24, 256, 2, AV_PIX_FMT_YUV444P,
+                                 SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (!convert) return fail(*this, "cannot convert the frames for the encoder");
         const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(w.convert, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+        sws_setColorspaceDetails(convert, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
     }
 
-    code = avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (code < 0) return fail(w, "cannot create the file", code);
+    code = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (code < 0) return fail(*this, "cannot create the file", code);
     AVDictionary* muxing = nullptr;
     if (f == VideoFormat::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
-    code = avformat_write_header(w.format, &muxing);
+    code = avformat_write_header(format, &muxing);
     av_dict_free(&muxing);
-    if (code < 0) return fail(w, "cannot write the video header", code);
-    w.header_written = true;
+    if (code < 0) return fail(*this, "cannot write the video header", code);
+    header_written = true;
     return true;
 }
 
-bool video_add_frame(VideoWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
-                     const FrameRect* changed) {
-    if (!w.header_written) return fail(w, "the video is not open");
+bool VideoWriter::add_frame(const uint8_t* pixels, const uint8_t* new_dac, uint64_t t_ns,
+                            const FrameRect* changed) {
+    if (!header_written) return fail(*this, "the video is not open");
     int64_t tick = ticks_of(t_ns);
     int64_t pts = 0;
-    if (w.has_frame) {
+    if (has_frame) {
         // Two frames never share a retrace: a time going back counts as the next retrace.
-        const int64_t run = shortened(w, std::max<int64_t>(1, tick - w.last_tick));
-        pts = w.last_pts + run;
-        w.duration_of[w.last_pts] = run;
-        tick = std::max(tick, w.last_tick + 1);
+        const int64_t run = shortened(*this, std::max<int64_t>(1, tick - last_tick));
+        pts = last_pts + run;
+        duration_of[last_pts] = run;
+        tick = std::max(tick, last_tick + 1);
     }
-    FrameRect r{0, 0, w.width, w.height};
-    if (changed && w.has_frame && std::memcmp(dac, w.dac, sizeof w.dac) == 0) {
+    FrameRect r{0, 0, width, height};
+    if (changed && has_frame && std::memcmp(new_dac, dac, sizeof dac) == 0) {
         // Clipped to the frame, so that a caller's slip never reaches beyond the picture.
-        r = rect_clip(*changed, w.width, w.height);
+        r = rect_clip(*changed, width, height);
     }
-    if (r.w == w.width && r.h == w.height) {
-        std::memcpy(w.dac, dac, sizeof w.dac);
-        if (!make_colours(w)) return fail(w, "cannot convert the colours for the encoder");
+    if (r.w == width && r.h == height) {
+        std::memcpy(dac, new_dac, sizeof dac);
+        if (!make_colours(*this)) return fail(*this, "cannot convert the colours for the encoder");
     }
-    if (r.w > 0) paint(w, pixels, r);
-    if (!encode_planes(w, pts)) return false;
-    w.has_frame = true;
-    w.last_tick = tick;
-    w.last_pts = pts;
+    if (r.w > 0) paint(*this, pixels, r);
+    if (!encode_planes(*this, pts)) return false;
+    has_frame = true;
+    last_tick = tick;
+    last_pts = pts;
     return true;
 }
 
-bool video_end(VideoWriter& w, uint64_t end_ns) {
-    if (!w.header_written) return fail(w, "the video is not open");
-    if (!w.has_frame) return fail(w, "there is no frame to write");
-    const int64_t run = shortened(w, std::max<int64_t>(1, ticks_of(end_ns) - w.last_tick));
-    const int64_t last = run + ticks_of(w.settings.timeline.hold_ns);
-    w.duration_ticks = w.last_pts + last;
+bool VideoWriter::end(uint64_t end_ns) {
+    if (!header_written) return fail(*this, "the video is not open");
+    if (!has_frame) return fail(*this, "there is no frame to write");
+    const int64_t run = shortened(*this, std::max<int64_t>(1, ticks_of(end_ns) - last_tick));
+    const int64_t last = run + ticks_of(settings.timeline.hold_ns);
+    duration_ticks = last_pts + last;
     if (last > 1) {
         // The last picture again in the retrace before the end: a frame's length shows only in
         // the container's duration, where a re-encode or a decoder that times frames by their
         // steps never looks (the MP4 takes its last step from the last frame in decoding
         // order, the WebM's blocks have none), so without it the hold would be lost there.
-        w.duration_of[w.last_pts] = last - 1;
-        w.last_pts += last - 1;
-        if (!encode_planes(w, w.last_pts)) return false;
-        w.duration_of[w.last_pts] = 1;
+        duration_of[last_pts] = last - 1;
+        last_pts += last - 1;
+        if (!encode_planes(*this, last_pts)) return false;
+        duration_of[last_pts] = 1;
     } else {
-        w.duration_of[w.last_pts] = last;
+        duration_of[last_pts] = last;
     }
-    if (!encode(w, nullptr)) return false;
-    if (!w.waiting.empty()) return fail(w, "the encoder lost track of a frame");
-    int code = av_write_trailer(w.format);
-    if (code < 0) return fail(w, "cannot finish the video", code);
-    w.header_written = false;
-    if (w.format->pb->error < 0) return fail(w, "cannot write the video", w.format->pb->error);
-    code = avio_closep(&w.format->pb);
-    if (code < 0) return fail(w, "cannot write the video", code);
-    video_abandon(w);
+    if (!encode(*this, nullptr)) return false;
+    if (!waiting.empty()) return fail(*this, "the encoder lost track of a frame");
+    int code = av_write_trailer(format);
+    if (code < 0) return fail(*this, "cannot finish the video", code);
+    header_written = false;
+    if (format->pb->error < 0) return fail(*this, "cannot write the video", format->pb->error);
+    code = avio_closep(&format->pb);
+    if (code < 0) return fail(*this, "cannot write the video", code);
+    abandon();
     return true;
 }
 
-void video_abandon(VideoWriter& w) {
-    for (AVPacket* p : w.waiting) av_packet_free(&p);
-    w.waiting.clear();
-    w.duration_of.clear();
-    if (w.format && w.format->pb) avio_closep(&w.format->pb);
-    avformat_free_context(w.format);
-    w.format = nullptr;
-    w.stream = nullptr;
-    avcodec_free_context(&w.codec);
-    sws_freeContext(w.convert);
-    w.convert = nullptr;
-    av_frame_free(&w.frame);
-    av_packet_free(&w.packet);
-    w.header_written = false;
+void VideoWriter::abandon() {
+    for (AVPacket* p : waiting) av_packet_free(&p);
+    waiting.clear();
+    duration_of.clear();
+    if (format && format->pb) avio_closep(&format->pb);
+    avformat_free_context(format);
+    format = nullptr;
+    stream = nullptr;
+    avcodec_free_context(&codec);
+    sws_freeContext(convert);
+    convert = nullptr;
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    header_written = false;
 }

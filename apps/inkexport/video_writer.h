@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "apps/inkexport/frame_sink.h"
 #include "apps/inkexport/picture.h"
 #include "apps/inkexport/timeline.h"
 #include "platform/power.h"
@@ -58,10 +59,33 @@ int video_crf_default(VideoFormat format);
 // "MP4" or "WebM", for messages.
 const char* video_format_name(VideoFormat format);
 
-struct VideoWriter {
+// A video in the file `path`, which begin() creates or truncates. begin() refuses, with the
+// reason in error, an encoder the installed libavcodec lacks, a size the codec cannot take, a
+// file that cannot be written. Abandoned, the file is left for the caller to remove.
+struct VideoWriter final : FrameSink {
+    VideoWriter(const std::string& path, const VideoSettings& settings)
+        : settings(settings), path(path) {}
+    VideoWriter(const VideoWriter&) = delete;
+    VideoWriter& operator=(const VideoWriter&) = delete;
+    ~VideoWriter() override;
+
+    bool begin(int width, int height) override;
+    // `t_ns` is a retrace start; the frame is shown until the next one.
+    bool add_frame(const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
+                   const FrameRect* changed) override;
+    bool end(uint64_t end_ns) override;
+    void abandon() override;
+    SinkSummary summary() const override {
+        SinkSummary s;
+        s.frames = frames_encoded;
+        s.duration = duration_ticks;
+        s.units_per_second = VIDEO_TICKS_PER_SECOND;
+        return s;
+    }
+
     VideoSettings settings;
+    std::string path;
     int width = 0, height = 0;  // of the frames given, before scaling
-    std::string error;          // why the last call failed
 
     // Counts, for reports and tests.
     int frames_encoded = 0;      // frames given to the encoder
@@ -83,25 +107,4 @@ struct VideoWriter {
     int64_t last_pts = 0;   // its place on the video's time line
     std::unordered_map<int64_t, int64_t> duration_of;  // pts -> duration, once known
     std::deque<AVPacket*> waiting;  // encoded, in order, until their durations are known
-
-    VideoWriter() = default;
-    VideoWriter(const VideoWriter&) = delete;
-    VideoWriter& operator=(const VideoWriter&) = delete;
-    ~VideoWriter();
 };
-
-// Starts a video of width × height frames in the file `path` (created or truncated). False,
-// with the reason in w.error: an encoder the installed libavcodec lacks, a size the codec
-// cannot take, a file that cannot be written.
-bool video_begin(VideoWriter& w, const std::string& path, int width, int height,
-                 const VideoSettings& settings);
-// Encodes a frame of width × height palette indices with its 768 six-bit DAC values, shown from
-// t_ns (a retrace start) until the next frame. `changed`, when given, holds every pixel where
-// the frame differs from the one given before. False when encoding or writing failed.
-bool video_add_frame(VideoWriter& w, const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
-                     const FrameRect* changed = nullptr);
-// The last frame is shown until end_ns and then held; finishes the file. False when there was no
-// frame at all or writing failed.
-bool video_end(VideoWriter& w, uint64_t end_ns);
-// Releases a writer that will not be finished; the file is left for the caller to remove.
-void video_abandon(VideoWriter& w);

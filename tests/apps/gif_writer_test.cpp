@@ -93,15 +93,15 @@ Written write_gif(const std::string& path, const std::vector<Shot>& shots, uint6
     Written result;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return result;
-    GifWriter w;
-    bool ok = gif_begin(w, f, width, height, settings);
+    GifWriter w(f, settings);
+    bool ok = w.begin(width, height);
     for (size_t i = 0; ok && i < shots.size(); ++i) {
         FrameRect changed;
         if (hints && i > 0) changed = difference(shots[i - 1], shots[i], width, height);
-        ok = gif_add_frame(w, shots[i].pixels.data(), shots[i].dac.data(), shots[i].t_ns,
-                           hints && i > 0 ? &changed : nullptr);
+        ok = w.add_frame(shots[i].pixels.data(), shots[i].dac.data(), shots[i].t_ns,
+                         hints && i > 0 ? &changed : nullptr);
     }
-    ok = ok && gif_end(w, end_ns);
+    ok = ok && w.end(end_ns);
     std::fclose(f);
     result.ok = ok;
     result.error = w.error;
@@ -485,23 +485,23 @@ TEST(GifWriter, RefusesSizesAGifCannotHold) {
         {"too_tall_scaled", 1, 32768, 2},
     };
     for (const RefusedSetup& c : cases) {
-        GifWriter w;
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
         GifSettings s;
         s.timeline.scale = c.scale;
-        EXPECT_FALSE(gif_begin(w, f, c.width, c.height, s)) << c.name;
+        GifWriter w(f, s);
+        EXPECT_FALSE(w.begin(c.width, c.height)) << c.name;
         EXPECT_FALSE(w.error.empty()) << c.name;
         std::fclose(f);
     }
 }
 
 TEST(GifWriter, EndWithoutFramesFails) {
-    GifWriter w;
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(gif_begin(w, f, 8, 8, GifSettings{}));
-    EXPECT_FALSE(gif_end(w, SECOND));
+    GifWriter w(f, GifSettings{});
+    ASSERT_TRUE(w.begin(8, 8));
+    EXPECT_FALSE(w.end(SECOND));
     EXPECT_FALSE(w.error.empty());
     std::fclose(f);
 }
@@ -510,11 +510,12 @@ TEST(GifWriter, WriteFailureIsReported) {
     std::FILE* f = std::fopen("/dev/full", "wb");
     if (!f) GTEST_SKIP() << "no /dev/full";
     std::vector<Shot> shots = strokes(40, 30, 20, 0, 0, 60);
-    GifWriter w;
-    ASSERT_TRUE(gif_begin(w, f, 40, 30, GifSettings{}));
+    GifWriter w(f, GifSettings{});
+    ASSERT_TRUE(w.begin(40, 30));
     bool ok = true;
-    for (const Shot& s : shots) ok = ok && gif_add_frame(w, s.pixels.data(), s.dac.data(), s.t_ns);
-    ok = ok && gif_end(w, SECOND);
+    for (const Shot& s : shots)
+        ok = ok && w.add_frame(s.pixels.data(), s.dac.data(), s.t_ns, nullptr);
+    ok = ok && w.end(SECOND);
     EXPECT_FALSE(ok);
     EXPECT_FALSE(w.error.empty());
     std::fclose(f);
