@@ -1,5 +1,5 @@
 // The export: boot a headless machine, start up as the player does, replay with a frame
-// grabber on the retrace, write the GIF.
+// grabber on the retrace, write the GIF or the video.
 #include "apps/inkexport/export.h"
 
 #include <algorithm>

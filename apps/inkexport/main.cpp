@@ -1,6 +1,5 @@
-// inkexport: turns a pen recording into an animated GIF or a video (MP4, WebM).
-//
-// usage: inkexport [options] FILE.pen OUT.gif|OUT.mp4|OUT.webm   (inkexport --help for the options)
+// inkexport: turns a pen recording into an animated GIF, an MP4 or a WebM video, as the output's
+// extension or --format says (inkexport --help for the options).
 #include <cstdio>
 #include <string>
 
