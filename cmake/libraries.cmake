@@ -21,6 +21,7 @@ set(INK_PC_SOURCES
     platform/keyboard.cpp
     platform/mouse.cpp
     platform/pc.cpp
+    platform/replace_file.cpp
     platform/script.cpp
     platform/video.cpp)
 # Frames as PNG files (libpng); the web build has no PNG files and a request for one fails.
@@ -54,7 +55,6 @@ set(INK_GFX_SOURCES
     gfx/files/directory.cpp
     gfx/files/pen_check.cpp
     gfx/files/pen_file.cpp
-    gfx/files/replace_file.cpp
     gfx/files/sprite_bank.cpp
     gfx/input/console.cpp
     gfx/input/keyboard.cpp

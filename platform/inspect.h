@@ -69,8 +69,9 @@ FrameView view_frame(int watcher);
 // The whole video memory, for tests that read the frame back through the card.
 const uint8_t* vram();
 uint32_t vram_size();
-// Writes a frame as an indexed-colour PNG (palette = DAC scaled to 8 bits). False on failure,
-// with errno naming the cause where a system call failed.
+// Writes a frame as an indexed-colour PNG (palette = DAC scaled to 8 bits), through
+// replace_begin (platform/replace_file.h): what it refuses, this refuses. False on failure, with
+// errno holding the cause as replace_failure names it.
 bool write_png(const std::string& path, const Frame& frame);
 // Reads an indexed PNG written by write_png back into a frame. False when it cannot.
 bool read_png(const std::string& path, Frame& frame);

@@ -50,9 +50,6 @@ void install_signal_handlers() {
     sigemptyset(&action.sa_mask);
     // A hang-up (the terminal gone) ends the program as the other requests do: cleanly.
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-    // A file grown past the size limit is a failed write (EFBIG), not the end of the program
-    // with its temporary files left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void at_exit() {

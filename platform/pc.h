@@ -63,11 +63,14 @@ constexpr uint32_t MEMORY_BYTES = 0x110000;
 // `close`).
 bool close_requested();
 // The signal that asked the program to end since power-on (SIGINT, SIGTERM or SIGHUP), 0 when
-// none did. Signal handlers are installed at the first power-on; SIGXFSZ is then ignored, so
-// that a write past the file-size limit fails with EFBIG.
+// none did. Signal handlers are installed at the first power-on.
 int close_signal();
 // True when the host lost its display since power-on (the window host's connection to the X
 // server broke): the program was asked to end then, and its run failed.
 bool display_lost();
+// True once a file that the machine writes of its own accord (the last frame, INK_LAST_FRAME)
+// could not be written; the failure was reported on standard error, and the program should end
+// with status 1.
+bool output_lost();
 
 }  // namespace pc

@@ -8,6 +8,7 @@
 
 #include "platform/devices.h"
 #include "platform/png_quiet.h"
+#include "platform/replace_file.h"
 
 namespace pc {
 namespace {
@@ -22,11 +23,22 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 bool write_png(const std::string& path, const Frame& frame) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() != size_t(frame.width) * size_t(frame.height)) {
+        errno = EINVAL;
         return false;
     }
-    std::string temp = path + ".part";
-    File file(std::fopen(temp.c_str(), "wb"));
-    if (!file) return false;
+    ReplaceFile out;
+    if (int why = replace_begin(out, path); why != 0) {
+        errno = why;
+        return false;
+    }
+    auto give_up = [&out](int cause) {
+        replace_abandon(out);
+        errno = cause != 0 ? cause : EIO;
+        return false;
+    };
+    File file(::fdopen(out.fd, "wb"));
+    if (!file) return give_up(errno);
+    out.fd = -1;  // closed with its stream
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -34,9 +46,7 @@ bool write_png(const std::string& path, const Frame& frame) {
         const int cause = errno;  // the failed write's, for the caller to name
         png_destroy_write_struct(&png, &info);
         file.reset();
-        std::remove(temp.c_str());
-        errno = cause;
-        return false;
+        return give_up(cause);
     }
     png_init_io(png, file.get());
     png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_PALETTE,
@@ -54,13 +64,13 @@ bool write_png(const std::string& path, const Frame& frame) {
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file.release()) != 0) {
-        const int cause = errno;
-        std::remove(temp.c_str());
-        errno = cause;
+    if (std::fclose(file.release()) != 0) return give_up(errno);
+    // Flushed, and renamed over the target.
+    if (int why = replace_commit(out); why != 0) {
+        errno = why;
         return false;
     }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    return true;
 }
 
 bool read_png(const std::string& path, Frame& frame) {

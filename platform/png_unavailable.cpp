@@ -1,10 +1,13 @@
 // The web build has no PNG writer: the page shows its pictures on the canvas, and none of its
 // settings names a PNG file. A request for one fails, as a write that cannot be done does.
+#include <cerrno>
+
 #include "platform/inspect.h"
 
 namespace pc {
 
 bool write_png(const std::string&, const Frame&) {
+    errno = ENOSYS;
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/devices.h"
+#include "platform/replace_file.h"
 #include "platform/same_bytes.h"
 
 namespace pc {
@@ -69,14 +70,18 @@ void map_window(Machine& m, uint32_t offset) {
     v.window_offset = offset;
 }
 
+bool last_frame_lost = false;  // for the whole process: it outlives the machine
+
 void set_graphics(Machine& m, int mode, int width, int height, bool vbe, bool clear) {
     Video& v = m.video;
     sync_window(m);
     // The picture that was on the screen before a mode change is the run's last frame so far.
     if (v.width > 0 && !m.config.last_frame.empty() &&
         !write_png(m.config.last_frame, scan_out())) {
-        std::fprintf(stderr, "%s: cannot write the last frame to %s\n",
-                     program_invocation_short_name, m.config.last_frame.c_str());
+        std::fprintf(stderr, "%s: cannot write the last frame to %s: %s\n",
+                     program_invocation_short_name, m.config.last_frame.c_str(),
+                     replace_failure(errno).c_str());
+        last_frame_lost = true;
     }
     v.mode = mode;
     v.width = width;
@@ -429,6 +434,10 @@ Frame scan_out() {
         for (uint8_t& p : f.pixels) p &= v.dac_mask;
     }
     return f;
+}
+
+bool output_lost() {
+    return last_frame_lost;
 }
 
 }  // namespace pc

@@ -1,8 +1,14 @@
 // The resource archive: format, the five operations, hostile names and hostile archives.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,7 +135,10 @@ TEST_F(ArchiveTest, DeleteKeepsOtherMembersInOrder) {
         std::vector<Member> kept = kMembers;
         kept.erase(kept.begin() + static_cast<long>(gone));
         EXPECT_EQ(read_file("test.res"), archive_of(kept));
-        EXPECT_FALSE(fs::exists("tmp.tmp"));
+        std::set<std::string> files;  // nothing left beside them
+        for (const Member& m : kMembers) files.insert(m.name);
+        files.insert("test.res");
+        EXPECT_EQ(files_here(), files);
     }
 }
 
@@ -156,23 +165,79 @@ TEST_F(ArchiveTest, DeleteOfUnknownNameLeavesArchiveUntouched) {
     EXPECT_FALSE(fs::exists("tmp.tmp"));
 }
 
-TEST_F(ArchiveTest, DeleteThatCannotWriteLeavesOldArchive) {
+// The archive is written under a temporary name of its own, beside it: a user's file of any
+// name in the working directory is left as it was (as "tmp.tmp", the name a fixed temporary
+// would take), whatever it is.
+TEST_F(ArchiveTest, DeleteLeavesEveryOtherFileAsItWas) {
+    const std::vector<std::function<void()>> others = {
+        [] { ASSERT_TRUE(write_file("tmp.tmp", "a user's own file")); },
+        [] { fs::create_directory("tmp.tmp"); },
+        [] { fs::create_symlink("/dev/full", "tmp.tmp"); },
+    };
+    for (size_t i = 0; i < others.size(); ++i) {
+        SCOPED_TRACE(i);
+        build(kMembers);
+        others[i]();
+        const auto files = files_here();
+        const std::string other = fs::is_regular_file("tmp.tmp") ? read_file("tmp.tmp") : "";
+        EXPECT_EQ(res_delete("test.res", "pic.pcx"), RES_OK);
+        std::vector<Member> kept = kMembers;
+        kept.erase(kept.begin() + 1);
+        EXPECT_EQ(read_file("test.res"), archive_of(kept));
+        EXPECT_EQ(files_here(), files);
+        if (fs::is_regular_file("tmp.tmp")) {
+            EXPECT_EQ(read_file("tmp.tmp"), other);
+        }
+        fs::remove_all("tmp.tmp");
+    }
+    // An archive that is itself called tmp.tmp is rewritten as any other.
     build(kMembers);
-    std::string before = read_file("test.res");
-    // tmp.tmp cannot be created...
-    fs::create_directory("tmp.tmp");
-    EXPECT_EQ(res_delete("test.res", "pic.pcx"), RES_CANNOT_WRITE);
-    EXPECT_EQ(read_file("test.res"), before);
-    fs::remove("tmp.tmp");
-    // ...or it fills up while the members are copied.
-    fs::create_symlink("/dev/full", "tmp.tmp");
-    EXPECT_EQ(res_delete("test.res", "pic.pcx"), RES_CANNOT_WRITE);
-    EXPECT_EQ(read_file("test.res"), before);
-    EXPECT_FALSE(fs::is_symlink("tmp.tmp"));
-    // An archive that is itself called tmp.tmp is not written over while it is read.
     fs::rename("test.res", "tmp.tmp");
-    EXPECT_EQ(res_delete("tmp.tmp", "pic.pcx"), RES_BAD_NAME);
-    EXPECT_EQ(read_file("tmp.tmp"), before);
+    EXPECT_EQ(res_delete("tmp.tmp", "pic.pcx"), RES_OK);
+    std::vector<Member> kept = kMembers;
+    kept.erase(kept.begin() + 1);
+    EXPECT_EQ(read_file("tmp.tmp"), archive_of(kept));
+}
+
+// Runs `write` in a child process whose files may hold `limit` bytes at most, as a full disk
+// would refuse them; SIGXFSZ keeps the default a shell leaves it. The result of `write`, or
+// 1000 + the signal that ended the child.
+int with_file_limit(rlim_t limit, const std::function<int()>& write) {
+    pid_t child = ::fork();
+    if (child < 0) return -1000;
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit small = {limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(99);
+        ::_exit(-write());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return -1000;
+    return WIFEXITED(status) ? -WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// A write that fails part way (the disk full, the file-size limit) leaves the earlier archive
+// as it was and no file beside it.
+TEST_F(ArchiveTest, WritesThatFailLeaveEverythingAsItWas) {
+    build(kMembers);
+    const std::string before = read_file("test.res");
+    const auto files = files_here();
+    EXPECT_EQ(with_file_limit(1000, [] { return res_delete("test.res", "pic.pcx"); }),
+              RES_CANNOT_WRITE);
+    EXPECT_EQ(with_file_limit(1000, [] { return res_build("test.res"); }), RES_CANNOT_WRITE);
+    EXPECT_EQ(read_file("test.res"), before);
+    EXPECT_EQ(files_here(), files);
+    // A member that cannot be extracted whole leaves no part of it.
+    ASSERT_TRUE(fs::remove("big.bin"));
+    const auto without = files_here();
+    EXPECT_EQ(with_file_limit(1000, [] { return res_extract("test.res", "big.bin"); }),
+              RES_CANNOT_WRITE);
+    EXPECT_EQ(files_here(), without);
+    // Nor is a member extracted over what is not a regular file.
+    fs::create_directory("big.bin");
+    EXPECT_EQ(res_extract("test.res", "big.bin"), RES_CANNOT_WRITE);
+    EXPECT_TRUE(fs::is_directory("big.bin"));
+    EXPECT_TRUE(fs::is_empty("big.bin"));
 }
 
 TEST_F(ArchiveTest, AppendKeepsEarlierMembers) {

@@ -56,7 +56,7 @@ int make(const CommandLine&) {
     free_sprite_bank();
     gfx_close();
     // A display that was lost ended the run before its time, whatever was saved.
-    return lost || display_lost() ? 1 : 0;
+    return lost || display_lost() || output_lost() ? 1 : 0;
 }
 
 }  // namespace

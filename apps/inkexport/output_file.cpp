@@ -9,9 +9,7 @@
 namespace {
 
 std::string cannot_write(const std::string& target, int why) {
-    if (why == EISDIR) return "cannot write " + target + ": it is a directory";
-    if (why == ENODEV) return "cannot write " + target + ": it is not a regular file";
-    return "cannot write " + target + ": " + std::strerror(why);
+    return "cannot write " + target + ": " + replace_failure(why);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "apps/inkexport/options.h"
-#include "gfx/files/replace_file.h"
+#include "platform/replace_file.h"
 
 // target, temp: the name it is written under until output_commit.
 struct OutputFile : ReplaceFile {

@@ -29,7 +29,8 @@ int show(const CommandLine& line) {
     play_pen_recording();
     gfx_close();
     if (display_lost()) return 1;
-    return quit_signal() != 0 ? 130 : 0;  // interrupted, as a shell reports Ctrl+C
+    if (quit_signal() != 0) return 130;  // interrupted, as a shell reports Ctrl+C
+    return output_lost() ? 1 : 0;
 }
 
 }  // namespace

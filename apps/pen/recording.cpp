@@ -17,6 +17,7 @@
 #include "gfx/text/entry.h"
 #include "gfx/text/johab.h"
 #include "gfx/time/clock.h"
+#include "platform/replace_file.h"
 
 uint8_t pen_canvas[640 * 480];
 
@@ -47,7 +48,7 @@ int save_for_recovery(const char* failed, int why) {
         std::memcpy(pen_header.name, name, std::strlen(name) + 1);
         if (save_new_pen_file(name) == 0) {
             std::fprintf(stderr, "%s: could not save %s (%s); the recording is in %s\n",
-                         program_invocation_short_name, failed, std::strerror(why), name);
+                         program_invocation_short_name, failed, replace_failure(why).c_str(), name);
             return RECORD_SAVED;
         }
         if (errno != EEXIST) {
@@ -55,15 +56,15 @@ int save_for_recovery(const char* failed, int why) {
             std::fprintf(stderr,
                          "%s: could not save the recording as %s (%s) nor as %s (%s); the "
                          "drawing is lost\n",
-                         program_invocation_short_name, failed, std::strerror(why), name,
-                         std::strerror(errno));
+                         program_invocation_short_name, failed, replace_failure(why).c_str(), name,
+                         replace_failure(errno).c_str());
             return RECORD_LOST;
         }
     }
     std::fprintf(stderr,
                  "%s: could not save the recording as %s (%s), and every recovery name "
                  "(RECOVER.PEN to RECOVE99.PEN) is taken; the drawing is lost\n",
-                 program_invocation_short_name, failed, std::strerror(why));
+                 program_invocation_short_name, failed, replace_failure(why).c_str());
     return RECORD_LOST;
 }
 

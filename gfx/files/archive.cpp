@@ -1,13 +1,13 @@
 // The resource archive: build, list, extract, delete and append members.
 #include "gfx/files/archive.h"
 
-#include <unistd.h>  // fsync
-
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/replace_file.h"
 
 const char RES_SIGNATURE[30] = "FILE RES PROGRAM VER 1.0 FILE";
 
@@ -15,8 +15,6 @@ ResEntry res_entries[RES_LIST_MAX];
 int32_t res_count = 0;
 
 namespace {
-
-const char TEMP_NAME[] = "tmp.tmp";
 
 // Member data is copied through this block, not byte by byte.
 uint8_t copy_buffer[64 * 1024];
@@ -67,12 +65,6 @@ void field_to_name(const char* field, char* name) {
     name[12] = '\0';
 }
 
-// True when both names lead to one existing file: writing one would destroy the other.
-bool same_file(const char* a, const char* b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
-}
-
 // Opens an existing regular file; directories and devices are not members or archives.
 std::FILE* open_regular(const char* name, const char* mode) {
     std::error_code ec;
@@ -119,6 +111,44 @@ bool write_header(std::FILE* f, int32_t count) {
     std::memcpy(header, RES_SIGNATURE, 30);
     put32(header + 30, static_cast<uint32_t>(count));
     return std::fwrite(header, 1, sizeof header, f) == sizeof header;
+}
+
+// A file written whole under a temporary name beside it and put in place only once complete,
+// so that a failure leaves whatever had the name as it was.
+struct FileOut {
+    ReplaceFile file;
+    std::FILE* f = nullptr;
+
+    ~FileOut() { abandon(); }
+    void abandon() {
+        if (f != nullptr) std::fclose(f);
+        f = nullptr;
+        file.fd = -1;  // closed with its stream
+        replace_abandon(file);
+    }
+};
+
+int open_out(const char* name, FileOut& out) {
+    if (replace_begin(out.file, name) != 0) return RES_CANNOT_WRITE;
+    out.f = ::fdopen(out.file.fd, "wb");
+    if (out.f == nullptr) {
+        replace_abandon(out.file);
+        return RES_CANNOT_WRITE;
+    }
+    return RES_OK;
+}
+
+// Puts the file in place when `result` is RES_OK and nothing fails on the way; otherwise it
+// goes. The result, or RES_CANNOT_WRITE.
+int close_out(FileOut& out, int result) {
+    if (result == RES_OK) {
+        const bool flushed = std::fclose(out.f) == 0;
+        out.f = nullptr;
+        out.file.fd = -1;  // reopened by name to be synced
+        if (!flushed || replace_commit(out.file) != 0) result = RES_CANNOT_WRITE;
+    }
+    out.abandon();
+    return result;
 }
 
 // An archive open for reading, walked member by member. Every entry is checked against the
@@ -208,13 +238,14 @@ int res_build(const char* archive) {
         else
             result = open_member(name, members[i], sizes[i]);
     }
-    std::FILE* out = result == RES_OK ? std::fopen(archive, "wb") : nullptr;
-    if (result == RES_OK && out == nullptr) result = RES_CANNOT_WRITE;
+    FileOut written;
+    if (result == RES_OK) result = open_out(archive, written);
     if (result != RES_OK) {
         close_all();
         return result;
     }
 
+    std::FILE* out = written.f;
     if (!write_header(out, n)) result = RES_CANNOT_WRITE;
     for (int32_t i = 0; i < n && result == RES_OK; ++i) {
         res_entries[i].size = sizes[i];
@@ -226,8 +257,7 @@ int res_build(const char* archive) {
             result = copy_bytes(members[i], out, sizes[i]);
     }
     close_all();
-    if (std::fclose(out) != 0 && result == RES_OK) result = RES_CANNOT_WRITE;
-    return result;
+    return close_out(written, result);
 }
 
 int res_extract(const char* archive, const char* member) {
@@ -247,11 +277,10 @@ int res_extract(const char* archive, const char* member) {
         char name[13];
         field_to_name(e.name, name);
         if (same_file(name, archive)) return RES_BAD_NAME;
-        std::FILE* out = std::fopen(name, "wb");
-        if (out == nullptr) return RES_CANNOT_WRITE;
-        result = copy_bytes(a.f, out, e.size);
-        if (std::fclose(out) != 0 && result == RES_OK) result = RES_CANNOT_WRITE;
-        return result;
+        FileOut out;
+        result = open_out(name, out);
+        if (result == RES_OK) result = copy_bytes(a.f, out.f, e.size);
+        return close_out(out, result);
     }
     return RES_NOT_FOUND;
 }
@@ -262,7 +291,6 @@ int res_delete(const char* archive, const char* member) {
     ArchiveIn a;
     int result = open_archive(archive, a);
     if (result != RES_OK) return result;
-    if (same_file(TEMP_NAME, archive)) return RES_BAD_NAME;
 
     // Walk the archive once before writing anything: a broken archive or a name it does not
     // hold leaves everything as it was.
@@ -275,8 +303,12 @@ int res_delete(const char* archive, const char* member) {
     }
     if (matches == 0) return RES_NOT_FOUND;
 
-    std::FILE* out = std::fopen(TEMP_NAME, "wb");
-    if (out == nullptr) return RES_CANNOT_WRITE;
+    // The new archive is written beside the old one and renamed over it in one step: it is
+    // either wholly old or wholly new.
+    FileOut written;
+    result = open_out(archive, written);
+    if (result != RES_OK) return result;
+    std::FILE* out = written.f;
     int32_t kept = 0;
     if (!write_header(out, 0)) result = RES_CANNOT_WRITE;
     a.next = RES_HEADER_SIZE;
@@ -296,17 +328,12 @@ int res_delete(const char* archive, const char* member) {
     if (result == RES_OK) {
         uint8_t count[4];
         put32(count, static_cast<uint32_t>(kept));
-        if (std::fseek(out, 30, SEEK_SET) != 0 || std::fwrite(count, 1, 4, out) != 4 ||
-            std::fflush(out) != 0 || fsync(fileno(out)) != 0)
+        if (std::fseek(out, 30, SEEK_SET) != 0 || std::fwrite(count, 1, 4, out) != 4)
             result = RES_CANNOT_WRITE;
     }
-    if (std::fclose(out) != 0 && result == RES_OK) result = RES_CANNOT_WRITE;
     std::fclose(a.f);
     a.f = nullptr;
-    // One rename over the old archive: it is either wholly old or wholly new.
-    if (result == RES_OK && std::rename(TEMP_NAME, archive) != 0) result = RES_CANNOT_WRITE;
-    if (result != RES_OK) std::remove(TEMP_NAME);
-    return result;
+    return close_out(written, result);
 }
 
 int res_append(const char* archive, const char* name) {

@@ -55,14 +55,16 @@ int res_list_add(const char* name);
 // Writes a new archive of the build list's files, in list order. All member files are opened
 // first, so one that cannot be opened (RES_CANNOT_OPEN) leaves the archive untouched. Each entry
 // records the size of the data actually stored (also put back into res_entries), even if a file
-// changed since res_list_add. A failure during the copy leaves an incomplete archive behind.
+// changed since res_list_add. The archive, as every file written below, is written under a
+// temporary name beside it and replaces an earlier file in one rename once complete (see
+// platform/replace_file.h): a failure (RES_CANNOT_WRITE) leaves the earlier file as it was.
 int res_build(const char* archive);
 // Writes member `member` to a file of that name. RES_BAD_NAME for names that are not plain file
-// names, RES_NOT_FOUND when no member matches; nothing is written on any failure but
-// RES_CANNOT_WRITE, which may leave a partial file.
+// names, RES_NOT_FOUND when no member matches; nothing is written on any failure.
 int res_extract(const char* archive, const char* member);
-// Rewrites the archive without every member named `member`, through "tmp.tmp", which replaces
-// the archive in one rename once it is complete; the new count is the number of members kept.
+// Rewrites the archive without every member named `member`, under a temporary name of its own
+// beside the archive, which replaces the archive in one rename once it is complete (no other
+// file is touched); the new count is the number of members kept.
 // On any failure the archive is unchanged. RES_NOT_FOUND leaves it untouched.
 int res_delete(const char* archive, const char* member);
 // Adds file `name` as the archive's new last member. The data goes in first and the count last,

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gfx/files/pen_file.h"
+#include "platform/replace_file.h"
 #include "platform/shown_name.h"
 
 namespace {
@@ -71,8 +72,11 @@ std::string pen_check_message(const PenCheck& c) {
 int read_pen_recording(const char* name, std::string& failure, RecordingSource from,
                        RecordingNeed need) {
     PenCheck check;
+    const bool standard_input = from == RecordingSource::any && std::strcmp(name, "-") == 0;
+    // Standard input names its file as /dev/stdin does, so that no output replaces it either.
+    if (from == RecordingSource::any) replace_note_input(standard_input ? "/dev/stdin" : name);
     int loaded = -1;
-    if (from == RecordingSource::any && std::strcmp(name, "-") == 0) {
+    if (standard_input) {
         loaded = load_pen_fd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), &check);
     } else if (from == RecordingSource::any) {
         loaded = load_pen_file(name, &check);

@@ -54,7 +54,9 @@ constexpr char PEN_NO_SAMPLES_TEXT[] = "holds no samples, so a replay shows noth
 // be read, is shorter than a header, or plays no samples where `need` asks for some, nothing is
 // said: -1, with the cause as one line without the program's name in `failure` ("cannot read
 // NAME: REASON", "NAME is not a pen recording: ...", "NAME holds no samples, ..."), and errno
-// holding the reason, or 0 where the bytes were read. 0 when read.
+// holding the reason, or 0 where the bytes were read. 0 when read. A recording taken from
+// RecordingSource::any is counted among the program's inputs (replace_note_input): nothing the
+// process writes may replace it. One the maker opens by a typed name is viewed and done with.
 int read_pen_recording(const char* name, std::string& failure,
                        RecordingSource from = RecordingSource::any,
                        RecordingNeed need = RecordingNeed::header);

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "gfx/files/replace_file.h"
+#include "platform/replace_file.h"
 
 PenHeader pen_header{};
 PenRecord pen_records[PEN_RECORD_MAX]{};

@@ -28,3 +28,7 @@ int quit_signal() {
 bool display_lost() {
     return pc::display_lost();
 }
+
+bool output_lost() {
+    return pc::output_lost();
+}

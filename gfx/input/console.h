@@ -12,3 +12,6 @@ int quit_signal();
 // True when the window's display was lost (its X server gone): the program was asked to end,
 // and ends with status 1.
 bool display_lost();
+// True once a file that the machine writes of its own accord (INK_LAST_FRAME) could not be
+// written; it was said on standard error, and the program ends with status 1.
+bool output_lost();

@@ -12,10 +12,10 @@
 #include "gfx/display/screen.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
-#include "gfx/files/replace_file.h"
 #include "gfx/files/sprite_bank.h"
 #include "platform/inspect.h"
 #include "platform/power.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -61,12 +61,12 @@ int draw(const CommandLine& line) {
     }
     errno = 0;
     const bool written = pc::write_png(out, pc::scan_out());
-    const int cause = errno;
+    const int why = errno;
     free_sprite_bank();
     gfx_close();
     if (!written) {
         std::fprintf(stderr, "penframe: cannot write %s: %s\n", shown_name(out).c_str(),
-                     cause != 0 ? std::strerror(cause) : "the PNG encoder failed");
+                     replace_failure(why).c_str());
         return 1;
     }
     return 0;

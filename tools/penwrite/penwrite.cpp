@@ -10,6 +10,7 @@
 
 #include "apps/command_line.h"
 #include "gfx/files/pen_file.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int write_recording(const CommandLine& args) {
     pen_recording_set(slash ? slash + 1 : name, samples.data(), samples.size());
     if (save_pen_file(name) != 0) {
         std::fprintf(stderr, "penwrite: cannot write %s: %s\n", shown_name(name).c_str(),
-                     std::strerror(errno));
+                     replace_failure(errno).c_str());
         return 1;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/devices.h"
+#include "platform/replace_file.h"
 #include "platform/script.h"
 
 namespace pc {
@@ -30,6 +31,7 @@ public:
             if (!parse_script(text, events_, error)) read = ScriptRead::bad;
         } else {
             read = read_script(config.script, events_, error);
+            if (read != ScriptRead::unreadable) replace_note_input(config.script);  // no capture may write over it
         }
         if (read == ScriptRead::unreadable) {
             failure = {2, "cannot read the input script " + config.script + ": " + error};
@@ -125,8 +127,9 @@ private:
                 std::string dir = config_.capture_dir.empty() ? "." : config_.capture_dir;
                 std::string path = dir + "/" + e.file;
                 if (!write_png(path, scan_out())) {
-                    std::fprintf(stderr, "%s: cannot write the capture %s\n",
-                                 program_invocation_short_name, path.c_str());
+                    std::fprintf(stderr, "%s: cannot write the capture %s: %s\n",
+                                 program_invocation_short_name, path.c_str(),
+                                 replace_failure(errno).c_str());
                 }
                 break;
             }
