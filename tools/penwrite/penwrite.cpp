@@ -52,6 +52,8 @@ bool parse_sample(const std::string& line, PenRecord& r) {
 
 int write_recording(const CommandLine& args) {
     const char* name = args.names[0].c_str();
+    // The samples' file, when they come from one, is not to be written over.
+    replace_note_input("/dev/stdin");
     std::vector<PenRecord> samples;
     std::string line;
     long line_number = 0;
