@@ -1,14 +1,17 @@
 // What users must never lose: a process killed (SIGKILL) at any moment while it rewrites a
 // recording or an archive leaves that file exactly as it was before or exactly as it was to
 // become, never torn. A child process rewrites the file over and over and is killed after a
-// random delay; each time, the file must be one of the states it may be in.
+// random delay; each time, the file must be one of the states it may be in. A process that
+// crashes (SIGSEGV, SIGBUS, SIGABRT) meanwhile leaves no temporary file behind either.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -91,13 +94,15 @@ int remove_leftovers(const Rewrite& r) {
     int removed = 0;
     for (const auto& e : std::filesystem::directory_iterator(".")) {
         std::string name = e.path().filename().string();
-        if (name != r.file && (name.rfind(r.file + ".", 0) == 0 || name == "tmp.tmp"))
+        if (name != r.file && name.rfind(r.file + ".", 0) == 0)
             removed += std::filesystem::remove(e.path());
     }
     return removed;
 }
 
-void kill_while_rewriting(const Rewrite& r) {
+// Ends the rewriting child by `signal` at random moments, `trials` times. A crash (any signal
+// but SIGKILL) must leave no temporary file.
+void kill_while_rewriting(const Rewrite& r, int signal = SIGKILL, int trials = TRIALS) {
     ASSERT_GE(r.states.size(), 2u);
     // How long one pass takes here sets the range of the kill delays.
     ASSERT_TRUE(write_file(r.file, r.states[0]));
@@ -111,23 +116,31 @@ void kill_while_rewriting(const Rewrite& r) {
     std::uniform_int_distribution<long> delay_us(0, std::max(pass_us, 1000L));
     std::vector<int> seen(r.states.size(), 0);
     int leftovers = remove_leftovers(r);
-    for (int trial = 0; trial < TRIALS; ++trial) {
-        leftovers += remove_leftovers(r);
+    for (int trial = 0; trial < trials; ++trial) {
+        const int left = remove_leftovers(r);
+        if (signal != SIGKILL) {
+            ASSERT_EQ(left, 0) << "a crash left a temporary file, trial " << trial;
+        }
+        leftovers += left;
         ASSERT_TRUE(write_file(r.file, r.states[0]));
         long delay = delay_us(rng);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             alarm(60);  // never outlives a test run gone wrong
+            const rlimit no_core = {0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
             do r.pass();
             while (r.repeat);
             for (;;) pause();
         }
         usleep(static_cast<useconds_t>(delay));
-        kill(child, SIGKILL);
+        kill(child, signal);
         int status = 0;
         waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        // A sanitizer reports a crash and exits with a status of its own.
+        const bool crashed = signal != SIGKILL && WIFEXITED(status) && WEXITSTATUS(status) != 0;
+        ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == signal) || crashed)
             << "the rewriting failed in trial " << trial;
         std::string now = read_file(r.file);
         auto state = std::find(r.states.begin(), r.states.end(), now);
@@ -136,7 +149,11 @@ void kill_while_rewriting(const Rewrite& r) {
             << now.size() << " bytes, none of the states it may be in";
         ++seen[size_t(state - r.states.begin())];
     }
-    leftovers += remove_leftovers(r);
+    const int left = remove_leftovers(r);
+    if (signal != SIGKILL) {
+        EXPECT_EQ(left, 0) << "a crash left a temporary file";
+    }
+    leftovers += left;
     std::string outcome;
     for (int n : seen) outcome += std::to_string(n) + " ";
     ::testing::Test::RecordProperty("states_seen", outcome);
@@ -152,6 +169,15 @@ TEST(CrashSafety, KilledPenSaveLeavesTheOldOrTheNewRecording) {
 TEST(CrashSafety, KilledArchiveDeleteLeavesAWholeArchive) {
     ScratchDir dir;
     kill_while_rewriting(archive_delete());
+}
+
+TEST(CrashSafety, CrashedRewritesLeaveNoTemporaryFile) {
+    for (int signal : {SIGSEGV, SIGBUS, SIGABRT}) {
+        SCOPED_TRACE(strsignal(signal));
+        ScratchDir dir;
+        kill_while_rewriting(pen_save(), signal, 30);
+        kill_while_rewriting(archive_delete(), signal, 30);
+    }
 }
 
 }  // namespace
