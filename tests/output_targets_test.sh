@@ -29,7 +29,7 @@ fail() {
 # The files each program writes: a writer's name for each (the functions below), or "none".
 writers_of() {
     case $1 in
-        inkcraft) echo maker ;;
+        inkcraft) echo maker maker_frame ;;
         inkshow) echo last_frame capture ;;
         inkexport) echo gif video png ;;
         penframe) echo penframe ;;
@@ -84,6 +84,7 @@ script_of() {
             printf '+1500 key Enter\n+1500 move 300 245\n+100 press left\n+50 release left\n'
             ;;
         last_frame) printf '100 move 10 10\n' ;;
+        maker_frame) printf '300 move 300 245\n+100 press left\n+50 release left\n' ;; # quit
         capture) printf '%s capture %s\n' "$((500 + $2 * 500))" "$3" ;;
     esac
 }
@@ -91,7 +92,7 @@ script_of() {
 # input_of WRITER: the name of the input a writer reads, which it must not write.
 input_of() {
     case $1 in
-        maker) echo "" ;; # its input script: the "script" case
+        maker | maker_frame) echo "" ;; # its input script: the "script" case
         penwrite) echo in.txt ;;
         gif | video | png) echo in2.pen ;;
         *) echo in.pen ;;
@@ -110,6 +111,7 @@ run_writer() {
             INK_SCRIPT=$4 INK_RETRACE_HZ=0 INK_LAST_FRAME=$3 exec $runner "$path_inkshow" "$5"
             ;;
         capture) INK_SCRIPT=$4 INK_CAPTURE_DIR=. exec $runner "$path_inkshow" in.pen ;;
+        maker_frame) INK_SCRIPT=$4 INK_LAST_FRAME=$3 exec $runner "$path_inkcraft" ;;
         # The shorter recording, without the finished picture's hold: an export takes a while.
         gif) exec $runner "$path_inkexport" --format gif --hold 0 --speed "$2" in2.pen "$3" ;;
         video) exec $runner "$path_inkexport" --format mp4 --hold 0 --speed "$2" in2.pen "$3" ;;
@@ -242,7 +244,7 @@ hostile() {
             [ -n "$target" ] || return
             ;;
         script)
-            case $writer in maker | last_frame | capture) ;; *) return ;; esac
+            case $writer in maker | maker_frame | last_frame | capture) ;; *) return ;; esac
             target=RUN.SCRIPT
             script=$target
             ;;
