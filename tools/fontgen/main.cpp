@@ -7,13 +7,16 @@
 // any syllable without a final differs or the mean difference exceeds 5 pixels, so that a
 // Unifont drawn differently is noticed at build time. The files are derived works of Unifont
 // and carry its licence, GPL-2.0-or-later.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "apps/command_line.h"
 #include "gfx/text/hangul.h"
+#include "platform/replace_file.h"
 #include "tools/fontgen/hangul_derive.h"
 #include "tools/fontgen/unifont_hex.h"
 
@@ -55,14 +58,18 @@ bool latin_from(const HexFont& font, std::vector<uint8_t>& out, std::string& err
 }
 
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string part = path + ".part";
-    {
-        std::ofstream f(part, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(bytes.data()),
-                static_cast<std::streamsize>(bytes.size()));
-        if (!f) return false;
+    ReplaceFile out;
+    if (replace_begin(out, path) != 0) return false;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(out.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            replace_abandon(out);
+            return false;
+        }
+        done += size_t(n);
     }
-    return std::rename(part.c_str(), path.c_str()) == 0;
+    return replace_commit(out) == 0;
 }
 
 int fail(const std::string& message) {
