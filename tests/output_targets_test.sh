@@ -41,8 +41,10 @@ writers_of() {
 
 path_inkcraft="" path_inkshow="" path_inkexport="" path_penframe="" path_penwrite=""
 path_pendump=""
+sanitized=""
 for program in "$@"; do
     name=$(basename "$program")
+    ldd "$program" 2>/dev/null | grep -q libasan && sanitized=yes
     eval "path_$name=\$program"
     [ -n "$(writers_of "$name")" ] || fail "$name has no row in the table of writers"
 done
@@ -368,8 +370,22 @@ at_once() {
     expect_clean "$writer at once" "$dir" "$writer" "$dir.before"
 }
 
+# whole WRITER FILE: whether FILE is a whole file of the writer's format (a PNG ends with its
+# IEND chunk, a GIF with its trailer, a recording holds the samples its header counts).
+whole() {
+    case $1 in
+        maker | penwrite)
+            count=$(od -An -tu4 -j49 -N4 "$2" 2>/dev/null | tr -d ' ')
+            [ -n "$count" ] && [ "$(stat -c %s "$2")" -eq $((53 + 9 * count)) ]
+            ;;
+        gif) [ "$(tail -c 1 "$2" | od -An -tx1 | tr -d ' ')" = 3b ] ;;
+        video) false ;; # an interrupted export writes nothing
+        *) [ "$(tail -c 8 "$2" | od -An -tx1 | tr -d ' ')" = 49454e44ae426082 ] ;;
+    esac
+}
+
 # signalled WRITER SIGNAL: the writer ended by SIGNAL at some moment of its run leaves the
-# earlier file or the whole new one, and nothing else.
+# earlier file or a whole new one (the picture of a replay cut short, say), and nothing else.
 signalled() {
     writer=$1
     signal=$2
@@ -386,8 +402,9 @@ signalled() {
     kill -s "$signal" $pid 2>/dev/null
     wait $pid
     if ! cmp -s "$dir.kept" "$dir/$target" &&
-        ! cmp -s "$dir/$target" "$(reference "$writer" 1 "$target")"; then
-        fail "$writer $signal: $target is neither the earlier file nor the whole new one"
+        ! cmp -s "$dir/$target" "$(reference "$writer" 1 "$target")" &&
+        ! whole "$writer" "$dir/$target"; then
+        fail "$writer $signal: $target is neither the earlier file nor a whole new one"
     fi
     expect_clean "$writer $signal" "$dir" "$writer" "$dir.before"
 }
@@ -405,6 +422,9 @@ for program in "$@"; do
             done
             at_once "$writer"
             for signal in INT TERM HUP PIPE QUIT USR1 SEGV ABRT BUS; do
+                # A sanitizer's report of a crash may wait for ever on a lock the signal
+                # interrupted: a sanitized build is not sent one.
+                case $signal in SEGV | BUS) [ -n "$sanitized" ] && continue ;; esac
                 signalled "$writer" "$signal"
             done
         ) 2>&1 | grep -v -E "$shell_reports" &
