@@ -119,6 +119,15 @@ void take_signal(int signal, bool always) {
 // since the last).
 void take_signals() {
     for (int signal : ENDING_SIGNALS) take_signal(signal, false);
+#if defined(SIGIO) && defined(SIGPWR)
+    take_signal(SIGIO, false);
+    take_signal(SIGPWR, false);
+#endif
+#ifdef SIGRTMIN
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < NSIG; ++signal) {
+        take_signal(signal, false);
+    }
+#endif
     for (int signal : CRASH_SIGNALS) take_signal(signal, true);
     // A file grown past the size limit is a failed write (EFBIG), reported as one, not the end
     // of the program with the temporary file left behind.
