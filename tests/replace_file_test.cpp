@@ -237,8 +237,8 @@ TEST_F(WriterTest, WritersAtOnceLeaveOneWholeFile) {
 // behind and the earlier file as it was; a signal the program takes itself is left to it.
 TEST_F(WriterTest, NothingIsLeftWhenTheProcessEnds) {
     ASSERT_TRUE(write_file("out.png", "the earlier file"));
-    const int signals[] = {SIGINT,  SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGALRM,
-                           SIGUSR1, SIGSEGV, SIGBUS, SIGABRT, SIGFPE,  SIGILL};
+    const int signals[] = {SIGINT, SIGTERM,  SIGHUP,  SIGPIPE, SIGQUIT, SIGALRM, SIGUSR1,
+                           SIGIO,  SIGRTMIN, SIGSEGV, SIGBUS,  SIGABRT, SIGFPE,  SIGILL};
     for (int signal : signals) {
         SCOPED_TRACE(strsignal(signal));
         const int status = in_child([signal] {
