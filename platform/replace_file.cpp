@@ -320,6 +320,21 @@ void replace_abandon(ReplaceFile& f) {
     f.temp.clear();
 }
 
+int replace_with_bytes(const std::string& target, const void* data, size_t size) {
+    ReplaceFile out;
+    int why = replace_begin(out, target);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t done = 0; why == 0 && done < size;) {
+        const ssize_t n = ::write(out.fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) why = n < 0 ? errno : EIO;
+        if (n > 0) done += size_t(n);
+    }
+    if (why == 0) return replace_commit(out);
+    replace_abandon(out);
+    return why;
+}
+
 std::string replace_failure(int why) {
     if (why == EISDIR) return "it is a directory";
     if (why == ENODEV) return "it is not a regular file";

@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include <string>
 
 struct ReplaceFile {
@@ -61,6 +63,10 @@ enum class Placing {
 int replace_commit(ReplaceFile& f, Placing placing = Placing::over);
 // Closes and removes the temporary file; the target stays as it was.
 void replace_abandon(ReplaceFile& f);
+
+// Replaces `target` with the `size` bytes at `data`, from replace_begin to replace_commit. 0, or
+// the errno value; the target is then left as it was.
+int replace_with_bytes(const std::string& target, const void* data, size_t size);
 
 // What a failure of the calls above means, for "cannot write NAME: ..." (a lower-case clause).
 std::string replace_failure(int why);

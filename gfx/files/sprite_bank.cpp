@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "gfx/files/replace_file.h"
+#include "platform/replace_file.h"
 
 SpriteBank sprite_bank{};
 
@@ -133,17 +133,6 @@ void put_i32(std::vector<uint8_t>& out, int32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
 }
 
-// Writes all of `bytes` to `fd`: 0, or the errno value.
-int write_all(int fd, const std::vector<uint8_t>& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::vector<uint8_t> sprite_bank_bytes(const SpriteBank& bank) {
@@ -167,14 +156,7 @@ std::vector<uint8_t> sprite_bank_bytes(const SpriteBank& bank) {
 
 int save_sprite_bank(const char* name, const SpriteBank& bank) {
     const std::vector<uint8_t> bytes = sprite_bank_bytes(bank);
-    ReplaceFile out;
-    int why = replace_begin(out, name);
-    if (why == 0) why = write_all(out.fd, bytes);
-    if (why == 0) {
-        why = replace_commit(out);
-    } else {
-        replace_abandon(out);
-    }
+    const int why = replace_with_bytes(name, bytes.data(), bytes.size());
     errno = why;
     return why == 0 ? 0 : -1;
 }

@@ -57,21 +57,6 @@ bool latin_from(const HexFont& font, std::vector<uint8_t>& out, std::string& err
     return true;
 }
 
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    ReplaceFile out;
-    if (replace_begin(out, path) != 0) return false;
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(out.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            replace_abandon(out);
-            return false;
-        }
-        done += size_t(n);
-    }
-    return replace_commit(out) == 0;
-}
-
 int fail(const std::string& message) {
     std::fprintf(stderr, "fontgen: %s\n", message.c_str());
     return 1;
@@ -112,8 +97,12 @@ int generate(const CommandLine& line) {
     const std::vector<uint8_t> hangul = hangul_file_bytes(font);
     if (hangul.size() != size_t{HANGUL_FONT_BYTES})
         return fail("hangul.fnt came out at the wrong size");
-    if (!write_file(names[1], hangul)) return fail("cannot write " + shown_name(names[1]));
-    if (!write_file(names[2], latin)) return fail("cannot write " + shown_name(names[2]));
+    const std::vector<uint8_t>* contents[] = {&hangul, &latin};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& out = names[size_t(1 + i)];
+        const int why = replace_with_bytes(out, contents[i]->data(), contents[i]->size());
+        if (why != 0) return fail("cannot write " + shown_name(out) + ": " + replace_failure(why));
+    }
     return 0;
 }
 
