@@ -31,7 +31,8 @@ public:
             if (!parse_script(text, events_, error)) read = ScriptRead::bad;
         } else {
             read = read_script(config.script, events_, error);
-            if (read != ScriptRead::unreadable) replace_note_input(config.script);  // no capture may write over it
+            if (read != ScriptRead::unreadable)
+                replace_note_input(config.script);  // no capture may write over it
         }
         if (read == ScriptRead::unreadable) {
             failure = {2, "cannot read the input script " + config.script + ": " + error};
