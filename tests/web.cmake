@@ -40,6 +40,7 @@ set(web_tests
     web_maker_list maker_test.py MakerListTest
     web_share_player share_test.py SharePlayerTest
     web_share_maker share_test.py ShareMakerTest
+    web_share_hostile share_test.py ShareHostileLinkTest
     web_examples examples_test.py GalleryTest
     web_offline_maker offline_test.py OfflineMakerTest
     web_offline_update offline_test.py OfflineUpdateTest

@@ -22,6 +22,12 @@ export const FILE_BYTES_MAX = HEAD + GROUP * 800000;
 // The longest payload a file of at most FILE_BYTES_MAX bytes codes to: its length (4 bytes of
 // LEB128), the head, and each group at worst 5 + 5 + 1 bytes. Inflating stops past it.
 const PAYLOAD_MAX = 4 + HEAD + ((FILE_BYTES_MAX - HEAD) / GROUP) * 11;
+// The longest fragment such a payload codes to: deflated at its worst (zlib's bound for any of
+// its settings, an eighth and a little more, and the wrapper's six bytes) and in base64. A
+// longer one is refused before any of it is decoded.
+const DEFLATED_MAX =
+    PAYLOAD_MAX + (PAYLOAD_MAX >> 3) + (PAYLOAD_MAX >> 8) + (PAYLOAD_MAX >> 9) + 4 + 6;
+export const FRAGMENT_CHARS_MAX = PREFIX.length + Math.ceil((DEFLATED_MAX * 4) / 3);
 // What chat programs keep whole: a longer link is not offered.
 export const LINK_CHARS_MAX = 4000;
 
@@ -64,6 +70,12 @@ export async function encodeFragment(bytes) {
 // what is wrong with a broken one.
 export async function decodeFragment(fragment) {
     const text = String(fragment).replace(/^#/, "");
+    if (text.length > FRAGMENT_CHARS_MAX) {
+        throw new ShareLinkError(
+            `it is ${text.length.toLocaleString("en")} characters long, longer than the link ` +
+                `of the largest recording can be (${FRAGMENT_CHARS_MAX.toLocaleString("en")})`,
+        );
+    }
     const version = /^v(\d+)\./.exec(text);
     if (!version) throw new ShareLinkError("it holds no recording (it does not begin with v1.)");
     if (Number(version[1]) !== LINK_VERSION) {
@@ -205,12 +217,23 @@ async function deflate(bytes) {
 }
 
 // The inflated bytes, read until the stream ends or passes `limit` bytes (then it is cancelled
-// and the link refused: a small link may inflate to a huge stream).
+// and the link refused: a small link may inflate to a huge stream). The decompressor is given
+// the deflated bytes a piece at a time, the next only once what it made of the last has been
+// read and counted: deflate makes at most 1,032 bytes of each byte it reads, so at most about
+// a MiB more than `limit` is ever unpacked, however far the stream would go.
+const PIECE = 1024;
+
 async function inflate(bytes, limit) {
-    const reader = new Blob([bytes])
-        .stream()
-        .pipeThrough(new DecompressionStream("deflate"))
-        .getReader();
+    const stream = new DecompressionStream("deflate");
+    const writer = stream.writable.getWriter();
+    const reader = stream.readable.getReader();
+    const feeding = (async () => {
+        for (let at = 0; at < bytes.length; at += PIECE) {
+            await writer.write(bytes.subarray(at, at + PIECE));
+        }
+        await writer.close();
+    })();
+    feeding.catch(() => {}); // a stream that fails fails its reads too: said there
     const chunks = [];
     let size = 0;
     try {
@@ -219,7 +242,7 @@ async function inflate(bytes, limit) {
             if (done) break;
             size += value.length;
             if (size > limit) {
-                reader.cancel().catch(() => {});
+                await reader.cancel().catch(() => {});
                 throw new ShareLinkError("it would unpack to more than the largest recording");
             }
             chunks.push(value);
@@ -240,7 +263,8 @@ async function inflate(bytes, limit) {
 // --- URL-safe base64 without padding ------------------------------------------------------
 
 const ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-const VALUE = new Map([...ALPHABET].map((c, i) => [c, i]));
+const VALUE = new Int8Array(128).fill(-1); // by character code; -1: not in the alphabet
+for (let i = 0; i < ALPHABET.length; i++) VALUE[ALPHABET.charCodeAt(i)] = i;
 
 function toBase64Url(bytes) {
     let text = "";
@@ -253,19 +277,22 @@ function toBase64Url(bytes) {
 }
 
 function fromBase64Url(text) {
-    const bad = [...text].find((c) => !VALUE.has(c));
-    if (bad !== undefined) {
-        throw new ShareLinkError(
-            `it holds the character ${JSON.stringify(bad)}, which no link of the player holds`,
-        );
+    for (let i = 0; i < text.length; i++) {
+        const code = text.charCodeAt(i);
+        if (code >= VALUE.length || VALUE[code] < 0) {
+            const bad = String.fromCodePoint(text.codePointAt(i));
+            throw new ShareLinkError(
+                `it holds the character ${JSON.stringify(bad)}, which no link of the player holds`,
+            );
+        }
     }
     if (text.length % 4 === 1) throw new ShareLinkError("it is cut short (its length is wrong)");
     const out = new Uint8Array(Math.floor((text.length * 6) / 8));
     let bits = 0;
     let held = 0;
     let at = 0;
-    for (const c of text) {
-        held = ((held << 6) | VALUE.get(c)) & 0xffffff;
+    for (let i = 0; i < text.length; i++) {
+        held = ((held << 6) | VALUE[text.charCodeAt(i)]) & 0xffffff;
         bits += 6;
         if (bits >= 8) {
             bits -= 8;

@@ -115,3 +115,46 @@ def seek_over(driver, count):
     if isinstance(times, str):
         raise AssertionError(f"the seeks failed: {times}")
     return times
+
+
+def _renderers(driver):
+    """The pids of the browser's renderer processes."""
+    found = []
+    for pid in _descendants(driver.service.process.pid):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"--type=renderer" in f.read():
+                    found.append(pid)
+        except OSError:
+            continue
+    return found
+
+
+def _status_bytes(pid, field):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
+def reset_peak_rss(driver):
+    """Starts the renderers' peak resident sizes afresh from what they hold now."""
+    for pid in _renderers(driver):
+        try:
+            with open(f"/proc/{pid}/clear_refs", "w") as f:
+                f.write("5")
+        except OSError:
+            continue
+
+
+def peak_rss(driver):
+    """The largest resident size each renderer has had since reset_peak_rss (or its start),
+    summed: what the pages' most memory-hungry moment took."""
+    total = 0
+    for pid in _renderers(driver):
+        try:
+            total += _status_bytes(pid, "VmHWM")
+        except OSError:
+            continue
+    return total

@@ -12,6 +12,7 @@ import {
     embedCode,
     encodeFragment,
     FILE_BYTES_MAX,
+    FRAGMENT_CHARS_MAX,
     shareLink,
     ShareLinkError,
 } from "../../web/share-link.js";
@@ -80,6 +81,25 @@ test("the largest recording is carried, a byte more is not", async () => {
     await assert.rejects(encodeFragment(new Uint8Array(FILE_BYTES_MAX + 1)), ShareLinkError);
 });
 
+test("the link of the largest recording at its least compressible is taken", async () => {
+    // Every sample anywhere in 32 bits with any flag byte: each difference takes five bytes,
+    // and deflate finds next to nothing to take out.
+    let state = 7;
+    const word = () => {
+        state ^= state << 13;
+        state ^= state >>> 17;
+        state ^= state << 5;
+        return state | 0;
+    };
+    const sample = () => [word(), word(), word() & 0xff];
+    const samples = Array.from({ length: (FILE_BYTES_MAX - HEAD) / 9 }, sample);
+    const largest = recording(samples);
+    const fragment = await encodeFragment(largest);
+    assert.ok(fragment.length <= FRAGMENT_CHARS_MAX, `${fragment.length} characters`);
+    assert.ok(fragment.length > FRAGMENT_CHARS_MAX * 0.75, `${fragment.length} characters`);
+    assert.deepEqual(await decodeFragment(fragment), largest);
+});
+
 test("the demo's link is short", async () => {
     const link = await shareLink(HELLO, "https://example.org/ink/");
     assert.ok(link.startsWith("https://example.org/ink/player.html#v1."), link);
@@ -123,6 +143,7 @@ test("broken and hostile links are refused with a reason", async () => {
         "more than the length says": [fragmentOf([...leb(3), 1, 2, 3, 4]), /holds more/],
         "a number past 32 bits": [fragmentOf([0xff, 0xff, 0xff, 0xff, 0x7f]), /32 bits/],
         "empty data": ["v1.", /does not unpack|cut short/],
+        "longer than any recording's": ["v1." + "A".repeat(FRAGMENT_CHARS_MAX), /longer than/],
     };
     for (const [name, [fragment, reason]] of Object.entries(cases)) {
         await assert.rejects(

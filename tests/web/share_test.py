@@ -17,6 +17,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import drawing  # noqa: E402
 import harness  # noqa: E402
+import memory  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 HELLO = os.path.join(SOURCE, "examples", "hello.pen")
@@ -422,6 +423,43 @@ class SharePlayerTest(ShareTest):
         harness.wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved), 10, "download")
         with open(saved, "rb") as f:
             self.assertEqual(f.read(), data)
+        self.assertNoPageErrors()
+
+
+def zeros_deflated(mib):
+    """A fragment of `mib` MiB of zeros, deflated a MiB at a time (never held whole here)."""
+    packer = zlib.compressobj()
+    parts = [packer.compress(bytes(1 << 20)) for _ in range(mib)]
+    parts.append(packer.flush())
+    return "v1." + base64.urlsafe_b64encode(b"".join(parts)).rstrip(b"=").decode()
+
+
+class ShareHostileLinkTest(ShareTest):
+    def peak_growth(self, fragment):
+        """What opening the player with `fragment` adds to the renderers' peak memory, and the
+        player's message."""
+        self.driver.get("about:blank")
+        before = memory.renderer_rss(self.driver)
+        memory.reset_peak_rss(self.driver)
+        self.assertEqual(self.open_link(self.site.url + "player.html#" + fragment), "error")
+        return memory.peak_rss(self.driver) - before, self.shown("#player .ink-message")
+
+    def test_a_link_that_unpacks_to_a_gigabyte_is_refused_in_bounded_memory(self):
+        # What any link that is refused takes: the page, its player and its module.
+        ordinary, _ = self.peak_growth(encode(hello_bytes())[:-1])
+        # A link of 1.4 million characters that unpacks to a GiB: it is read only as far as the
+        # largest recording's payload goes (8.4 MiB), then refused.
+        bomb = zeros_deflated(1024)
+        grown, message = self.peak_growth(bomb)
+        print(
+            f"a link of {len(bomb):,} characters refused: the renderers' peak grew "
+            f"{grown / 2**20:.0f} MiB, {ordinary / 2**20:.0f} MiB for a link cut short",
+            file=sys.stderr,
+        )
+        self.assertIn("This link cannot be played", message)
+        self.assertIn("more than the largest recording", message)
+        self.assertLess(grown - ordinary, 64 * 2**20, "the link was unpacked far past the cap")
+        self.shot("bomb")
         self.assertNoPageErrors()
 
 
