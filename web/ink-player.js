@@ -177,6 +177,7 @@ class Player extends EventTarget {
         this.shown = null; // what is on the screen: a Replay, a Blank, or nothing yet
         this.firstRun = null; // the run the options start once the player is in view
         this.stopWatchingView = () => {};
+        this.destroyed = false; // destroy() was called: nothing more is started or sent
         this.controls = new Controls(this, element, this.options);
         this.ready = this.load(source);
     }
@@ -319,11 +320,15 @@ class Player extends EventTarget {
         replay.run.press("q");
     }
 
-    restart() {
-        this.start(this.startSample(), false);
+    // Plays from where play starts; asked before the player is ready, once it is.
+    async restart() {
+        await this.ready;
+        if (this.bytes) this.start(this.startSample(), false);
     }
 
     destroy() {
+        this.destroyed = true;
+        this.firstRun = null;
         this.stopWatchingView();
         this.show(null);
         this.controls.dispose();
@@ -352,24 +357,27 @@ class Player extends EventTarget {
             this.fail(e.message || String(e));
             return;
         }
+        if (this.destroyed) return;
         this.speed = this.speedFor(this.options.speed);
         this.bytes = bytes;
         this.controls.setLength(this.total, this.strokeList);
         this.controls.setName(this.name);
         this.setState("idle");
+        this.blank();
+        // Ready first: what the options start is heard after it.
+        this.emit("ready");
+        if (this.destroyed) return; // by one who heard it
         const start = this.startSample();
         let first = null;
         if (this.options.autoplay) first = () => this.start(start, false);
         else if (start > 0) first = () => this.start(start, true);
         else if (this.options.poster) first = () => this.start(this.total, true, true);
-        this.blank();
         // Each run is a machine of its own, with its memory: a player off screen starts its
         // first only when it comes into view (or when asked to play or seek before).
         if (first) {
             this.firstRun = first;
             this.whenInView(() => this.firstRun === first && first());
         }
-        this.emit("ready");
     }
 
     // Calls `then` once the player's element is in the view or near it: at once if it is.
@@ -422,6 +430,7 @@ class Player extends EventTarget {
     }
 
     fail(message) {
+        if (this.destroyed) return;
         if (!this.shown) this.blank(); // the player keeps its shape, black
         this.controls.say(message);
         this.setState("error");
@@ -461,6 +470,7 @@ class Player extends EventTarget {
 
     // Starts inkshow afresh, run ahead to `sample`; held there when `hold`.
     async start(sample, hold, poster = false) {
+        if (this.destroyed) return;
         this.firstRun = null;
         this.sample = sample;
         // The poster is the player's first view: nothing has played yet.
@@ -585,6 +595,7 @@ class Player extends EventTarget {
     }
 
     emit(type, detail = {}) {
+        if (this.destroyed) return;
         this.dispatchEvent(new CustomEvent(type, { detail }));
     }
 }

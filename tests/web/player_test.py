@@ -725,6 +725,72 @@ class PlayerStrokeTest(PlayerTest):
         self.assertNoPageErrors()
 
 
+# A player of hello.pen (options arguments[2]) in a fresh element, asked at once, while its
+# recording loads, to do what arguments[1] names. What it throws is kept as the page's errors.
+ASKED_EARLY = (
+    WATCH
+    + """
+const [tag, ask, options] = arguments;
+const element = document.createElement('div');
+element.id = tag;
+document.querySelector('main').prepend(element); // in view: its first run starts at once
+const p = window.__watch(InkPlayer.create('hello.pen', element, options), tag);
+window[tag] = p;
+const asks = {
+  nothing: () => {},
+  destroy: () => p.destroy(),
+  restart: () => p.restart(),
+  "the bar's restart": () => element.querySelector('button[data-action=restart]').click(),
+};
+try {
+  asks[ask]();
+} catch (e) {
+  window.__inkErrors.push('thrown: ' + e);
+}
+"""
+)
+
+
+class PlayerLifeCycleTest(PlayerTest):
+    def test_ready_comes_first_and_a_destroyed_player_says_nothing(self):
+        self.open_player("src=hello.pen")
+        cases = [
+            # (what is asked while it loads, its options, the events it sends, its state)
+            ("nothing", {"autoplay": True}, ["ready", "play", "pause"], "playing"),
+            ("destroy", {"autoplay": True}, [], None),
+            ("destroy", {"startAt": "5s"}, [], None),
+            ("restart", {}, ["ready", "play", "pause"], "playing"),
+            ("the bar's restart", {}, ["ready", "play", "pause"], "playing"),
+        ]
+        for i, (ask, options, said, state) in enumerate(cases):
+            with self.subTest(ask=ask, options=options):
+                tag = f"early{i}"
+                self.js(ASKED_EARLY, tag, ask, options)
+                if state:
+                    harness.wait_for(lambda: self.state(tag) == state, 10, f"{tag} to be {state}")
+                    # Played from the start: the restart waited for the recording.
+                    harness.wait_for(
+                        lambda: 30 < self.js(f"return {tag}.currentSample;") < 300,
+                        10,
+                        f"{tag} to play from the start",
+                    )
+                    self.js(f"return {tag}.pause();")
+                else:
+                    # Long enough for the recording to load and a run to start, were one to.
+                    self.driver.execute_async_script(
+                        "const done = arguments[arguments.length - 1];"
+                        f"{tag}.ready.then(() => setTimeout(done, 1000));"
+                    )
+                    self.assertEqual(
+                        self.js(f"return document.getElementById('{tag}').children.length;"),
+                        0,
+                        "the destroyed player's element is not left empty",
+                    )
+                told = [e[1] for e in self.js("return window.__events;") if e[0] == tag]
+                self.assertEqual([t for t in told if t != "seeked"], said)
+                self.assertNoPageErrors()
+
+
 # Far below the view: an <ink-player> element, then a player InkPlayer.create makes.
 FAR_PLAYERS = (
     WATCH
