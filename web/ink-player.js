@@ -233,7 +233,7 @@ class Player extends EventTarget {
             this.state === "ended" ||
             this.state === "stopped" ||
             this.sample >= this.total;
-        this.start(fromStart || replay?.poster ? this.startSample() : this.sample, false);
+        this.start(fromStart || replay?.poster ? this.playStart() : this.sample, false);
     }
 
     async pause() {
@@ -323,7 +323,7 @@ class Player extends EventTarget {
     // Plays from where play starts; asked before the player is ready, once it is.
     async restart() {
         await this.ready;
-        if (this.bytes) this.start(this.startSample(), false);
+        if (this.bytes) this.start(this.playStart(), false);
     }
 
     destroy() {
@@ -425,8 +425,17 @@ class Player extends EventTarget {
         return speed;
     }
 
+    // Where the options start the player: a start past the end is the end, the finished
+    // picture.
     startSample() {
         return Math.min(parseStartAt(this.options.startAt, this.facts.retraceHz), this.total);
+    }
+
+    // Where play from the start begins: the options' start, or the first sample when that is
+    // the end, which has nothing to play.
+    playStart() {
+        const start = this.startSample();
+        return start < this.total ? start : 0;
     }
 
     fail(message) {
@@ -524,8 +533,11 @@ class Player extends EventTarget {
             return;
         }
         this.emit("ended", { sample: this.sample });
-        if (this.options.loop && this.state === "playing") {
-            this.start(this.startSample(), false);
+        // A loop plays the whole recording again, from its first sample: once each time it
+        // has played through, whatever the start was (one at the end has just ended), and
+        // never for a recording with nothing to play.
+        if (this.options.loop && this.state === "playing" && this.total > 0) {
+            this.start(0, false);
             return;
         }
         this.setState("ended");

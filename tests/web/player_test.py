@@ -725,6 +725,58 @@ class PlayerStrokeTest(PlayerTest):
         self.assertNoPageErrors()
 
 
+class PlayerEndTest(PlayerTest):
+    def test_a_start_at_or_past_the_end_is_the_finished_picture(self):
+        cases = [
+            # (the link's query, the state it shows the finished picture in; None: it loops)
+            ("autoplay=1&loop=1&t=9999", None),
+            ("autoplay=1&loop=1&t=1195", None),
+            ("autoplay=1&t=9999", "ended"),
+            ("t=9999", "paused"),
+        ]
+        for query, state in cases:
+            with self.subTest(query=query):
+                self.open_player("src=hello.pen&" + query)
+                if state:
+                    harness.wait_for(lambda: self.state("player") == state, 10, state)
+                    self.assertEqual(self.js("return inkPlayer.currentSample;"), 1195)
+                    self.assertPictureEqual(
+                        self.steady_picture("player"), REPLAY_PNG, "finished-" + query
+                    )
+                    ended = len(self.events("player", "ended"))
+                    # Play plays it from the start: there is nothing after the end.
+                    self.js("inkPlayer.play();")
+                else:
+                    # The finished picture, then the loop from the start: one end, not one a
+                    # frame.
+                    ended = 1
+                harness.wait_for(
+                    lambda: 60 < self.js("return inkPlayer.currentSample;") < 600,
+                    10,
+                    "play from the start",
+                )
+                self.assertEqual(self.state("player"), "playing")
+                self.assertEqual(len(self.events("player", "ended")), ended)
+                self.shot("from-the-start")
+                self.assertNoPageErrors()
+
+    def test_an_empty_recording_loops_not(self):
+        self.open("player.html")
+        self.js(WATCH)
+        layout = self.layout()
+        empty = layout.with_count(hello_bytes()[: layout.header_bytes], 0)
+        options = {"autoplay": True, "loop": True}
+        self.js(CREATE, "empty", base64.b64encode(empty).decode(), True, options)
+        self.js("document.getElementById('empty').scrollIntoView();")
+        harness.wait_for(lambda: self.events("empty", "ended"), 10, "its end")
+        # Long enough for hundreds of restarts, were it to start again at its end.
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; setTimeout(done, 1000);"
+        )
+        self.assertEqual(len(self.events("empty", "ended")), 1)
+        self.assertNoPageErrors()
+
+
 # A player of hello.pen (options arguments[2]) in a fresh element, asked at once, while its
 # recording loads, to do what arguments[1] names. What it throws is kept as the page's errors.
 ASKED_EARLY = (
