@@ -699,6 +699,7 @@ class Controls {
         bar.setAttribute("role", "group");
         bar.setAttribute("aria-label", "Player controls");
         bar.hidden = !options.controls;
+        this.bar = bar;
         // Each button shows a sign and is named in words, with the key that does the same.
         const button = (sign, name, key, action, what) => {
             const b = document.createElement("button");
@@ -741,13 +742,12 @@ class Controls {
         this.title.className = "ink-name";
         bar.append(this.title);
         button("⛶", "Full screen", "f", () => player.fullscreen(), "fullscreen");
-        bar.append(
-            gifButton(
-                (onProgress, signal) => player.exportGif({}, { onProgress, signal }),
-                () => player.name,
-                (text) => this.say(`${text}.`),
-            ),
+        this.gif = gifButton(
+            (onProgress, signal) => player.exportGif({}, { onProgress, signal }),
+            () => player.name,
+            (text) => this.say(`${text}.`),
         );
+        bar.append(this.gif);
         element.append(this.screen, this.bigPlay, bar, this.message, this.notice, keys);
         this.onKey = (ev) => this.shortcut(ev);
         // "page": the keys typed with nothing in focus (the page's body) are the player's too.
@@ -801,7 +801,7 @@ class Controls {
     shortcut(ev) {
         if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
         const p = this.player;
-        if (!p.facts) return;
+        if (!p.facts || p.state === "error") return;
         const onScreen = ev.target instanceof HTMLCanvasElement;
         const step = 5 * p.facts.retraceHz;
         const actions = {
@@ -860,6 +860,13 @@ class Controls {
         this.playButton.title = `${playing ? "Pause" : "Play"} (Space)`;
         // Over the picture before play, and once play has ended or stopped.
         this.bigPlay.hidden = !["idle", "stopped", "ended"].includes(p.state);
+        // A player that failed has nothing to play, to seek or to make a GIF of.
+        const failed = p.state === "error";
+        for (const control of this.bar.querySelectorAll("button, input")) {
+            control.disabled = failed;
+        }
+        this.gif.style.display = failed ? "none" : ""; // whatever display its style gives it
+        this.note("failed", failed ? "The controls are off: there is no recording to play." : null);
         this.element.dataset.state = p.state;
         this.element.dataset.sample = String(p.sample);
     }

@@ -214,6 +214,7 @@ class PlayerErrorTest(PlayerTest):
         ]
         harness.wait_for(lambda: self.state("player") == "error", 10, "the player's error")
         self.assert_said("player", ["cannot be loaded", "404", "missing.pen"])
+        self.assertControlsOff("player")
         self.shot("not-found")
         for i, (what, source, is_bytes, words) in enumerate(cases):
             with self.subTest(what):
@@ -230,6 +231,7 @@ class PlayerErrorTest(PlayerTest):
                     self.driver.find_element("css selector", f"#{tag} .ink-message").text,
                 )
                 self.assertEqual(self.events(tag, "ready"), [], "a bad file is not ready")
+                self.assertControlsOff(tag)
         self.shot("errors")
         # Only the failed loads themselves are in the console: nothing uncaught.
         self.assertNoPageErrors(allowed=["missing.pen", "127.0.0.1:9/x.pen"])
@@ -237,6 +239,7 @@ class PlayerErrorTest(PlayerTest):
         # The page still plays a good recording, from bytes.
         self.js(CREATE, "good", base64.b64encode(good).decode(), True, {"speed": 3})
         harness.wait_for(lambda: self.events("good", "ready"), 10, "the good recording")
+        self.assertControlsOff("good", False)
         self.assertFalse(
             self.driver.find_element("css selector", "#good .ink-message").is_displayed()
         )
@@ -311,6 +314,25 @@ class PlayerErrorTest(PlayerTest):
         self.js("document.getElementById('odd3').scrollIntoView();")
         self.shot("odd")
         self.assertNoPageErrors()
+
+    def assertControlsOff(self, element_id, off=True):
+        """The player's controls are disabled, its Download GIF is not offered and its status
+        says why (`off`); or all are there to use."""
+        shown = self.js(
+            "return [...document.querySelectorAll(`#${arguments[0]} .ink-bar :is(button, input)`)]"
+            ".filter((e) => e.checkVisibility())"
+            ".map((e) => [e.dataset.action || e.className, e.disabled]);",
+            element_id,
+        )
+        names = [name for name, _ in shown]
+        self.assertEqual([name for name, disabled in shown if disabled != off], [])
+        self.assertIn("play", names)
+        self.assertIn("ink-progress", names)
+        self.assertEqual("gif-download" in names, not off, "Download GIF")
+        notice = self.driver.find_element("css selector", f"#{element_id} .ink-notice")
+        if off:
+            self.assertTrue(notice.is_displayed())
+            self.assertIn("controls are off", notice.text)
 
     def assert_said(self, element_id, words):
         message = self.driver.find_element("css selector", f"#{element_id} .ink-message")
