@@ -338,7 +338,10 @@ class Player extends EventTarget {
     // --- Loading --------------------------------------------------------------------------
 
     async load(source) {
-        const facts = programFacts("inkshow", new URL("inkshow.js", this.base));
+        const facts = inkshowFacts(this.base);
+        // Heard where it is awaited, below: a failure while the recording still loads is not
+        // one nobody handles.
+        facts.catch(() => {});
         let bytes;
         try {
             const recording = await recordingBytes(source);
@@ -635,7 +638,8 @@ async function recordingBytes(source) {
     try {
         response = await fetch(url);
     } catch {
-        throw new Error(`The recording ${url.href} cannot be loaded: the server did not answer.`);
+        const { said } = await noAnswer(url, "the recording");
+        throw new Error(`The recording ${url.href} cannot be loaded: ${said}.`);
     }
     if (!response.ok) {
         throw new Error(
@@ -643,6 +647,58 @@ async function recordingBytes(source) {
         );
     }
     return { bytes: new Uint8Array(await response.arrayBuffer()), fileName: fileNameOf(url) };
+}
+
+// What inkshow's module says (programFacts) from beside `base`; when it cannot be loaded, an
+// Error that says which of its files could not be had there and what to change.
+async function inkshowFacts(base) {
+    try {
+        return await programFacts("inkshow", new URL("inkshow.js", base));
+    } catch (e) {
+        const where = `The player cannot load inkshow from ${new URL(".", base).href}`;
+        for (const name of PROGRAM_FILES) {
+            const url = new URL(name, base);
+            let response;
+            try {
+                response = await fetch(url);
+            } catch {
+                const { said, refused } = await noAnswer(url, PROGRAM_FILES.join(" and "));
+                throw new Error(`${where}: ${said}.${refused ? "" : ` ${WHERE_BASE}`}`);
+            }
+            response.body?.cancel().catch(() => {});
+            if (!response.ok) {
+                const status = `${response.status} ${response.statusText}`.trim();
+                throw new Error(`${where}: ${name} is not there (${status}). ${WHERE_BASE}`);
+            }
+        }
+        throw new Error(`${where}: ${e.message || e}.`); // they are there, but do not run
+    }
+}
+
+const PROGRAM_FILES = ["inkshow.js", "inkshow.wasm"];
+const WHERE_BASE =
+    "The player's base (its option or attribute; by default the folder of ink-player.js) " +
+    `must be the folder that holds ${PROGRAM_FILES.join(" and ")}.`;
+
+// Why a fetch of `url` (`what` it is) got no answer it could read: { said, refused }, in words
+// a server of another origin that answered but does not let this page read what it sends
+// (`refused`: a fetch that asks to read nothing gets its answer), or no answer at all.
+async function noAnswer(url, what) {
+    if (url.origin !== location.origin) {
+        try {
+            await fetch(url, { mode: "no-cors", cache: "no-store" });
+            return {
+                refused: true,
+                said:
+                    `the server at ${url.origin} answered, but does not let this page read ` +
+                    `what it sends: it must send Access-Control-Allow-Origin: ` +
+                    `${location.origin} (or *) with ${what}`,
+            };
+        } catch {
+            // No answer to that either.
+        }
+    }
+    return { refused: false, said: `the server at ${url.origin} did not answer` };
 }
 
 function fileNameOf(url) {

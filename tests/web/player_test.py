@@ -251,6 +251,56 @@ class PlayerErrorTest(PlayerTest):
         self.seek_and_compare("good", "good", "good", 700)
         self.assertNoPageErrors(allowed=["missing.pen", "127.0.0.1:9/x.pen"])
 
+    def test_files_from_elsewhere_that_fail_say_what_to_change(self):
+        # The site again, from another origin that sends no Access-Control-Allow-Origin.
+        other = harness.Site(self.site_path)
+        self.addCleanup(other.close)
+        self.open("player.html")
+        self.js(WATCH)
+        header = "Access-Control-Allow-Origin: " + self.site.url.rstrip("/")
+        base = "must be the folder that holds inkshow.js and inkshow.wasm"
+        cases = [
+            # (what, the source, the player's options, words the message holds)
+            (
+                "a recording another origin does not share",
+                other.url + "hello.pen",
+                {},
+                ["cannot be loaded", "answered", header],
+            ),
+            (
+                "a base without the player's files",
+                "hello.pen",
+                {"base": self.site.url + "nowhere/"},
+                ["cannot load inkshow from", "inkshow.js is not there (404", base],
+            ),
+            (
+                "a base where no server answers",
+                "hello.pen",
+                {"base": "http://127.0.0.1:9/ink/"},
+                ["cannot load inkshow from", "127.0.0.1:9 did not answer", base],
+            ),
+            (
+                "a base another origin does not share",
+                "hello.pen",
+                {"base": other.url},
+                ["cannot load inkshow from", "answered", header],
+            ),
+        ]
+        for i, (what, source, options, words) in enumerate(cases):
+            with self.subTest(what):
+                tag = f"far{i}"
+                self.js(CREATE, tag, source, False, options)
+                harness.wait_for(lambda: self.state(tag) == "error", 10, f"the error of {what}")
+                self.js(f"document.getElementById('{tag}').scrollIntoView();")
+                self.assert_said(tag, words)
+                self.assertControlsOff(tag)
+        self.shot("elsewhere")
+        # Nothing uncaught: only the browser's own lines about the requests it refused.
+        self.assertEqual(self.js("return window.__inkErrors;"), [])
+        self.assertNoPageErrors(
+            allowed=["Failed to load resource", "blocked by CORS policy", "127.0.0.1:9/"]
+        )
+
     def test_odd_recordings_play_as_natively_with_a_notice(self):
         good = hello_bytes()
         rng = random.Random(1195)
