@@ -24,6 +24,7 @@ set(web_tests
     web_player_picture player_test.py PlayerPictureTest
     web_player_errors player_test.py PlayerErrorTest
     web_player_embed player_test.py EmbedTest
+    web_embed_files embed_test.py EmbedFilesTest
     web_player_controls player_test.py PlayerControlsTest
     web_player_long player_test.py PlayerLongSeekTest
     web_player_state player_test.py PlayerStateTest
