@@ -721,6 +721,7 @@ class Controls {
         this.dragging = false; // the bar is held: the replay does not move it
         this.drawPending = false; // a render is asked for at the next animation frame
         this.notes = new Map(); // what is said under the screen, by what it is about
+        this.failed = false; // the controls are off: the player failed
         element.classList.add("ink-player");
         element.replaceChildren();
         this.screen = document.createElement("div");
@@ -916,13 +917,19 @@ class Controls {
         this.playButton.title = `${playing ? "Pause" : "Play"} (Space)`;
         // Over the picture before play, and once play has ended or stopped.
         this.bigPlay.hidden = !["idle", "stopped", "ended"].includes(p.state);
-        // A player that failed has nothing to play, to seek or to make a GIF of.
+        // A player that failed has nothing to play, to seek or to make a GIF of (said once).
         const failed = p.state === "error";
-        for (const control of this.bar.querySelectorAll("button, input")) {
-            control.disabled = failed;
+        if (failed !== this.failed) {
+            this.failed = failed;
+            for (const control of this.bar.querySelectorAll("button, input")) {
+                control.disabled = failed;
+            }
+            this.gif.style.display = failed ? "none" : ""; // whatever display its style gives
+            this.note(
+                "failed",
+                failed ? "The controls are off: there is no recording to play." : null,
+            );
         }
-        this.gif.style.display = failed ? "none" : ""; // whatever display its style gives it
-        this.note("failed", failed ? "The controls are off: there is no recording to play." : null);
         this.element.dataset.state = p.state;
         this.element.dataset.sample = String(p.sample);
     }
