@@ -50,19 +50,7 @@ def _descendants(root):
 
 def renderer_rss(driver):
     """Resident bytes of the browser's renderer processes (the pages' and their workers')."""
-    total = 0
-    for pid in _descendants(driver.service.process.pid):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if b"--type=renderer" not in f.read():
-                    continue
-            with open(f"/proc/{pid}/status") as f:
-                for line in f:
-                    if line.startswith("VmRSS:"):
-                        total += int(line.split()[1]) * 1024
-        except OSError:
-            continue
-    return total
+    return _renderers_sum(driver, "VmRSS")
 
 
 def page_memory(driver):
@@ -130,12 +118,18 @@ def _renderers(driver):
     return found
 
 
-def _status_bytes(pid, field):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(field + ":"):
-                return int(line.split()[1]) * 1024
-    return 0
+def _renderers_sum(driver, field):
+    """A field of the renderers' /proc status (VmRSS, VmHWM), in bytes, summed."""
+    total = 0
+    for pid in _renderers(driver):
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith(field + ":"):
+                        total += int(line.split()[1]) * 1024
+        except OSError:
+            continue
+    return total
 
 
 def reset_peak_rss(driver):
@@ -151,10 +145,4 @@ def reset_peak_rss(driver):
 def peak_rss(driver):
     """The largest resident size each renderer has had since reset_peak_rss (or its start),
     summed: what the pages' most memory-hungry moment took."""
-    total = 0
-    for pid in _renderers(driver):
-        try:
-            total += _status_bytes(pid, "VmHWM")
-        except OSError:
-            continue
-    return total
+    return _renderers_sum(driver, "VmHWM")
