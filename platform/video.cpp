@@ -7,6 +7,7 @@
 #include "platform/devices.h"
 #include "platform/replace_file.h"
 #include "platform/same_bytes.h"
+#include "platform/shown_name.h"
 
 namespace pc {
 namespace {
@@ -79,7 +80,7 @@ void set_graphics(Machine& m, int mode, int width, int height, bool vbe, bool cl
     if (v.width > 0 && !m.config.last_frame.empty() &&
         !write_png(m.config.last_frame, scan_out())) {
         std::fprintf(stderr, "%s: cannot write the last frame to %s: %s\n",
-                     program_invocation_short_name, m.config.last_frame.c_str(),
+                     program_invocation_short_name, shown_name(m.config.last_frame).c_str(),
                      replace_failure(errno).c_str());
         last_frame_lost = true;
     }

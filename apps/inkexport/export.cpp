@@ -25,6 +25,7 @@
 #include "platform/inspect.h"
 #include "platform/pc.h"
 #include "platform/power.h"
+#include "platform/shown_name.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     }
     if (!sink->begin(screen.width, screen.height)) {
         shut_down();
-        error = "cannot write " + options.output + ": " + sink->error;
+        error = "cannot write " + shown_name(options.output) + ": " + sink->error;
         return give_up(EXPORT_FAILED);
     }
 
@@ -235,7 +236,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     }
     if (!capture.error.empty()) {
         abandon();
-        error = "cannot write " + options.output + ": " + capture.error;
+        error = "cannot write " + shown_name(options.output) + ": " + capture.error;
         return give_up(EXPORT_FAILED);
     }
     if (capture.frames == 0) {
@@ -246,13 +247,13 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     const uint64_t end_ns = pc::next_retrace_after_ns(EXPORT_RETRACE_HZ, capture.last_ns);
     if (!sink->end(end_ns)) {
         abandon();
-        error = "cannot write " + options.output + ": " + sink->error;
+        error = "cannot write " + shown_name(options.output) + ": " + sink->error;
         return give_up(EXPORT_FAILED);
     }
     errno = 0;
     if (!options.png.empty() &&
         !write_final_png(capture.picture, options.timeline.scale, png_file.temp)) {
-        error = "cannot write " + options.png;
+        error = "cannot write " + shown_name(options.png);
         if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return give_up(EXPORT_FAILED);
     }

@@ -1,5 +1,6 @@
 // Output files written whole beside their targets.
 #include "apps/inkexport/output_file.h"
+#include "platform/shown_name.h"
 
 #include <unistd.h>
 
@@ -9,18 +10,21 @@
 namespace {
 
 std::string cannot_write(const std::string& target, int why) {
-    return "cannot write " + target + ": " + replace_failure(why);
+    return "cannot write " + shown_name(target) + ": " + replace_failure(why);
 }
 
 }  // namespace
 
 bool outputs_apart(const ExportOptions& options, std::string& error) {
     if (same_file(options.output, options.input)) {
-        error = "the output " + options.output + " is the recording " + options.input;
+        error = "the output " + shown_name(options.output) + " is the recording " +
+                shown_name(options.input);
     } else if (!options.png.empty() && same_file(options.png, options.input)) {
-        error = "--png " + options.png + " is the recording " + options.input;
+        error =
+            "--png " + shown_name(options.png) + " is the recording " + shown_name(options.input);
     } else if (!options.png.empty() && same_file(options.png, options.output)) {
-        error = "--png " + options.png + " and the output " + options.output + " are one file";
+        error = "--png " + shown_name(options.png) + " and the output " +
+                shown_name(options.output) + " are one file";
     } else {
         return true;
     }

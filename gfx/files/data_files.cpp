@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/files/sprite_bank.h"
+#include "platform/shown_name.h"
 
 #ifndef INK_DATA_RELATIVE
 #define INK_DATA_RELATIVE "../share/inkcraft"
@@ -103,7 +104,7 @@ std::string search(const char* name, bool say) {
         if (whole(file, path.c_str())) return path;
         if (say && ::access(path.c_str(), F_OK) == 0) {
             std::fprintf(stderr, "%s: passing over %s: it is not %s\n",
-                         program_invocation_short_name, path.c_str(),
+                         program_invocation_short_name, shown_name(path).c_str(),
                          file ? what(*file).c_str() : "readable");
         }
     }

@@ -60,6 +60,11 @@ TEST_F(HostMessagesTest, OneLineNamesTheCause) {
          2,
          "cannot read the input script none.txt: No such file or directory",
          nullptr},
+        // A name that holds a newline is quoted, so that the message stays one line.
+        {{"INK_SCRIPT=no\nne.txt"},
+         2,
+         "cannot read the input script 'no\\nne.txt': No such file or directory",
+         nullptr},
         // Without a script there is no script to have ended.
         {{"INK_IDLE_TIMEOUT_MS=100"},
          0,

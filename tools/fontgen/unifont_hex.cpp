@@ -1,4 +1,5 @@
 #include "tools/fontgen/unifont_hex.h"
+#include "platform/shown_name.h"
 
 #include <fstream>
 #include <sstream>
@@ -68,22 +69,22 @@ bool read_hex_font(const std::string& path, HexFont& font, std::string& error) {
     font.glyphs.clear();
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
-        error = path + ": cannot open";
+        error = shown_name(path) + ": cannot open";
         return false;
     }
     const std::streamoff size = file.tellg();
     if (size < 0 || size > MAX_FILE_BYTES) {
-        error = path + ": not a font of a plausible size";
+        error = shown_name(path) + ": not a font of a plausible size";
         return false;
     }
     file.seekg(0);
     std::string text(static_cast<size_t>(size), '\0');
     if (!file.read(text.data(), size)) {
-        error = path + ": read failed";
+        error = shown_name(path) + ": read failed";
         return false;
     }
     if (!parse_hex_font(text, font, error)) {
-        error = path + ": " + error;
+        error = shown_name(path) + ": " + error;
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "platform/devices.h"
 #include "platform/replace_file.h"
 #include "platform/script.h"
+#include "platform/shown_name.h"
 
 namespace pc {
 namespace {
@@ -35,11 +36,12 @@ public:
                 replace_note_input(config.script);  // no capture may write over it
         }
         if (read == ScriptRead::unreadable) {
-            failure = {2, "cannot read the input script " + config.script + ": " + error};
+            failure = {2,
+                       "cannot read the input script " + shown_name(config.script) + ": " + error};
             return false;
         }
         if (read == ScriptRead::bad) {
-            failure = {2, "input script " + name + ", " + error};
+            failure = {2, "input script " + shown_name(name) + ", " + error};
             return false;
         }
         last_event_ns_ = events_.empty() ? 0 : events_.back().time_ns;
@@ -129,7 +131,7 @@ private:
                 std::string path = dir + "/" + e.file;
                 if (!write_png(path, scan_out())) {
                     std::fprintf(stderr, "%s: cannot write the capture %s: %s\n",
-                                 program_invocation_short_name, path.c_str(),
+                                 program_invocation_short_name, shown_name(path).c_str(),
                                  replace_failure(errno).c_str());
                 }
                 break;
