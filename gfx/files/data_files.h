@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gfx/text/hangul.h"
+#include "../text/hangul.h"  // wherever the headers are installed
 
 // What a whole copy of a data file is: a font is raw glyph sets read to their exact size; a
 // sprite bank must load whole and hold a sprite.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gfx/text/hangul.h"
+#include "hangul.h"  // beside it, wherever the headers are installed
 
 extern uint8_t latin_font[LATIN_FONT_BYTES];
 extern uint8_t hangul_initials[HANGUL_INITIALS_BYTES];
