@@ -70,9 +70,15 @@ bool file_of_size(const char* path, off_t bytes) {
 // What a whole copy of `file` is, as a message says it: "a font of 11,520 bytes".
 std::string what(const DataFile& file) {
     if (file.kind == DataFileKind::sprite_bank) return "a sprite bank holding the pen";
-    std::string digits = std::to_string(file.bytes);
-    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return "a font of " + digits + " bytes";
+    // Grouped by appending (GCC 12 warns of a false overlap in std::string::insert here).
+    const std::string digits = std::to_string(file.bytes);
+    std::string said = "a font of ";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) said += ',';
+        said += digits[i];
+    }
+    said += " bytes";
+    return said;
 }
 
 const DataFile* data_file(const char* name) {

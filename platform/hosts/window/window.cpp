@@ -110,7 +110,8 @@ void pass_over_unreachable_wayland() {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const char* driver = SDL_GetVideoDriver(i);
         if (!driver || std::strcmp(driver, "wayland") == 0) continue;
-        others += (others.empty() ? "" : ",") + std::string(driver);
+        if (!others.empty()) others += ',';
+        others += driver;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
 }
