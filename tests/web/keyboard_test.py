@@ -247,6 +247,9 @@ class MakerKeyboardTest(KeyboardTest, MakerTest):
         self.keys("keys.pen", Keys.ENTER)
         self.wait_screen(lambda: self.px(160, 210) == DARK_GREY, "the countdown")
         self.wait_screen(self.recording, "the recording to begin", 10)
+        # A second of samples, so that its replay stays on the screen long enough to be seen
+        # however busy the machine is.
+        time.sleep(1)
         self.keys("q")
         self.wait_screen(self.at_menu, "the menu after the recording")
         harness.wait_for(lambda: "keys.pen" in self.listed(), 5, "keys.pen in the list")
