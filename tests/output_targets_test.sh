@@ -203,8 +203,7 @@ expect_refused() {
     case $3 in maker | capture) return ;; esac
     [ "$status" -eq 1 ] || [ "$status" -eq 2 ] || fail "$1: status $status, not 1 or 2"
     [ "$(wc -l <"$2.err")" -ge 1 ] || fail "$1: nothing said"
-    # At most one line more: the PNG library says a failed write in a line of its own.
-    [ "$(grep -c . "$2.err")" -le 2 ] || fail "$1: more than one line per fault: $(cat "$2.err")"
+    [ "$(grep -c . "$2.err")" -le 1 ] || fail "$1: more than one line per fault: $(cat "$2.err")"
 }
 
 # expect_clean CASE FOLDER WRITER BEFORE: nothing left over.
