@@ -29,8 +29,12 @@ int main(int argc, char** argv) {
     const int result = load_pcx_image(name, 1);  // 1: the image's palette too
     if (result != PCX_LOADED) {
         gfx_close();
-        const char* why[] = {"", "cannot open it", "its size is not one an image can have",
-                             "not enough memory", "no display"};
+        const char* why[] = {"",
+                             "cannot open it",
+                             "its size is not one an image can have",
+                             "not enough memory",
+                             "no display",
+                             "it is not a 256-colour PCX image, or it is cut short"};
         std::fprintf(stderr, "pcxview: %s: %s\n", name, why[result]);
         return 1;
     }

@@ -1,4 +1,4 @@
-// PCX images: run codes, line lengths, short files, refused windows, palettes, centring,
+// PCX images: run codes, line lengths, refused files and windows, palettes, centring,
 // the backdrop loader, and files written and read back by ImageMagick.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -92,6 +92,21 @@ Bytes image_pixels() {
                  pcx_image.pixels + static_cast<size_t>(pcx_image.width) * pcx_image.height);
 }
 
+// A whole file: header, coded lines and the palette block.
+std::string pcx_file(const std::string& header, const std::string& coded) {
+    return header + coded + palette_block(test_palette());
+}
+
+// `rows` lines of `stored` pixels of colour 33h, in runs of 63.
+std::string runs(int stored, int rows) {
+    std::string line;
+    for (int left = stored; left > 0; left -= 63)
+        line += {static_cast<char>(0xC0 | (left < 63 ? left : 63)), '\x33'};
+    std::string out;
+    for (int r = 0; r < rows; ++r) out += line;
+    return out;
+}
+
 // A w × h picture holding every colour, 0 and those of C0h and above included.
 Bytes picture(int w, int h) {
     Bytes p(static_cast<size_t>(w) * h);
@@ -108,8 +123,8 @@ protected:
     }
     // Writes a file with the picture coded in lines of `stored` bytes; loads it.
     void load_picture(const Bytes& pixels, int w, int h) {
-        ASSERT_TRUE(
-            write_file("pic.pcx", pcx_header(0, 0, w - 1, h - 1, w) + encode(pixels, w, h, w, 0)));
+        ASSERT_TRUE(write_file(
+            "pic.pcx", pcx_file(pcx_header(0, 0, w - 1, h - 1, w), encode(pixels, w, h, w, 0))));
         ASSERT_EQ(load_pcx_image("pic.pcx", 0), PCX_LOADED);
     }
     ScratchDir dir_;
@@ -152,8 +167,8 @@ TEST_F(PcxTest, RunCodes) {
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(
-            write_file("run.pcx", pcx_header(0, 0, c.width - 1, c.height - 1, c.width) + c.coded));
+        ASSERT_TRUE(write_file(
+            "run.pcx", pcx_file(pcx_header(0, 0, c.width - 1, c.height - 1, c.width), c.coded)));
         ASSERT_EQ(load_pcx_image("run.pcx", 0), PCX_LOADED);
         EXPECT_EQ(pcx_image.width, c.width);
         EXPECT_EQ(pcx_image.height, c.height);
@@ -161,37 +176,92 @@ TEST_F(PcxTest, RunCodes) {
     }
 }
 
-TEST_F(PcxTest, FileEndingEarlyFillsTheRestWith255) {
-    const Bytes f = Bytes(10, 0xFF);
-    auto with = [&](Bytes head, size_t rows_of_255) {
-        head.resize(10, 0xFF);
-        for (size_t i = 0; i < rows_of_255; ++i) head.insert(head.end(), f.begin(), f.end());
-        return head;
+// What a refused file must be refused as; everything stays as it was.
+struct RefusedCase {
+    const char* what;
+    std::string file;
+};
+
+std::vector<RefusedCase> refused_files() {
+    const std::string small = pcx_header(0, 0, 3, 2, 4);
+    const std::string coded = std::string(12, '\x01');
+    auto with = [](std::string header, size_t at, char value) {
+        header[at] = value;
+        return header;
     };
-    const DecodeCase cases[] = {
-        {"ends after a run", 10, 3, "\x01\x02\xC3\x04", with({1, 2, 4, 4, 4}, 2)},
-        {"ends after a run marker", 10, 3, "\x01\xC3", with({1}, 2)},
-        {"ends after a literal", 10, 3, "\x01\x02\x03", with({1, 2, 3}, 2)},
-        {"ends with the first row", 10, 3, std::string(10, '\x11'),
-         [] {
-             Bytes b(10, 0x11);
-             b.resize(30, 0xFF);
-             return b;
-         }()},
-        {"no data at all", 10, 3, "", Bytes(30, 0xFF)},
+    // 640 × 480 in runs of 63 and 10, cut at 3,000 bytes: the palette's place holds coded data.
+    std::string big = pcx_file(pcx_header(0, 0, 639, 479, 640), runs(640, 480));
+    return {
+        {"an empty file", ""},
+        {"a text file",
+         "not an image, only a line of text that is long enough to be a header "
+         "of one, and then some more words to be sure of it\n"},
+        {"a 640 x 480 image cut at 3,000 bytes", big.substr(0, 3000)},
+        {"a 4-bit image", pcx_file(with(small, 3, 4), coded)},
+        {"a 1-bit image", pcx_file(with(small, 3, 1), coded)},
+        {"three planes", pcx_file(with(small, 65, 3), coded)},
+        {"no run-length coding", pcx_file(with(small, 2, 0), coded)},
+        {"another manufacturer", pcx_file(with(small, 0, 0x0B), coded)},
+        {"a header alone", small},
+        {"a header cut short", small.substr(0, 12)},
+        {"no palette", small + coded + std::string(500, '\x09')},
+        {"a palette without its marker", small + coded + '\x0D' + std::string(768, '\x09')},
+        {"a palette cut short", small + coded + palette_block(test_palette()).substr(0, 700)},
+        {"coded lines ending after a run", pcx_file(small, "\x01\x02\xC3\x04")},
+        {"coded lines ending after a literal", pcx_file(small, std::string(11, '\x01'))},
+        {"coded lines ending after a run marker",
+         pcx_file(small, std::string(11, '\x01') + "\xC1")},
+        {"no coded lines at all", pcx_file(small, "")},
+        {"a window of 16384 x 16384 over three bytes",
+         pcx_file(pcx_header(0, 0, 16383, 16383, 16384), "\xFF\x01\x02")},
     };
-    for (const DecodeCase& c : cases) {
+}
+
+TEST_F(PcxTest, BrokenFilesAreRefusedAndChangeNothing) {
+    Bytes first = picture(20, 10);
+    load_picture(first, 20, 10);
+    uint8_t* block = pcx_image.pixels;
+    std::memset(screen.backdrop, 0x42, screen.size);
+    Bytes dac_before = dac(), current_before = current();
+    auto unchanged = [&] {
+        EXPECT_EQ(pcx_image.pixels, block);
+        EXPECT_EQ(pcx_image.width, 20);
+        EXPECT_EQ(pcx_image.height, 10);
+        EXPECT_EQ(image_pixels(), first);
+        EXPECT_EQ(Bytes(screen.backdrop, screen.backdrop + screen.size), Bytes(screen.size, 0x42));
+        EXPECT_EQ(dac(), dac_before);
+        EXPECT_EQ(current(), current_before);
+    };
+    for (const RefusedCase& c : refused_files()) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(write_file("short.pcx",
-                               pcx_header(0, 0, c.width - 1, c.height - 1, c.width) + c.coded));
-        ASSERT_EQ(load_pcx_image("short.pcx", 0), PCX_LOADED);
-        EXPECT_EQ(image_pixels(), c.pixels);
+        ASSERT_TRUE(write_file("broken.pcx", c.file));
+        EXPECT_EQ(load_pcx_image("broken.pcx", 1), PCX_BAD_FILE);
+        EXPECT_EQ(load_pcx_backdrop("broken.pcx", 1), PCX_BAD_FILE);
+        unchanged();
     }
-    // A header cut short: the window is there, everything after it reads as 255.
-    ASSERT_TRUE(write_file("short.pcx", pcx_header(0, 0, 3, 2, 4).substr(0, 12)));
-    ASSERT_EQ(load_pcx_image("short.pcx", 0), PCX_LOADED);
-    EXPECT_EQ(pcx_image.width, 4);
-    EXPECT_EQ(image_pixels(), Bytes(12, 0xFF));
+    // A device that never ends is refused, not read on.
+    EXPECT_EQ(load_pcx_image("/dev/zero", 1), PCX_BAD_FILE);
+    EXPECT_EQ(load_pcx_backdrop("/dev/zero", 1), PCX_BAD_FILE);
+    unchanged();
+    // The backdrop's 320 x 200 cut short; the window is not what refuses it.
+    ASSERT_TRUE(
+        write_file("broken.pcx", pcx_file(pcx_header(0, 0, 319, 199, 320), runs(320, 199))));
+    EXPECT_EQ(load_pcx_backdrop("broken.pcx", 1), PCX_BAD_FILE);
+    unchanged();
+}
+
+TEST_F(PcxTest, CodedLinesEndAtThePalette) {
+    // The image is whole just before the marker: it loads, and a run of its last line that
+    // reaches over into the palette would not.
+    ASSERT_TRUE(write_file("end.pcx", pcx_file(pcx_header(0, 0, 3, 0, 4), "\x01\x02\x03\x04")));
+    EXPECT_EQ(load_pcx_image("end.pcx", 0), PCX_LOADED);
+    EXPECT_EQ(image_pixels(), (Bytes{1, 2, 3, 4}));
+    ASSERT_TRUE(write_file("end.pcx", pcx_file(pcx_header(0, 0, 3, 0, 4), "\x01\x02\x03\xC1")));
+    EXPECT_EQ(load_pcx_image("end.pcx", 0), PCX_BAD_FILE);
+    // Coded bytes beyond the image, before the palette, are left unread.
+    ASSERT_TRUE(write_file("end.pcx", pcx_file(pcx_header(0, 0, 3, 0, 4), "\x05\x06\x07\x08\xC9")));
+    EXPECT_EQ(load_pcx_image("end.pcx", 0), PCX_LOADED);
+    EXPECT_EQ(image_pixels(), (Bytes{5, 6, 7, 8}));
 }
 
 TEST_F(PcxTest, StoredLineLength) {
@@ -205,9 +275,9 @@ TEST_F(PcxTest, StoredLineLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " wide, bytes per line " << c.bytes_per_line);
         Bytes pixels = picture(c.width, c.height);
-        ASSERT_TRUE(
-            write_file("line.pcx", pcx_header(0, 0, c.width - 1, c.height - 1, c.bytes_per_line) +
-                                       encode(pixels, c.width, c.height, c.stored, 0xC7)));
+        ASSERT_TRUE(write_file(
+            "line.pcx", pcx_file(pcx_header(0, 0, c.width - 1, c.height - 1, c.bytes_per_line),
+                                 encode(pixels, c.width, c.height, c.stored, 0xC7))));
         ASSERT_EQ(load_pcx_image("line.pcx", 0), PCX_LOADED);
         EXPECT_EQ(image_pixels(), pixels);
     }
@@ -248,8 +318,8 @@ TEST_F(PcxTest, RefusedWindowsChangeNothing) {
     };
     for (const Good& g : {Good{0, 0, 16383, 0, 16384, 1}, Good{0, 0, 0, 16383, 1, 16384},
                           Good{-100, -100, -91, -96, 10, 5}, Good{-8192, 7, 8191, 7, 16384, 1}}) {
-        ASSERT_TRUE(
-            write_file("edge.pcx", pcx_header(g.xmin, g.ymin, g.xmax, g.ymax, 0) + "\xC5\x33"));
+        ASSERT_TRUE(write_file("edge.pcx", pcx_file(pcx_header(g.xmin, g.ymin, g.xmax, g.ymax, 0),
+                                                    runs(g.width, g.height))));
         EXPECT_EQ(load_pcx_image("edge.pcx", 0), PCX_LOADED);
         EXPECT_EQ(pcx_image.width, g.width);
         EXPECT_EQ(pcx_image.height, g.height);
@@ -288,8 +358,9 @@ TEST_F(PcxTest, BlockThatCannotBeAllocatedChangesNothing) {
 #else
     Bytes first = picture(20, 10);
     load_picture(first, 20, 10);
+    // Coded lines enough for the window: it is the block that is refused.
     ASSERT_TRUE(write_file("huge.pcx",
-                           pcx_header(0, 0, 16383, 16383, 16384) + palette_block(test_palette())));
+                           pcx_file(pcx_header(0, 0, 16383, 16383, 16384), runs(16384, 16384))));
     EXPECT_EXIT(load_without_memory(first), testing::ExitedWithCode(0), "result 3, unchanged 1");
 #endif
 }
@@ -324,17 +395,6 @@ TEST_F(PcxTest, BackdropPaletteGoesToDacOnly) {
     Bytes current_before = current();
     EXPECT_EQ(load_pcx_backdrop("back.pcx", 1), PCX_LOADED);
     EXPECT_EQ(dac(), shifted(test_palette()));
-    EXPECT_EQ(current(), current_before);
-}
-
-TEST_F(PcxTest, FileTooShortForPaletteKeepsPalettes) {
-    ASSERT_TRUE(write_file(
-        "tiny.pcx", pcx_header(0, 0, 3, 0, 4) + "\x01\x02\x03\x04" + std::string(500, '\x09')));
-    Bytes dac_before = dac(), current_before = current();
-    EXPECT_EQ(load_pcx_image("tiny.pcx", 1), PCX_LOADED);
-    EXPECT_EQ(image_pixels(), (Bytes{1, 2, 3, 4}));
-    EXPECT_EQ(load_pcx_backdrop("tiny.pcx", 1), PCX_LOADED);
-    EXPECT_EQ(dac(), dac_before);
     EXPECT_EQ(current(), current_before);
 }
 
@@ -426,8 +486,8 @@ TEST_F(PcxTest, BackdropIs320By200WhateverTheHeaderSays) {
     Bytes pixels = picture(320, 200);
     for (auto [w, h] : {std::pair{320, 200}, std::pair{10, 10}, std::pair{640, 480}}) {
         SCOPED_TRACE(testing::Message() << "header says " << w << " x " << h);
-        ASSERT_TRUE(write_file(
-            "back.pcx", pcx_header(0, 0, w - 1, h - 1, w) + encode(pixels, 320, 200, 320, 0)));
+        ASSERT_TRUE(write_file("back.pcx", pcx_file(pcx_header(0, 0, w - 1, h - 1, w),
+                                                    encode(pixels, 320, 200, 320, 0))));
         std::memset(screen.backdrop, 0x42, screen.size);
         std::memset(screen.back, 0x43, screen.size);
         EXPECT_EQ(load_pcx_backdrop("back.pcx", 0), PCX_LOADED);
@@ -438,15 +498,6 @@ TEST_F(PcxTest, BackdropIs320By200WhateverTheHeaderSays) {
         EXPECT_EQ(Bytes(screen.backdrop, screen.backdrop + screen.size), expected);
         EXPECT_EQ(Bytes(screen.back, screen.back + screen.size), Bytes(screen.size, 0x43));
     }
-    // Cut short: the rest of the 320 × 200 corner is 255.
-    ASSERT_TRUE(write_file("back.pcx", pcx_header(0, 0, 319, 199, 320) + "\xC2\x05"));
-    std::memset(screen.backdrop, 0x42, screen.size);
-    EXPECT_EQ(load_pcx_backdrop("back.pcx", 0), PCX_LOADED);
-    EXPECT_EQ(screen.backdrop[0], 5);
-    EXPECT_EQ(screen.backdrop[1], 5);
-    EXPECT_EQ(screen.backdrop[2], 0xFF);
-    EXPECT_EQ(screen.backdrop[199 * 640 + 319], 0xFF);
-    EXPECT_EQ(screen.backdrop[199 * 640 + 320], 0x42);
 }
 
 TEST_F(PcxTest, BackdropNeedsADisplay) {

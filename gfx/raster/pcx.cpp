@@ -18,28 +18,38 @@ constexpr int HEADER_SIZE = 128;
 constexpr int PALETTE_SIZE = 768;
 constexpr int BACKDROP_WIDTH = 320;
 constexpr int BACKDROP_HEIGHT = 200;
-constexpr uint8_t PAST_END = 0xFF;  // what every byte after the end of the file reads as
+constexpr uint8_t PALETTE_MARKER = 0x0C;
+// The longest file an image can be: the largest window, lines of the longest stored length,
+// every pixel coded as a run of one, and the palette. Anything longer is no image (a device
+// such as /dev/zero is refused before it is read on).
+constexpr long long MAX_FILE_BYTES = HEADER_SIZE + 2LL * 65535 * PCX_MAX_SIDE + 1 + PALETTE_SIZE;
 
 // The coded data is read through this block, 64 KB at a time.
 uint8_t chunk[64 * 1024];
+// The backdrop's image, decoded here first so that a file cut short leaves the backdrop as it
+// was.
+uint8_t backdrop_image[BACKDROP_WIDTH * BACKDROP_HEIGHT];
 
-// Coded bytes from a file, in large blocks.
+// Coded bytes from a file, in large blocks, never past the end of the coded data.
 struct CodeStream {
     std::FILE* f;
+    long long left;  // coded bytes not yet read
     size_t pos = 0;
     size_t end = 0;
-    bool ended = false;
 
     // Keeps the unread bytes and reads more behind them, until at least two bytes are there
-    // (a whole run code) or the file has ended. Returns the bytes available.
+    // (a whole run code) or the coded data has ended. Returns the bytes available.
     size_t refill() {
-        size_t left = end - pos;
-        std::memmove(chunk, chunk + pos, left);
+        size_t kept = end - pos;
+        std::memmove(chunk, chunk + pos, kept);
         pos = 0;
-        end = left;
-        while (end < 2 && !ended) {
-            size_t got = std::fread(chunk + end, 1, sizeof chunk - end, f);
-            if (got == 0) ended = true;
+        end = kept;
+        while (end < 2 && left > 0) {
+            size_t want = sizeof chunk - end;
+            if (static_cast<long long>(want) > left) want = static_cast<size_t>(left);
+            size_t got = std::fread(chunk + end, 1, want, f);
+            if (got == 0) break;
+            left -= static_cast<long long>(got);
             end += got;
         }
         return end;
@@ -50,27 +60,29 @@ uint16_t get16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
+// The fewest coded bytes that make `rows` lines of `stored` pixels: a byte makes at most 31.5
+// pixels (a run of 63 in two bytes), and a run never carries over into the next line.
+long long fewest_coded_bytes(int32_t rows, int32_t stored) {
+    return static_cast<long long>(rows) * ((2LL * stored + 62) / 63);
+}
+
 // Decodes `rows` lines of `stored` coded pixels each; the first `cols` pixels of line r go to
 // row_start(r). A run never carries over into the next line: what does not fit is dropped.
-// When the file ends, the rest of the image is colour 255, as the 255 bytes past the end would
-// decode to.
+// False when the coded data ends before the last line is whole (a run marker without its
+// colour is not whole either).
 template <class RowStart>
-void decode(CodeStream& in, int32_t rows, int32_t cols, int32_t stored, RowStart row_start) {
+bool decode(CodeStream& in, int32_t rows, int32_t cols, int32_t stored, RowStart row_start) {
     for (int32_t r = 0; r < rows; ++r) {
         uint8_t* out = row_start(r);
         int32_t col = 0;
         while (col < stored) {
             if (in.end - in.pos < 2 && in.refill() < 2) {
-                // At most one byte is left; a run marker there would take its colour from past
-                // the end, which is 255 like everything after it.
-                if (in.end == 1 && (chunk[0] & 0xC0) != 0xC0) {
-                    if (col < cols) out[col] = chunk[0];
-                    if (++col >= stored) ++r, col = 0;
-                }
+                // At most one byte is left: one pixel, or a run marker whose colour is missing.
+                if (in.end == 0 || (chunk[0] & 0xC0) == 0xC0) return false;
+                if (col < cols) out[col] = chunk[0];
+                ++col;
                 in.pos = in.end;
-                for (; r < rows; ++r, col = 0)
-                    if (col < cols) std::memset(row_start(r) + col, PAST_END, cols - col);
-                return;
+                continue;
             }
             const uint8_t* p = chunk + in.pos;
             const uint8_t* stop = chunk + in.end - 1;  // a code may start before this
@@ -89,6 +101,7 @@ void decode(CodeStream& in, int32_t rows, int32_t cols, int32_t stored, RowStart
             in.pos = static_cast<size_t>(p - chunk);
         }
     }
+    return true;
 }
 
 // Opens an image file for reading; a directory is no file, although the system may open it.
@@ -98,12 +111,37 @@ std::FILE* open_image(const char* name) {
     return std::fopen(name, "rb");
 }
 
-// Reads the last 768 bytes of the file; false when the file is shorter than that.
-bool read_palette(std::FILE* f, uint8_t* palette) {
+// An opened image file as far as it is read before decoding: its header, its palette and how
+// many coded bytes lie between them.
+struct PcxFile {
+    uint8_t header[HEADER_SIZE];
+    uint8_t palette[PALETTE_SIZE];
+    long long coded_bytes = 0;
+};
+
+// Reads the header and the palette block at the end, and leaves `f` at the first coded byte.
+// False when the file is no 8-bit, one-plane, run-length coded image with its palette, or is
+// longer than any image can be.
+bool read_frame(std::FILE* f, PcxFile& pcx) {
+    if (std::fread(pcx.header, 1, HEADER_SIZE, f) != HEADER_SIZE) return false;
+    const uint8_t* h = pcx.header;
+    if (h[0] != 0x0A || h[2] != 1 || h[3] != 8 || h[65] != 1) return false;
     if (std::fseek(f, 0, SEEK_END) != 0) return false;
-    long length = std::ftell(f);
-    return length >= PALETTE_SIZE && std::fseek(f, length - PALETTE_SIZE, SEEK_SET) == 0 &&
-           std::fread(palette, 1, PALETTE_SIZE, f) == PALETTE_SIZE;
+    const long long length = std::ftell(f);
+    if (length < HEADER_SIZE + 1 + PALETTE_SIZE || length > MAX_FILE_BYTES) return false;
+    uint8_t marker = 0;
+    if (std::fseek(f, static_cast<long>(length - PALETTE_SIZE - 1), SEEK_SET) != 0 ||
+        std::fread(&marker, 1, 1, f) != 1 || marker != PALETTE_MARKER ||
+        std::fread(pcx.palette, 1, PALETTE_SIZE, f) != PALETTE_SIZE)
+        return false;
+    pcx.coded_bytes = length - HEADER_SIZE - 1 - PALETTE_SIZE;
+    return std::fseek(f, HEADER_SIZE, SEEK_SET) == 0;
+}
+
+// Closes the file and gives the result.
+int closing(std::FILE* f, int result) {
+    std::fclose(f);
+    return result;
 }
 
 }  // namespace
@@ -112,42 +150,41 @@ int load_pcx_image(const char* name, int with_palette) {
     std::FILE* f = open_image(name);
     if (f == nullptr) return PCX_CANNOT_OPEN;
 
-    uint8_t header[HEADER_SIZE];
-    size_t got = std::fread(header, 1, sizeof header, f);
-    std::memset(header + got, PAST_END, sizeof header - got);
+    PcxFile pcx;
+    if (!read_frame(f, pcx)) return closing(f, PCX_BAD_FILE);
+    const uint8_t* header = pcx.header;
     int32_t width = int32_t{static_cast<int16_t>(get16(header + 8))} -
                     static_cast<int16_t>(get16(header + 4)) + 1;
     int32_t height = int32_t{static_cast<int16_t>(get16(header + 10))} -
                      static_cast<int16_t>(get16(header + 6)) + 1;
-    if (width < 1 || height < 1 || width > PCX_MAX_SIDE || height > PCX_MAX_SIDE) {
-        std::fclose(f);
-        return PCX_BAD_WINDOW;
-    }
-    uint8_t* pixels = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height];
-    if (pixels == nullptr) {
-        std::fclose(f);
-        return PCX_NO_MEMORY;
-    }
-
+    if (width < 1 || height < 1 || width > PCX_MAX_SIDE || height > PCX_MAX_SIDE)
+        return closing(f, PCX_BAD_WINDOW);
     // Lines stored longer than the image (odd widths padded to even) are honoured; a shorter
     // or zero bytes-per-line leaves every line exactly `width` long.
     int32_t bytes_per_line = get16(header + 66);
     int32_t stored = bytes_per_line > width ? bytes_per_line : width;
-    CodeStream in{f};
-    decode(in, height, width, stored,
-           [&](int32_t r) { return pixels + static_cast<size_t>(r) * width; });
+    // Too few coded bytes for the window: cut short, refused before the block is allocated,
+    // so that a header alone never costs the memory of the image it names.
+    if (pcx.coded_bytes < fewest_coded_bytes(height, stored)) return closing(f, PCX_BAD_FILE);
+    uint8_t* pixels = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height];
+    if (pixels == nullptr) return closing(f, PCX_NO_MEMORY);
+
+    CodeStream in{f, pcx.coded_bytes};
+    if (!decode(in, height, width, stored,
+                [&](int32_t r) { return pixels + static_cast<size_t>(r) * width; })) {
+        delete[] pixels;
+        return closing(f, PCX_BAD_FILE);
+    }
+    std::fclose(f);
 
     delete[] pcx_image.pixels;
     pcx_image.pixels = pixels;
     pcx_image.width = width;
     pcx_image.height = height;
-
-    uint8_t palette[PALETTE_SIZE];
-    if (with_palette == 1 && read_palette(f, palette)) {
-        set_palette_8bit(palette);
-        std::memcpy(current_palette, palette, PALETTE_SIZE);
+    if (with_palette == 1) {
+        set_palette_8bit(pcx.palette);
+        std::memcpy(current_palette, pcx.palette, PALETTE_SIZE);
     }
-    std::fclose(f);
     return PCX_LOADED;
 }
 
@@ -155,20 +192,21 @@ int load_pcx_backdrop(const char* name, int with_palette) {
     std::FILE* f = open_image(name);
     if (f == nullptr) return PCX_CANNOT_OPEN;
     if (screen.backdrop == nullptr || screen.rows == nullptr || screen.width < BACKDROP_WIDTH ||
-        screen.height < BACKDROP_HEIGHT) {
-        std::fclose(f);
-        return PCX_NO_DISPLAY;
-    }
+        screen.height < BACKDROP_HEIGHT)
+        return closing(f, PCX_NO_DISPLAY);
 
-    // The header is skipped unread: the image is 320 × 200 whatever it says.
-    CodeStream in{f};
-    if (std::fseek(f, HEADER_SIZE, SEEK_SET) != 0) in.ended = true;
-    decode(in, BACKDROP_HEIGHT, BACKDROP_WIDTH, BACKDROP_WIDTH,
-           [](int32_t r) { return screen.backdrop + screen.rows[r]; });
-
-    uint8_t palette[PALETTE_SIZE];
-    if (with_palette == 1 && read_palette(f, palette)) set_palette_8bit(palette);
+    // The window is not looked at: the image is 320 × 200 whatever it says.
+    PcxFile pcx;
+    if (!read_frame(f, pcx)) return closing(f, PCX_BAD_FILE);
+    CodeStream in{f, pcx.coded_bytes};
+    if (!decode(in, BACKDROP_HEIGHT, BACKDROP_WIDTH, BACKDROP_WIDTH,
+                [](int32_t r) { return backdrop_image + r * BACKDROP_WIDTH; }))
+        return closing(f, PCX_BAD_FILE);
     std::fclose(f);
+    for (int32_t r = 0; r < BACKDROP_HEIGHT; ++r)
+        std::memcpy(screen.backdrop + screen.rows[r], backdrop_image + r * BACKDROP_WIDTH,
+                    BACKDROP_WIDTH);
+    if (with_palette == 1) set_palette_8bit(pcx.palette);
     return PCX_LOADED;
 }
 

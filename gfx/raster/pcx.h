@@ -1,11 +1,12 @@
 // 256-colour PCX images: the loaded image record, its loaders and drawing it.
 //
 // A file is a 128-byte header, run-length coded 8-bit lines (a byte with both top bits set
-// repeats the next byte (byte & 3Fh) times, any other byte is one pixel) and a 768-byte 8-bit
-// palette at the very end. Of the header only the image window (Xmin, Ymin, Xmax, Ymax at
-// offset 4, signed 16-bit) and the stored line length (bytes per line at offset 66) are used.
-// A file that ends early reads as 255 bytes from there on, so the rest of the image becomes
-// colour 255. All of these need an open display; none of them presents.
+// repeats the next byte (byte & 3Fh) times, any other byte is one pixel) and, at the very end,
+// the marker byte 0Ch and a 768-byte 8-bit palette. The header must say manufacturer 0Ah,
+// run-length coding, 8 bits a pixel and one plane; of the rest only the image window (Xmin,
+// Ymin, Xmax, Ymax at offset 4, signed 16-bit) and the stored line length (bytes per line at
+// offset 66) are used. The coded lines are read up to the palette's marker and no further. All
+// of these need an open display; none of them presents.
 #pragma once
 
 #include <cstdint>
@@ -26,15 +27,19 @@ constexpr int PCX_CANNOT_OPEN = 1;  // the file cannot be opened
 constexpr int PCX_BAD_WINDOW = 2;   // width or height below 1 or above PCX_MAX_SIDE
 constexpr int PCX_NO_MEMORY = 3;    // the image block cannot be allocated
 constexpr int PCX_NO_DISPLAY = 4;   // no backdrop of at least 320 × 200 to load into
+// Not an 8-bit, one-plane, run-length coded PCX ending in its 256-colour palette, longer than
+// any such file can be, or cut short: its coded lines end before the image is whole.
+constexpr int PCX_BAD_FILE = 5;
 constexpr int PCX_MAX_SIDE = 16384;
 
 // Decodes the file into pcx_image, replacing the previous image. With with_palette == 1 the
 // file's palette goes to the DAC and, as 6-bit values, into the current palette. Any result
-// but PCX_LOADED leaves the image, the DAC and the current palette unchanged; so does the
-// palette part of a file too short to hold a palette.
+// but PCX_LOADED leaves the image, the DAC and the current palette unchanged.
 int load_pcx_image(const char* name, int with_palette);
 // Decodes a 320 × 200 image into the top-left corner of the backdrop, whatever the header says;
-// with with_palette == 1 the palette goes to the DAC only, not into the current palette.
+// with with_palette == 1 the palette goes to the DAC only, not into the current palette. The
+// file is refused as load_pcx_image refuses it, but for its window; any result but PCX_LOADED
+// leaves the backdrop and the DAC unchanged.
 int load_pcx_backdrop(const char* name, int with_palette);
 // Centres pcx_image on the screen (sets off_x, off_y) and draws it.
 void show_image_centred();

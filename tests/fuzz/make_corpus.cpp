@@ -134,16 +134,36 @@ int main(int argc, char** argv) {
     seed("sprite_bank_fuzz", "three.ani", bank_of({{3, 2}, {0, 5}, {2, 2}}));
 
     // 4 × 3: a run, single pixels, a colour above BFh as a run of one.
-    seed("pcx_fuzz", "small.pcx",
-         pcx(4, 3, 4, {0xC4, 0x07, 0x01, 0x02, 0xC1, 0xC5, 0x3F, 0xC2, 0x09, 0xC2, 0x0A}, true));
-    // 3 × 2 stored 4 bytes a line, no palette.
-    seed("pcx_fuzz", "odd_width.pcx", pcx(3, 2, 4, {0x01, 0x02, 0x03, 0x00, 0xC4, 0x05}, false));
+    const Bytes small_coded = {0xC4, 0x07, 0x01, 0x02, 0xC1, 0xC5, 0x3F, 0xC2, 0x09, 0xC2, 0x0A};
+    const Bytes small = pcx(4, 3, 4, small_coded, true);
+    seed("pcx_fuzz", "small.pcx", small);
+    // 3 × 2 stored 4 bytes a line.
+    seed("pcx_fuzz", "odd_width.pcx", pcx(3, 2, 4, {0x01, 0x02, 0x03, 0x00, 0xC4, 0x05}, true));
     Bytes backdrop;
     for (int row = 0; row < 200; ++row) {
         for (int run = 0; run < 5; ++run) backdrop.insert(backdrop.end(), {0xFF, uint8_t(row)});
         backdrop.insert(backdrop.end(), {0xC5, uint8_t(row * 3)});
     }
     seed("pcx_fuzz", "backdrop.pcx", pcx(320, 200, 320, backdrop, true));
+    // Files to refuse: none at all, text, a 640 × 480 image cut short, 4-bit and 3-plane
+    // images, a header alone, no palette, a run marker without its colour before the palette.
+    seed("pcx_fuzz", "empty.pcx", {});
+    seed("pcx_fuzz", "text.pcx", chars("not an image, only a line of text\n"));
+    Bytes big;
+    for (int row = 0; row < 480; ++row)
+        for (int run = 0; run < 11; ++run) big.insert(big.end(), {0xFA, uint8_t(row + run)});
+    Bytes cut = pcx(640, 480, 640, big, true);
+    cut.resize(3000);
+    seed("pcx_fuzz", "cut_short.pcx", cut);
+    Bytes four_bit = small;
+    four_bit[3] = 4;
+    seed("pcx_fuzz", "four_bit.pcx", four_bit);
+    Bytes three_planes = small;
+    three_planes[65] = 3;
+    seed("pcx_fuzz", "three_planes.pcx", three_planes);
+    seed("pcx_fuzz", "header_only.pcx", pcx(4, 3, 4, {}, false));
+    seed("pcx_fuzz", "no_palette.pcx", pcx(4, 3, 4, small_coded, false));
+    seed("pcx_fuzz", "marker_at_end.pcx", pcx(4, 1, 4, {0x01, 0x02, 0x03, 0xC1}, true));
 
     seed("archive_fuzz", "empty.res", archive({}));
     seed("archive_fuzz", "two.res", archive({{"a.txt", "hello\r\n"}, {"pen.ani", "\x01\x02\x03"}}));

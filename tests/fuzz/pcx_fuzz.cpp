@@ -1,8 +1,9 @@
 // PCX images, both loaders. Each decoded image is compared with a byte-at-a-time decoder of
-// the run-length rule, the palette with the file's last 768 bytes, and everything the loaders
-// must leave alone (the rest of the backdrop, the current palette of a backdrop load, the
-// image record after a refused file) is checked to be unchanged. Each input is also decoded
-// behind 64 KB of filler, so that its codes straddle the decoder's read blocks.
+// the run-length rule (a file that is no 8-bit one-plane image with its palette, or whose
+// coded bytes end early, must be refused), the palette with the file's last 768 bytes, and
+// everything the loaders must leave alone (the rest of the backdrop, the current palette of a
+// backdrop load, the image record after a refused file) is checked to be unchanged. Each input is
+// also decoded behind 64 KB of filler, so that its codes straddle the decoder's read blocks.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -23,33 +24,38 @@ int32_t get_i16(const std::vector<uint8_t>& header, size_t at) {
     return static_cast<int16_t>(header[at] | header[at + 1] << 8);
 }
 
-// `rows` lines of `stored` coded pixels from byte `start` on, keeping the first `cols` of each
-// line; a run never reaches into the next line, and every byte past the end reads as 255.
-std::vector<uint8_t> decode(const std::vector<uint8_t>& file, size_t start, int32_t rows,
-                            int32_t cols, int32_t stored) {
+// `rows` lines of `stored` coded pixels from the coded bytes file[start, end), keeping the
+// first `cols` of each line; a run never reaches into the next line. Empty when the coded
+// bytes end before the last line is whole.
+std::vector<uint8_t> decode(const std::vector<uint8_t>& file, size_t start, size_t end,
+                            int32_t rows, int32_t cols, int32_t stored) {
     std::vector<uint8_t> out(size_t(rows) * size_t(cols));
     size_t pos = start;
-    auto next = [&]() -> uint8_t { return pos < file.size() ? file[pos++] : (++pos, 0xFF); };
     for (int32_t r = 0; r < rows; ++r) {
         uint8_t* line = out.data() + size_t(r) * size_t(cols);
         for (int32_t col = 0; col < stored;) {
-            if (pos >= file.size()) {
-                // From here on every code is a run of 63 × 255: the rest is all 255.
-                if (col < cols) std::memset(line + col, 0xFF, size_t(cols - col));
-                std::memset(line + cols, 0xFF, out.size() - size_t(r + 1) * size_t(cols));
-                return out;
-            }
-            uint8_t b = next();
+            if (pos >= end) return {};
+            uint8_t b = file[pos++];
             int32_t n = 1;
             if ((b & 0xC0) == 0xC0) {
+                if (pos >= end) return {};
                 n = b & 0x3F;
-                b = next();
+                b = file[pos++];
             }
             if (col < cols) std::memset(line + col, b, size_t(std::min(n, cols - col)));
             col += n;
         }
     }
     return out;
+}
+
+// Where the coded bytes end (the palette's marker), or 0 when the file is no 8-bit, one-plane,
+// run-length coded image ending in its palette.
+size_t coded_end(const std::vector<uint8_t>& file) {
+    if (file.size() < HEADER + 1 + PALETTE) return 0;
+    if (file[0] != 0x0A || file[2] != 1 || file[3] != 8 || file[65] != 1) return 0;
+    size_t marker = file.size() - PALETTE - 1;
+    return file[marker] == 0x0C ? marker : 0;
 }
 
 // A full-screen pattern that no decoder writes by chance, one per seed.
@@ -102,20 +108,24 @@ void check_palette(const std::vector<uint8_t>& file, bool loaded,
 }
 
 void check_image(const std::vector<uint8_t>& file, int with_palette) {
+    const size_t end = coded_end(file);
     std::vector<uint8_t> header(file.begin(), file.begin() + std::min(file.size(), HEADER));
-    header.resize(HEADER, 0xFF);  // a header cut short reads on as 255 bytes
+    header.resize(HEADER, 0);
     int32_t width = get_i16(header, 8) - get_i16(header, 4) + 1;
     int32_t height = get_i16(header, 10) - get_i16(header, 6) + 1;
     bool window = width >= 1 && height >= 1 && width <= PCX_MAX_SIDE && height <= PCX_MAX_SIDE;
-    if (window && int64_t{width} * height > FUZZ_PIXELS_MAX) return;
+    if (end != 0 && window && int64_t{width} * height > FUZZ_PIXELS_MAX) return;
+    int32_t stored = std::max<int32_t>(width, header[66] | header[67] << 8);
+    std::vector<uint8_t> expected;
+    if (end != 0 && window) expected = decode(file, HEADER, end, height, width, stored);
 
     PcxImage before = pcx_image;
     std::vector<uint8_t> dac_before = known_dac();
     std::vector<uint8_t> current_before(current_palette, current_palette + PALETTE);
     write_bytes("image.pcx", file);
     int result = load_pcx_image("image.pcx", with_palette);
-    if (!window) {
-        FUZZ_CHECK(result == PCX_BAD_WINDOW);
+    if (expected.empty()) {
+        FUZZ_CHECK(result == (end != 0 && !window ? PCX_BAD_WINDOW : PCX_BAD_FILE));
         FUZZ_CHECK(pcx_image.pixels == before.pixels && pcx_image.width == before.width &&
                    pcx_image.height == before.height);
         check_palette(file, false, dac_before, current_before, true);
@@ -123,11 +133,8 @@ void check_image(const std::vector<uint8_t>& file, int with_palette) {
     }
     FUZZ_CHECK(result == PCX_LOADED);
     FUZZ_CHECK(pcx_image.width == width && pcx_image.height == height);
-    int32_t stored = std::max<int32_t>(width, header[66] | header[67] << 8);
-    std::vector<uint8_t> expected = decode(file, HEADER, height, width, stored);
     FUZZ_CHECK(std::equal(expected.begin(), expected.end(), pcx_image.pixels));
-    check_palette(file, with_palette == 1 && file.size() >= PALETTE, dac_before, current_before,
-                  true);
+    check_palette(file, with_palette == 1, dac_before, current_before, true);
 
     // Centred and drawn: the image's visible part, nothing else of the back buffer.
     const std::vector<uint8_t>& fill = sentinel(3);
@@ -150,18 +157,20 @@ void check_backdrop(const std::vector<uint8_t>& file, int with_palette) {
     std::vector<uint8_t> dac_before = known_dac();
     std::vector<uint8_t> current_before(current_palette, current_palette + PALETTE);
     write_bytes("backdrop.pcx", file);
-    FUZZ_CHECK(load_pcx_backdrop("backdrop.pcx", with_palette) == PCX_LOADED);
-    std::vector<uint8_t> expected = decode(file, HEADER, 200, 320, 320);
+    const size_t end = coded_end(file);
+    std::vector<uint8_t> expected;
+    if (end != 0) expected = decode(file, HEADER, end, 200, 320, 320);
+    int result = load_pcx_backdrop("backdrop.pcx", with_palette);
+    FUZZ_CHECK(result == (expected.empty() ? PCX_BAD_FILE : PCX_LOADED));
     for (int32_t y = 0; y < screen.height; ++y)
-        check_row(screen.backdrop, fill, y, y < 200 ? 0 : screen.width,
-                  expected.data() + size_t(y) * 320, 320);
-    check_palette(file, with_palette == 1 && file.size() >= PALETTE, dac_before, current_before,
-                  false);
+        check_row(screen.backdrop, fill, y, expected.empty() || y >= 200 ? screen.width : 0,
+                  expected.empty() ? nullptr : expected.data() + size_t(y) * 320, 320);
+    check_palette(file, with_palette == 1 && !expected.empty(), dac_before, current_before, false);
 }
 
 // A 256 × 16 image behind 64 KB less `shift` bytes of empty runs (C0h and a colour draw
-// nothing), so that the input's own bytes are coded data that begins just before the
-// decoder's second read block.
+// nothing), so that the input's own bytes, followed by a palette, are coded data that begins
+// just before the decoder's second read block.
 std::vector<uint8_t> behind_filler(const uint8_t* data, size_t size, size_t shift) {
     constexpr size_t BLOCK = 64 * 1024;
     static const std::vector<uint8_t> filler = [] {
@@ -169,6 +178,7 @@ std::vector<uint8_t> behind_filler(const uint8_t* data, size_t size, size_t shif
         file[0] = 0x0A;
         file[2] = 1;
         file[3] = 8;
+        file[65] = 1;
         put_u16(&file[8], 255);  // Xmax
         put_u16(&file[10], 15);  // Ymax
         for (size_t i = 0; i < BLOCK; ++i) file.push_back(i % 2 == 0 ? 0xC0 : 0x00);
@@ -176,6 +186,8 @@ std::vector<uint8_t> behind_filler(const uint8_t* data, size_t size, size_t shif
     }();
     std::vector<uint8_t> file(filler.begin(), filler.end() - long(shift));
     file.insert(file.end(), data, data + size);
+    file.push_back(0x0C);  // and a palette, so that the input's bytes are all coded data
+    for (size_t i = 0; i < PALETTE; ++i) file.push_back(uint8_t(i * 11));
     return file;
 }
 
