@@ -2,7 +2,8 @@
 # sources, for every build of them: native (plain and sanitized), web and fuzz.
 #   include(<root>/cmake/libraries.cmake)
 #   ink_add_libraries([COMPILE_OPTIONS option...])
-# makes the targets pc and gfx (and the aliases inkcraft::pc, inkcraft::gfx), static unless
+# makes the targets pc and gfx (and the aliases inkcraft::pc, and inkcraft::gfx for gfx_program,
+# gfx with what a program needs besides), static unless
 # BUILD_SHARED_LIBS asks for shared ones, and in the web build the object library page_glue
 # (inkcraft::page_glue); gfx carries its public headers as header file sets
 # (INK_GFX_HEADERS, and include/inkcraft/gfx.h that names them), and pc_private the include
@@ -146,7 +147,12 @@ function(ink_add_libraries)
 
     ink_sources(gfx_sources INK_GFX_SOURCES)
     add_library(gfx ${gfx_sources})
-    add_library(inkcraft::gfx ALIAS gfx)
+    # What a program links as inkcraft::gfx: the library and whatever the build must make
+    # before a program can run on it (the data files; gfx cannot wait for those itself, as
+    # their generators link it).
+    add_library(gfx_program INTERFACE)
+    target_link_libraries(gfx_program INTERFACE gfx)
+    add_library(inkcraft::gfx ALIAS gfx_program)
     # Its headers, and <inkcraft/gfx.h>, the one header a program includes: the file sets'
     # folders are on the include path of whatever links gfx.
     ink_sources(gfx_headers INK_GFX_HEADERS)

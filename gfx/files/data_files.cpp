@@ -1,13 +1,17 @@
-// Finding the programs' data files: the working directory, the data folder beside the program,
-// then the library's installed data folder.
+// Finding the programs' data files: the working directory, the folders a program or its user
+// names, the data folder beside the program, that of the package it was built against, that
+// beside the shared library, then the library's configured data folder.
 #include "gfx/files/data_files.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,31 @@ std::string installed_data_dir() {
 #endif
 }
 
+// The data folder beside the shared library this code was loaded from; "" for a static one,
+// which is part of the program.
+std::string beside_library_dir() {
+#ifdef INK_DATA_FROM_LIBRARY
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&data_file_path), &info) == 0 || info.dli_fname == nullptr)
+        return "";
+    std::string path(info.dli_fname);
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return path.substr(0, slash) + "/" INK_DATA_FROM_LIBRARY;
+#else
+    return "";
+#endif
+}
+
+// The folders named by the program and by the package it was built against, both constant
+// initialised: the package's is set before main, in whatever order the program's objects start.
+std::string program_data_dir;
+const char* package_data_dir = nullptr;
+
+std::string or_empty(const char* s) {
+    return s ? s : "";
+}
+
 // True when the two paths name one folder.
 bool same_dir(const std::string& a, const std::string& b) {
     char real_a[PATH_MAX], real_b[PATH_MAX];
@@ -51,11 +80,18 @@ bool same_dir(const std::string& a, const std::string& b) {
 }
 
 // The data folders of the search after the working directory, in order, each once (a program
-// installed with the library has both in one).
+// installed with the library finds several in one).
 std::vector<std::string> data_dirs() {
     std::vector<std::string> dirs;
-    for (const std::string& dir : {beside_program_dir(), installed_data_dir()}) {
-        if (!dir.empty() && (dirs.empty() || !same_dir(dirs.back(), dir))) dirs.push_back(dir);
+    for (const std::string& dir :
+         {program_data_dir, or_empty(std::getenv("INK_DATA_DIR")), beside_program_dir(),
+          or_empty(package_data_dir), beside_library_dir(), installed_data_dir()}) {
+        if (dir.empty()) continue;
+        std::string plain = std::filesystem::path(dir).lexically_normal().string();
+        if (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+        bool known = false;
+        for (const std::string& d : dirs) known = known || same_dir(d, plain);
+        if (!known) dirs.push_back(plain);
     }
     return dirs;
 }
@@ -131,13 +167,26 @@ std::FILE* open_data_file(const char* name) {
 bool find_data_files(std::string& missing) {
     for (const DataFile& f : DATA_FILES) {
         if (!search(f.name, true).empty()) continue;
-        missing = std::string("no whole copy of ") + f.name + " (" + what(f) +
-                  ") in the working directory";
-        const std::vector<std::string> dirs = data_dirs();
-        for (size_t i = 0; i < dirs.size(); ++i) {
-            missing += (i + 1 == dirs.size() ? " or in " : ", in ") + dirs[i];
-        }
+        missing = std::string("no whole copy of ") + f.name + " (" + what(f) + ") " +
+                  data_search_places();
         return false;
     }
+    return true;
+}
+
+std::string data_search_places() {
+    std::string places = "in the working directory";
+    const std::vector<std::string> dirs = data_dirs();
+    for (size_t i = 0; i < dirs.size(); ++i)
+        places += (i + 1 == dirs.size() ? " or in " : ", in ") + shown_name(dirs[i]);
+    return places;
+}
+
+void set_data_dir(const char* dir) {
+    program_data_dir = or_empty(dir);
+}
+
+bool set_package_data_dir(const char* dir) {
+    package_data_dir = dir;
     return true;
 }

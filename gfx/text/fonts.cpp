@@ -30,14 +30,14 @@ void load_fonts() {
         read_section(f, hangul_finals, sizeof hangul_finals);
         std::fclose(f);
     } else {
-        std::fprintf(stderr, "%s: cannot open hangul.fnt; Korean text will not show\n",
-                     program_invocation_short_name);
+        std::fprintf(stderr, "%s: cannot open hangul.fnt (looked %s); Korean text will not show\n",
+                     program_invocation_short_name, data_search_places().c_str());
     }
     if (std::FILE* f = open_data_file("english.fnt")) {
         read_section(f, latin_font, sizeof latin_font);
         std::fclose(f);
     } else {
-        std::fprintf(stderr, "%s: cannot open english.fnt; Latin text will not show\n",
-                     program_invocation_short_name);
+        std::fprintf(stderr, "%s: cannot open english.fnt (looked %s); Latin text will not show\n",
+                     program_invocation_short_name, data_search_places().c_str());
     }
 }

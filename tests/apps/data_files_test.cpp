@@ -166,3 +166,50 @@ TEST_F(DataFilesTest, WithoutAWholeCopyTheProgramSaysWhichAndEnds) {
 }
 
 }  // namespace
+
+// The folders a program and its user name come right after the working directory, the
+// program's first; the line of a search that finds nothing names every place it looked.
+TEST_F(DataFilesTest, FoldersNamedByTheProgramAndTheUserComeFirst) {
+    const std::string font = read_file(std::string(INK_DATA_DIR) + "/english.fnt");
+    ASSERT_FALSE(font.empty());
+    fs::create_directories("mine");
+    fs::create_directories("users");
+    write_file("mine/english.fnt", font);
+    write_file("users/english.fnt", font);
+    const std::string mine = fs::absolute("mine").string();
+    const std::string users = fs::absolute("users").string();
+    const std::string empty = fs::absolute("mine/none").string();
+    struct Case {
+        const char* what;
+        const char* program_dir;  // null: none named
+        const char* environment;  // null: INK_DATA_DIR unset
+        std::string found;
+    };
+    const std::string built = std::string(INK_DATA_DIR) + "/english.fnt";
+    const Case cases[] = {
+        {"the program's folder", mine.c_str(), nullptr, mine + "/english.fnt"},
+        {"INK_DATA_DIR", nullptr, users.c_str(), users + "/english.fnt"},
+        {"the program's folder before INK_DATA_DIR", mine.c_str(), users.c_str(),
+         mine + "/english.fnt"},
+        {"a folder without it is passed", empty.c_str(), users.c_str(), users + "/english.fnt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_data_dir(c.program_dir);
+        if (c.environment) setenv("INK_DATA_DIR", c.environment, 1);
+        EXPECT_EQ(data_file_path("english.fnt"), c.found);
+        unsetenv("INK_DATA_DIR");
+    }
+    // Forgotten again, the data comes from the build's folder beside the tests.
+    set_data_dir(nullptr);
+    EXPECT_EQ(fs::canonical(data_file_path("english.fnt")), fs::canonical(built));
+    // Every place of the search, from the working directory on, in order.
+    set_data_dir(mine.c_str());
+    setenv("INK_DATA_DIR", users.c_str(), 1);
+    const std::string places = data_search_places();
+    unsetenv("INK_DATA_DIR");
+    set_data_dir(nullptr);
+    EXPECT_EQ(places.rfind("in the working directory, in " + mine + ", in " + users + ", in ", 0),
+              0u)
+        << places;
+}

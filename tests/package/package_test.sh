@@ -1,12 +1,17 @@
 #!/bin/sh
 # The text example (examples/text.cpp) built out of the tree against inkcraft as a user gets it,
 # run headless, its last frame compared with its golden picture (tests/golden/examples/text.png):
-#   package_test.sh install SOURCE WORK       a shared build configured for, and installed into,
-#                                             WORK/prefix; built with find_package(inkcraft) and
-#                                             with one compiler command from pkg-config
-#   package_test.sh subdirectory SOURCE WORK  the source tree added to a project of its own
+#   package_test.sh install SOURCE WORK       a shared build configured for WORK/prefix,
+#                                             installed first into another prefix, then that
+#                                             prefix copied elsewhere and the original removed,
+#                                             then into WORK/prefix; against each built with
+#                                             find_package(inkcraft) and with one compiler
+#                                             command from pkg-config
+#   package_test.sh subdirectory SOURCE WORK  the source tree added to a project of its own,
+#                                             the example its one target built
 #   package_test.sh deb SOURCE WORK DIR       the Debian package of this version in DIR (make
-#                                             package), unpacked into WORK/root
+#                                             package), unpacked into WORK/root, the program
+#                                             built and run outside it
 #   package_test.sh web SOURCE WORK DIR       the web build DIR (make web) installed into
 #                                             WORK/prefix; built with emcmake and
 #                                             find_package(inkcraft) as pages, which Chromium
@@ -40,8 +45,9 @@ run_text() {
 }
 
 # The text example built by CMake against the package under prefix $1 (CMAKE_PREFIX_PATH), in
-# $work/user/bin.
+# $work/user.
 cmake_text() {
+    rm -rf "$work/user" "$work/user-next"
     cmake -S "$here" -B "$work/user" -DCMAKE_PREFIX_PATH="$1" -DINKCRAFT_VERSION="$version" \
         >"$work/user.log" || { cat "$work/user.log"; fail "find_package(inkcraft $version)"; }
     cmake --build "$work/user" >>"$work/user.log" || { cat "$work/user.log"; fail "build"; }
@@ -50,6 +56,31 @@ cmake_text() {
         -DINKCRAFT_VERSION="$((${version%%.*} + 1))" >/dev/null 2>&1; then
         fail "find_package(inkcraft $((${version%%.*} + 1))) accepted version $version"
     fi
+}
+
+# The text example built against the installed package under prefix $1: with CMake, and with
+# pkg-config ($2: the rest of the compiler command), each run from a folder without data.
+build_and_run_text() {
+    cmake_text "$1"
+    run_text "$work/user/text"
+    pc=$(find "$1" -name inkcraft-gfx.pc)
+    [ -n "$pc" ] || fail "no inkcraft-gfx.pc under $1"
+    # The include folder alone: no folder of the library's own headers beside the user's.
+    cflags=$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags inkcraft-gfx)
+    case "$cflags" in
+    *include/inkcraft*) fail "pkg-config --cflags adds a folder of the headers: $cflags" ;;
+    esac
+    # shellcheck disable=SC2046
+    c++ -std=c++20 -o "$work/text-pc" "$source/examples/text.cpp" ${2:+"$2"} \
+        $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs inkcraft-gfx) ||
+        fail "the pkg-config build"
+    run_text "$work/text-pc"
+    # GNU C++ predefines linux and unix; a data path through them stays a path.
+    # shellcheck disable=SC2046
+    c++ -std=gnu++20 -o "$work/text-pc" "$source/examples/text.cpp" ${2:+"$2"} \
+        $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs inkcraft-gfx) ||
+        fail "the pkg-config build with GNU extensions"
+    run_text "$work/text-pc"
 }
 
 # The folder $1 holds the programs of INK_PROGRAMS, executable, and nothing else.
@@ -75,6 +106,20 @@ install)
         { cat "$work/build.log"; fail "configure"; }
     cmake --build "$work/build" -j "$jobs" >>"$work/build.log" ||
         { cat "$work/build.log"; fail "build"; }
+    # Installed into a prefix it was not configured for, then that prefix copied elsewhere and
+    # removed: the programs and the programs built against each find the data there.
+    for at in other copied; do
+        if [ $at = other ]; then
+            cmake --install "$work/build" --prefix "$work/$at" >>"$work/build.log"
+        else
+            cp -a "$work/other" "$work/$at" && rm -rf "$work/other"
+        fi
+        (cd "$work/elsewhere" && INK_HOST=headless INK_RETRACE_HZ=0 INK_LAST_FRAME=$work/show.png \
+            "$work/$at/bin/inkshow" "$source/examples/hello.pen" 2>"$work/show.log") ||
+            { cat "$work/show.log"; fail "$at: inkshow ended with status $?"; }
+        build_and_run_text "$work/$at" "-Wl,-rpath,$work/$at/lib"
+    done
+    rm -rf "$work/copied"
     cmake --install "$work/build" >>"$work/build.log"
     [ -f "$prefix/lib/libinkcraft-gfx.so" ] || fail "no shared library installed"
     check_programs "$prefix/bin"
@@ -83,18 +128,21 @@ install)
         "$prefix/bin/inkshow" "$source/examples/hello.pen") || fail "inkshow ended with status $?"
     [ -s "$work/show.png" ] || fail "inkshow wrote no frame"
     # Built and run outside the prefix: the library's installed data folder serves it.
-    cmake_text "$prefix"
-    run_text "$work/user/bin/text"
-    # The include folder alone: no folder of the library's own headers beside the user's.
-    cflags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags inkcraft-gfx)
-    case "$cflags" in
-    *include/inkcraft*) fail "pkg-config --cflags adds a folder of the headers: $cflags" ;;
-    esac
-    # shellcheck disable=SC2046
-    c++ -std=c++20 -o "$work/text-pc" "$source/examples/text.cpp" -Wl,-rpath,"$prefix/lib" \
-        $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs inkcraft-gfx) ||
-        fail "the pkg-config build"
-    run_text "$work/text-pc"
+    build_and_run_text "$prefix" "-Wl,-rpath,$prefix/lib"
+    # The package's data moved to a folder of the user's own: named by INK_DATA_DIR it serves;
+    # not named, the program finds none, and its line says where it looked.
+    mv "$prefix/share/inkcraft" "$work/mine"
+    (cd "$work/elsewhere" && INK_DATA_DIR=$work/mine INK_HOST=headless INK_IDLE_TIMEOUT_MS=500 \
+        INK_LAST_FRAME=$work/mine.png "$work/user/text" 2>"$work/mine.log") ||
+        fail "text with INK_DATA_DIR ended with status $?"
+    /usr/bin/python3 "$here/check_frame.py" "$work/mine.png" \
+        "$source/tests/golden/examples/text.png" || fail "text did not find INK_DATA_DIR's data"
+    (cd "$work/elsewhere" && INK_HOST=headless INK_IDLE_TIMEOUT_MS=500 \
+        "$work/user/text" 2>"$work/none.log") || true
+    mv "$work/mine" "$prefix/share/inkcraft"
+    grep -q "cannot open hangul.fnt (looked in the working directory, .*in $prefix/share/inkcraft" \
+        "$work/none.log" || { cat "$work/none.log"; fail "the line does not say where it looked"; }
+    echo "package_test: without its data the program says where it looked"
     ;;
 subdirectory)
     cmake -S "$here" -B "$work/user" -DINKCRAFT_SOURCE="$source" >"$work/user.log" ||
@@ -104,9 +152,10 @@ subdirectory)
             fail "the parent project got $target"
         fi
     done
-    cmake --build "$work/user" -j "$jobs" --target text ink_data >>"$work/user.log" ||
+    # The one program alone: the data it needs come with it.
+    cmake --build "$work/user" -j "$jobs" --target text >>"$work/user.log" ||
         { cat "$work/user.log"; fail "build"; }
-    run_text "$work/user/bin/text"
+    run_text "$work/user/text"
     ;;
 deb)
     deb=$(find "$4" -maxdepth 1 -name "inkcraft_${version}_*.deb" | head -n 1)
@@ -119,17 +168,8 @@ deb)
     dpkg-deb -x "$deb" "$work/root"
     usr=$work/root/usr
     check_programs "$usr/bin"
-    pc=$(find "$usr/lib" -name inkcraft-gfx.pc)
-    [ -n "$pc" ] || fail "the package has no inkcraft-gfx.pc"
-    # The program goes beside the package's own, in usr/bin, where it finds the data.
-    # shellcheck disable=SC2046
-    c++ -std=c++20 -o "$usr/bin/text" "$source/examples/text.cpp" \
-        $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs inkcraft-gfx) ||
-        fail "the pkg-config build"
-    run_text "$usr/bin/text"
-    cmake_text "$usr"
-    cp "$work/user/bin/text" "$usr/bin/text-cmake"
-    run_text "$usr/bin/text-cmake"
+    # Built and run outside the unpacked package, which is not where it was configured for.
+    build_and_run_text "$usr" ""
     ;;
 web)
     prefix=$work/prefix
