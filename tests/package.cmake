@@ -7,10 +7,11 @@ foreach(check names catches)
 endforeach()
 
 # The library as a program of one's own gets it: configured for a prefix and installed there
-# (shared), its source tree added to a project as a subdirectory, the Debian package that
-# `make package` makes, unpacked, and the web build installed. Each builds the text example (examples/text.cpp) out of this
-# tree and compares the frame it shows headless with its golden picture. They test the package,
-# which a sanitized build does not change.
+# (shared), installed into another prefix and copied, its source tree added to a project as a
+# subdirectory or by FetchContent, the Debian package that `make package` makes, unpacked, and
+# the web build installed. Each builds the text example (examples/text.cpp) out of this tree and
+# compares the frame it shows headless with its golden picture. They test the package, which a
+# sanitized build does not change.
 if(INK_SANITIZE)
     return()
 endif()
@@ -19,7 +20,7 @@ set(INK_PACKAGE_DIR "" CACHE PATH
     "Where make package leaves the Debian package, for its test (make passes it)")
 set(INK_WEB_BUILD "" CACHE PATH
     "The web build (make web), whose library the web package test installs (make passes it)")
-set(modes install subdirectory)
+set(modes install subdirectory fetchcontent)
 if(INK_PACKAGE_DIR)
     list(APPEND modes deb)
 endif()

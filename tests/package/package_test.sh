@@ -9,6 +9,7 @@
 #                                             command from pkg-config
 #   package_test.sh subdirectory SOURCE WORK  the source tree added to a project of its own,
 #                                             the example its one target built
+#   package_test.sh fetchcontent SOURCE WORK  the same, the tree taken in by FetchContent
 #   package_test.sh deb SOURCE WORK DIR       the Debian package of this version in DIR (make
 #                                             package), unpacked into WORK/root, the program
 #                                             built and run outside it
@@ -144,8 +145,11 @@ install)
         "$work/none.log" || { cat "$work/none.log"; fail "the line does not say where it looked"; }
     echo "package_test: without its data the program says where it looked"
     ;;
-subdirectory)
-    cmake -S "$here" -B "$work/user" -DINKCRAFT_SOURCE="$source" >"$work/user.log" ||
+subdirectory | fetchcontent)
+    fetch=OFF
+    [ "$mode" = subdirectory ] || fetch=ON
+    cmake -S "$here" -B "$work/user" -DINKCRAFT_SOURCE="$source" -DINKCRAFT_FETCH=$fetch \
+        >"$work/user.log" ||
         { cat "$work/user.log"; fail "configure"; }
     for target in unit_tests app_tests benchmarks; do
         if cmake --build "$work/user" --target help | grep -q "\\b$target\\b"; then
