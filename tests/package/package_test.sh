@@ -119,6 +119,11 @@ install)
             "$work/$at/bin/inkshow" "$source/examples/hello.pen" 2>"$work/show.log") ||
             { cat "$work/show.log"; fail "$at: inkshow ended with status $?"; }
         build_and_run_text "$work/$at" "-Wl,-rpath,$work/$at/lib"
+        # Told nothing by its build, a program finds the data beside the shared library.
+        c++ -std=c++20 -o "$work/text-plain" "$source/examples/text.cpp" -I"$work/$at/include" \
+            -L"$work/$at/lib" -linkcraft-gfx -Wl,-rpath,"$work/$at/lib" ||
+            fail "the build without the package's files"
+        run_text "$work/text-plain"
     done
     rm -rf "$work/copied"
     cmake --install "$work/build" >>"$work/build.log"
