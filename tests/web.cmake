@@ -39,6 +39,7 @@ set(web_tests
     web_maker_touch maker_test.py MakerTouchTest
     web_maker_phone maker_test.py MakerPhoneTest
     web_maker_end maker_test.py MakerEndTest
+    web_maker_save_failure maker_test.py MakerSaveFailureTest
     web_maker_storage_full maker_test.py MakerStorageFailureTest
     web_maker_list maker_test.py MakerListTest
     web_share_player share_test.py SharePlayerTest

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "apps/pen/pen.h"
 #include "apps/pen/typed_name.h"
@@ -18,6 +19,7 @@
 #include "gfx/text/johab.h"
 #include "gfx/time/clock.h"
 #include "platform/replace_file.h"
+#include "platform/shown_name.h"
 
 uint8_t pen_canvas[640 * 480];
 
@@ -101,8 +103,16 @@ int save_as_typed(char* name) {
     return save_pen_file(target.c_str());
 }
 
+// Why save_as_typed refused or failed, from its errno value.
+std::string typed_save_failure(int why) {
+    if (why == EINVAL) return "the list of recordings would not show that name";
+    if (why == EEXIST) return "several files have that name in other cases";
+    return replace_failure(why);
+}
+
 // The samples are saved under `name`; when that fails the user is told and may give another
-// name. Only an empty name discards the recording.
+// name. Only an empty name discards the recording. What the screen says is said on standard
+// error too, for whoever does not read the screen's language (the web page shows it).
 int save_or_ask(char* name) {
     if (save_as_typed(name) == 0) return RECORD_SAVED;
     int why = errno;
@@ -111,11 +121,18 @@ int save_or_ask(char* name) {
     for (;;) {
         // Nobody is left to answer: keep the drawing under a recovery name.
         if (quit_requested()) return save_for_recovery(failed, why);
+        std::fprintf(stderr,
+                     "%s: could not save the recording as %s (%s); type another name, or none "
+                     "to discard the drawing\n",
+                     program_invocation_short_name, shown_name(failed).c_str(),
+                     typed_save_failure(why).c_str());
         clear_back(0);
         show_message(johab("파일을 저장하지 못했습니다.").data());
         ask_file_name(johab("다른 이름을 써주세요.").data());
         if (quit_requested()) continue;  // asked to end at the prompt: the drawing is kept
         if (file_name[0] == '\0') {
+            std::fprintf(stderr, "%s: no name was given: the drawing is discarded\n",
+                         program_invocation_short_name);
             clear_back(0);
             show_message(johab("녹화한 것을 버렸습니다.").data());
             present();

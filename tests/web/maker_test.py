@@ -356,6 +356,28 @@ class MakerEndTest(MakerTest):
         self.assertNoPageErrors()
 
 
+class MakerSaveFailureTest(MakerTest):
+    def test_a_failed_save_and_a_discarded_drawing_are_said_in_the_page(self):
+        self.open_maker()
+        self.mark_messages()
+        # A name the view's list would not show: refused, and another asked for.
+        self.ask_name(MAKE, "a.b.pen")
+        self.wait_screen(self.recording, "the recording to begin", 12)
+        self.drag([(200, 200), (260, 230)])
+        self.type_on_screen("q")
+        said = harness.wait_for(self.new_errors, 10, "the failed save to be said")
+        self.assertIn("could not save the recording as a.b.pen", said[0])
+        self.assertIn("type another name", said[0])
+        self.mark_messages()
+        self.type_on_screen(Keys.ENTER)  # no name: the drawing is discarded
+        said = harness.wait_for(self.new_errors, 10, "the discarded drawing to be said")
+        self.assertIn("the drawing is discarded", said[0])
+        self.wait_screen(self.at_menu, "the menu after the drawing was discarded")
+        self.shot("discarded")
+        self.assertEqual(self.stored(), {})
+        self.assertNoPageErrors()
+
+
 class MakerTouchTest(MakerTest):
     def test_a_finger_draws_as_the_left_button(self):
         self.open_maker()
