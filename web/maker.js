@@ -335,22 +335,42 @@ async function addFiles(fileList) {
             continue;
         }
         if (notice) say(`${file.name} ${notice}.`);
-        let old;
+        let old, name;
         try {
-            old = await before(file.name);
-            await putRecording(file.name, bytes);
+            // Kept as the maker saves: over the recording of that name whatever its case.
+            name = await keptName(file.name);
+            if (!name) {
+                say(
+                    `${file.name} was not added: several recordings have that name in other cases; delete all but one, or rename the file.`,
+                    "error",
+                );
+                continue;
+            }
+            old = await before(name);
+            await putRecording(name, bytes);
         } catch (e) {
             say(`${file.name} was not added: ${storageProblem(e)}.`, "error");
             continue;
         }
         if (watched) {
-            watched.files.writeFile(`/rec/${file.name}`, bytes);
-            seen.set(file.name, stampOf(watched.files.stat(`/rec/${file.name}`)));
+            watched.files.writeFile(`/rec/${name}`, bytes);
+            seen.set(name, stampOf(watched.files.stat(`/rec/${name}`)));
         }
-        const added = `${file.name} added: choose "view a pen animation" (2) in the menu and type its name`;
+        const as = name === file.name ? "" : ` as ${name}`;
+        const added = `${file.name} added${as}: choose "view a pen animation" (2) in the menu and type its name`;
         sayUndoable(old ? `${added}; it replaced the one before.` : `${added}.`, old);
     }
     showList();
+}
+
+// The name a file added as `name` is kept under, among those kept in the browser and in the
+// program's folder: null when several differ from it only in case.
+async function keptName(name) {
+    const names = new Set((await listRecordings()).map((r) => r.name));
+    if (watched) {
+        for (const n of watched.files.readdir("/rec")) if (n !== "." && n !== "..") names.add(n);
+    }
+    return (await programFacts("inkcraft")).savingName(name, [...names]);
 }
 
 // The checks live in the WebAssembly, with the program's own reader of recordings.

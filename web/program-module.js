@@ -84,6 +84,12 @@ function factsOf(m) {
         // The fastest replay, in samples a frame: the player's module only.
         speedMax: optional("_ink_player_speed_max"),
     };
+    // The maker's: the name a recording added to `names` (the names kept) is kept under, by the
+    // rule the maker saves by; null when several differ from it only in case.
+    if (m._ink_saving_name) {
+        facts.savingName = (name, names) =>
+            m.UTF8ToString(withText(m, [name, names.join("\n")], m._ink_saving_name)) || null;
+    }
     // The rest: inkcraft's, inkshow's and inkexport's modules, which know recordings.
     return m._ink_recording_problem ? Object.assign(facts, recordingFacts(m)) : facts;
 }
@@ -129,6 +135,21 @@ function recordingFacts(m) {
             return m.ccall("ink_name_ok", "number", ["string"], [name]) === 1;
         },
     };
+}
+
+// `call(...addresses)` of copies of the strings `texts` in the module's memory.
+function withText(m, texts, call) {
+    const at = texts.map((t) => {
+        const size = m.lengthBytesUTF8(t) + 1;
+        const p = m._malloc(size);
+        m.stringToUTF8(t, p, size);
+        return p;
+    });
+    try {
+        return call(...at);
+    } finally {
+        for (const p of at) m._free(p);
+    }
 }
 
 // `check(address, size)` of a copy of `bytes` in the module's memory.

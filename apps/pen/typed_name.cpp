@@ -7,25 +7,38 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "gfx/files/pen_check.h"
 
 namespace {
 
-// The files of the working directory whose names equal `name` but for case: how many, and the
-// last one seen.
-int case_matches(const char* name, std::string& found) {
-    DIR* dir = opendir(".");
-    if (!dir) return 0;
+// The names among `names` that equal `name` but for case: how many, and the last one seen.
+int case_matches_among(const char* name, const std::vector<std::string>& names,
+                       std::string& found) {
     int matches = 0;
-    while (dirent* e = readdir(dir)) {
-        if (strcasecmp(e->d_name, name) == 0) {
-            found = e->d_name;
+    for (const std::string& n : names) {
+        if (strcasecmp(n.c_str(), name) == 0) {
+            found = n;
             ++matches;
         }
     }
-    closedir(dir);
     return matches;
+}
+
+std::vector<std::string> directory_names() {
+    std::vector<std::string> names;
+    DIR* dir = opendir(".");
+    if (!dir) return names;
+    while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
+    closedir(dir);
+    return names;
+}
+
+// The files of the working directory whose names equal `name` but for case: how many, and the
+// last one seen.
+int case_matches(const char* name, std::string& found) {
+    return case_matches_among(name, directory_names(), found);
 }
 
 bool plain(const char* name) {
@@ -53,8 +66,16 @@ std::string existing_name(const char* typed) {
 
 std::string saving_name(const char* typed) {
     if (!typed || !*typed || exists(typed) || !plain(typed)) return typed ? typed : "";
+    return saving_name_among(typed, directory_names());
+}
+
+std::string saving_name_among(const char* typed, const std::vector<std::string>& names) {
+    if (!typed || !*typed || !plain(typed)) return typed ? typed : "";
+    for (const std::string& n : names) {
+        if (n == typed) return typed;
+    }
     std::string found;
-    switch (case_matches(typed, found)) {
+    switch (case_matches_among(typed, names, found)) {
         case 0:
             return typed;
         case 1:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The name of the file in the working directory that `typed` names: `typed` itself when such
 // a file exists, else the one file whose name differs from it only in case (the view prompt
@@ -13,6 +14,9 @@ std::string existing_name(const char* typed);
 // none. Empty when two or more files differ from `typed` only in case and none is `typed`
 // itself: no one of them is meant more, and the save is refused.
 std::string saving_name(const char* typed);
+// As saving_name, in a folder holding the files `names` in place of the working directory (the
+// web maker's recordings, kept in the browser).
+std::string saving_name_among(const char* typed, const std::vector<std::string>& names);
 
 // The name a recording typed as `typed` is saved under, such that the view's list of *.PEN
 // files shows it: a name the naming rule takes (pen_name_ok) of 1 to 8 characters, without a

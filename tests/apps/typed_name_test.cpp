@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "apps/pen/typed_name.h"
 
@@ -76,6 +77,32 @@ TEST_F(TypedNameTest, RecordingsAreSavedOnlyUnderListedNames) {
         {"sub/x.pen", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(listed_name(c.typed), c.saved) << c.typed;
+}
+
+// A folder given by its names (the web maker's recordings) takes a save as the working
+// directory does.
+TEST_F(TypedNameTest, SavingAmongNamesFollowsTheFolderRule) {
+    const std::vector<std::string> kept = {"Case.pen", "two.pen", "TWO.pen", "same.pen"};
+    const struct {
+        const char* typed;
+        const char* saved;  // "" for a save refused
+    } cases[] = {
+        {"case.pen", "Case.pen"},  // over the one of another case
+        {"CASE.PEN", "Case.pen"},
+        {"Case.pen", "Case.pen"},
+        {"same.pen", "same.pen"},
+        {"new.pen", "new.pen"},
+        {"two.pen", "two.pen"},  // itself among two of other cases
+        {"Two.pen", ""},         // none meant more than the other
+        {"", ""},
+        {"sub/case.pen", "sub/case.pen"},  // a path is taken as written
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(saving_name_among(c.typed, kept), c.saved) << c.typed;
+    }
+    // The same names as files: the working directory answers alike.
+    for (const std::string& name : kept) touch(name.c_str());
+    for (const auto& c : cases) EXPECT_EQ(saving_name(c.typed), c.saved) << c.typed;
 }
 
 // A name without an ending at the view prompt finds what it was saved as.

@@ -656,6 +656,56 @@ class MakerUploadTest(MakerTest):
             base64.b64encode(data).decode(),
         )
 
+    def test_names_that_differ_only_in_case_are_one_recording(self):
+        self.open_maker()
+        with open(HELLO, "rb") as f:
+            hello = f.read()
+        layout = self.layout()
+        shorter = hello[: layout.cut(10)]
+        shorter = layout.with_count(shorter, 10)
+        # What earlier tests kept stays as it is.
+        others = {n: b for n, b in self.stored().items() if n.lower() != "case.pen"}
+        cases = lambda: [n for n in self.listed() if n.lower() == "case.pen"]  # noqa: E731
+        self.drop("Case.pen", hello)
+        harness.wait_for(lambda: cases() == ["Case.pen"], 5, "Case.pen to be added")
+        # The second replaces the first, as the maker's save over a name in another case does.
+        self.mark_messages()
+        self.drop("case.pen", shorter)
+        harness.wait_for(lambda: self.stored().get("Case.pen") == shorter, 5, "the replacement")
+        self.assertEqual(self.stored(), {**others, "Case.pen": shorter})
+        self.assertEqual(cases(), ["Case.pen"])
+        said = self.js("return document.querySelector('#messages p').innerText;")
+        self.assertIn("case.pen added as Case.pen", said)
+        self.assertIn("replaced the one before", said)
+        self.assertEqual(self.new_errors(), [])
+        # The program lists it once, and opens it by the name in any case.
+        self.ask_name(VIEW, "CASE.PEN")
+        self.wait_screen(self.replaying, "the replay of CASE.PEN")
+        self.wait_screen(self.at_menu, "the menu after the replay", 20)
+        self.shot("case")
+
+        # Two that differ only in case, kept before the rule: a third is not put among them.
+        problem = self.driver.execute_async_script(
+            """
+            const done = arguments[arguments.length - 1];
+            import(new URL('storage.js', document.baseURI).href)
+              .then((m) => m.putRecording('CASE.pen', new Uint8Array(arguments[0])))
+              .then(() => done(null), (e) => done(String(e)));
+            """,
+            list(hello),
+        )
+        self.assertIsNone(problem)
+        before = self.stored()
+        self.assertEqual(set(before) - set(others), {"Case.pen", "CASE.pen"})
+        self.mark_messages()
+        self.drop("case.PEN", hello)
+        said = harness.wait_for(self.new_errors, 5, "the refusal")
+        self.assertEqual(len(said), 1, said)
+        self.assertIn("case.PEN was not added", said[0])
+        self.assertIn("other cases", said[0])
+        self.assertEqual(self.stored(), before)
+        self.assertNoPageErrors()
+
 
 class MakerStorageFailureTest(MakerTest):
     def test_a_recording_the_storage_refuses_is_offered_for_download(self):
