@@ -39,6 +39,7 @@ set(web_tests
     web_maker_touch maker_test.py MakerTouchTest
     web_maker_phone maker_test.py MakerPhoneTest
     web_maker_end maker_test.py MakerEndTest
+    web_maker_leave maker_test.py MakerLeaveTest
     web_maker_save_failure maker_test.py MakerSaveFailureTest
     web_maker_storage_full maker_test.py MakerStorageFailureTest
     web_maker_list maker_test.py MakerListTest
@@ -48,6 +49,7 @@ set(web_tests
     web_examples examples_test.py GalleryTest
     web_offline_maker offline_test.py OfflineMakerTest
     web_offline_update offline_test.py OfflineUpdateTest
+    web_offline_reload offline_test.py OfflineReloadTest
     web_player_memory memory_test.py PlayerMemoryTest
     web_gif_export gif_test.py GifExportTest)
 while(web_tests)

@@ -4,6 +4,7 @@ import { programFacts } from "./program-module.js";
 import { ProgramRun, toggleFullscreen } from "./program-run.js";
 import { exportGif } from "./gif-export.js";
 import { gifButton } from "./gif-button.js";
+import { askBeforeLeaving } from "./offline.js";
 import { shareButtons } from "./share-buttons.js";
 import { typeThrough } from "./type-field.js";
 import {
@@ -219,8 +220,10 @@ async function remove_(name) {
 // Files the program wrote since the last look are kept in the browser's storage. The page is
 // told of every save; a look every half second catches anything else.
 let writes = 0; // storage writes under way
-window.addEventListener("beforeunload", (e) => {
-    if (writes > 0) e.preventDefault(); // a recording is still being stored
+askBeforeLeaving(() => {
+    if (writes > 0) return "A recording is still being stored in this browser.";
+    if (run?.recording) return "A drawing is being recorded: it is lost if the page goes now.";
+    return null;
 });
 
 async function keepNewFiles() {

@@ -2,6 +2,17 @@
 // reload is the user's to ask for, never done in the middle of a drawing.
 const NOTICE_TEXT = "A new version of inkcraft is ready.";
 
+// What the page would lose if it went now, in a sentence (null: nothing), as the page tells
+// it: the browser asks before the page goes then, and so does the notice's Reload.
+let unsaved = () => null;
+export function askBeforeLeaving(whatWouldBeLost) {
+    unsaved = whatWouldBeLost;
+}
+let mayLeave = false; // the person said the page may go all the same
+window.addEventListener("beforeunload", (e) => {
+    if (!mayLeave && unsaved()) e.preventDefault();
+});
+
 function showUpdate(waiting) {
     if (document.getElementById("update")) return;
     const notice = document.createElement("p");
@@ -12,6 +23,9 @@ function showUpdate(waiting) {
     button.type = "button";
     button.textContent = "Reload";
     button.addEventListener("click", () => {
+        const lost = unsaved();
+        if (lost && !confirm(`${lost} Reload all the same?`)) return;
+        mayLeave = true;
         button.disabled = true;
         navigator.serviceWorker.addEventListener("controllerchange", () => location.reload());
         waiting.postMessage("take-over");

@@ -356,6 +356,46 @@ class MakerEndTest(MakerTest):
         self.assertNoPageErrors()
 
 
+# Whether the page asked the browser to ask before it went (a cancelled beforeunload), kept
+# where the next page reads it: the driver itself answers the browser's question.
+WATCH_LEAVING = """
+localStorage.removeItem('asked');
+window.__watching = true;
+window.addEventListener('beforeunload', (e) => localStorage.setItem('asked', e.defaultPrevented));
+"""
+
+
+class MakerLeaveTest(MakerTest):
+    """A drawing under way is not lost without a word: the browser asks before the page goes."""
+
+    def asked_leaving(self, leave):
+        """Whether the page asked before `leave()` took it away."""
+        self.js(WATCH_LEAVING)
+        leave()
+        harness.wait_for(lambda: self.js("return !window.__watching;"), 10, "the page to go")
+        return self.js("return localStorage.getItem('asked');")
+
+    def start_drawing(self):
+        self.open_maker()
+        self.ask_name(MAKE, "leave.pen")
+        self.wait_screen(self.recording, "the recording to begin", 12)
+        self.drag([(200, 200), (260, 230)])
+
+    def test_leaving_while_recording_is_asked_and_a_saved_one_goes(self):
+        link = lambda: self.driver.find_element("link text", "Player").click()  # noqa: E731
+        for how, leave in (("the header's link", link), ("a reload", self.driver.refresh)):
+            with self.subTest(how=how):
+                self.start_drawing()
+                self.assertEqual(self.asked_leaving(leave), "true")
+        # Saved, nothing is lost: the page goes without a question.
+        self.start_drawing()
+        self.type_on_screen("q")
+        self.wait_screen(self.at_menu, "the menu after the recording")
+        harness.wait_for(lambda: "leave.pen" in self.stored(), 5, "the recording to be kept")
+        self.assertEqual(self.asked_leaving(link), "false")
+        self.assertNoPageErrors()
+
+
 class MakerSaveFailureTest(MakerTest):
     def test_a_failed_save_and_a_discarded_drawing_are_said_in_the_page(self):
         self.open_maker()

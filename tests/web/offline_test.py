@@ -7,6 +7,7 @@ import re
 import shutil
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -149,6 +150,47 @@ class OfflineUpdateTest(OfflineTest):
             lambda: set(self.caches()) == {f"inkcraft-{new}"}, 10, "the old cache to go"
         )
         self.assertEqual(self.driver.find_elements("id", "update"), [])
+        self.assertNoPageErrors()
+
+
+class OfflineReloadTest(OfflineTest):
+    def test_the_notices_reload_asks_while_a_drawing_is_recorded(self):
+        self.open_kept()
+        old = self.build_id()
+        worker = os.path.join(self.copy, "service-worker.js")
+        with open(worker, encoding="utf-8") as f:
+            text = f.read()
+        with open(worker, "w", encoding="utf-8") as f:
+            f.write(BUILD_LINE.sub(f'const BUILD = "{int(old, 16) ^ 1:016x}";', text))
+        self.driver.refresh()
+        self.open_maker()
+        notice = harness.wait_for(
+            lambda: self.driver.find_elements("id", "update"), 20, "the update notice"
+        )[0]
+        self.ask_name(maker_test.MAKE, "draw.pen")
+        self.wait_screen(self.recording, "the recording to begin", 12)
+        self.drag([(200, 200), (260, 230)])
+        # Answered "no": the drawing goes on in the same page, under the same worker.
+        self.js(
+            "window.__asked = [];"
+            "window.confirm = (text) => (window.__asked.push(text), false);"
+            + maker_test.WATCH_LEAVING
+        )
+        notice.find_element("css selector", "button").click()
+        asked = self.js("return window.__asked;")
+        self.assertEqual(len(asked), 1, asked)
+        self.assertIn("drawing", asked[0])
+        time.sleep(1)
+        self.assertTrue(self.js("return window.__watching === true;"), "the page reloaded")
+        self.assertTrue(self.recording(), "the recording stopped")
+        self.assertIn(f"inkcraft-{old}", self.caches())
+        self.shot("reload-refused")
+        # Answered "yes": the page reloads, asked once and not again by the browser.
+        self.js("window.confirm = () => true;")
+        notice.find_element("css selector", "button").click()
+        harness.wait_for(lambda: self.js("return !window.__watching;"), 20, "the reload")
+        self.assertEqual(self.js("return localStorage.getItem('asked');"), "false")
+        self.open_maker()
         self.assertNoPageErrors()
 
 
