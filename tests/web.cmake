@@ -32,6 +32,7 @@ set(web_tests
     web_player_lazy player_test.py PlayerLazyTest
     web_player_life_cycle player_test.py PlayerLifeCycleTest
     web_player_end player_test.py PlayerEndTest
+    web_player_reduced_motion player_test.py PlayerReducedMotionTest
     web_keyboard_player keyboard_test.py PlayerKeyboardTest
     web_keyboard_maker keyboard_test.py MakerKeyboardTest
     web_maker_recording maker_test.py MakerRecordingTest

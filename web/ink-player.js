@@ -42,6 +42,11 @@ const SCREEN_KEYS =
     "stroke; 0 to 9: 0 to 90 per cent; comma and period: one " +
     "sample back or ahead while paused; r restarts; f is full screen. Tab leaves the screen.";
 
+// The person asked for less motion: nothing plays or loops unless they start it.
+function lessMotion() {
+    return Boolean(globalThis.matchMedia?.("(prefers-reduced-motion: reduce)").matches);
+}
+
 // A sample number from a number, "N" (sample), "Ns" (seconds) or "m:ss(.s)", at `rate` samples
 // a second.
 export function parseStartAt(value, rate) {
@@ -372,9 +377,14 @@ class Player extends EventTarget {
         if (this.destroyed) return; // by one who heard it
         const start = this.startSample();
         let first = null;
-        if (this.options.autoplay) first = () => this.start(start, false);
+        // Who asked for less motion starts it: an autoplay shows where it would begin, the
+        // finished picture when that is the start, with its play button.
+        const autoplay = this.options.autoplay && !lessMotion();
+        if (autoplay) first = () => this.start(start, false);
         else if (start > 0) first = () => this.start(start, true);
-        else if (this.options.poster) first = () => this.start(this.total, true, true);
+        else if (this.options.poster || this.options.autoplay) {
+            first = () => this.start(this.total, true, true);
+        }
         // Each run is a machine of its own, with its memory: a player off screen starts its
         // first only when it comes into view (or when asked to play or seek before).
         if (first) {
@@ -538,8 +548,8 @@ class Player extends EventTarget {
         this.emit("ended", { sample: this.sample });
         // A loop plays the whole recording again, from its first sample: once each time it
         // has played through, whatever the start was (one at the end has just ended), and
-        // never for a recording with nothing to play.
-        if (this.options.loop && this.state === "playing" && this.total > 0) {
+        // never for a recording with nothing to play, nor for who asked for less motion.
+        if (this.options.loop && this.state === "playing" && this.total > 0 && !lessMotion()) {
             this.start(0, false);
             return;
         }

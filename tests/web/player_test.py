@@ -11,6 +11,9 @@ import time
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -1007,6 +1010,37 @@ class PlayerLazyTest(PlayerTest):
         self.assertEqual(self.state("third"), "playing")
         self.assertEqual(self.js("return document.getElementById('third').player.speed;"), 3)
         self.shot("embed-element")
+        self.assertNoPageErrors()
+
+
+class PlayerReducedMotionTest(PlayerTest):
+    """Asked for less motion, a player starts nothing by itself: the finished picture waits with
+    its play button, and a loop plays once."""
+
+    def setUp(self):
+        super().setUp()
+        less = {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]}
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", less)
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setEmulatedMedia", {"features": []})
+
+    def test_nothing_plays_or_loops_by_itself(self):
+        self.open_player("src=hello.pen&autoplay=1&loop=1&speed=3")
+        self.assertPictureEqual(self.steady_picture("player"), REPLAY_PNG, "waiting")
+        self.assertEqual(self.state("player"), "idle")
+        self.assertEqual(self.events("player", "play"), [])
+        big = self.driver.find_element("css selector", "#player .ink-big-play")
+        self.assertTrue(big.is_displayed())
+        self.shot("waiting")
+        # Played when asked, to its end, and not again.
+        big.click()
+        harness.wait_for(lambda: self.state("player") == "playing", 5, "play")
+        harness.wait_for(lambda: self.events("player", "ended"), 30, "the end")
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; setTimeout(done, 1000);"
+        )
+        self.assertEqual(self.state("player"), "ended")
+        self.assertEqual(len(self.events("player", "ended")), 1)
+        self.assertEqual(len(self.events("player", "play")), 1)
         self.assertNoPageErrors()
 
 
