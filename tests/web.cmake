@@ -33,6 +33,7 @@ set(web_tests
     web_player_life_cycle player_test.py PlayerLifeCycleTest
     web_player_end player_test.py PlayerEndTest
     web_player_reduced_motion player_test.py PlayerReducedMotionTest
+    web_player_touch player_test.py PlayerTouchTest
     web_keyboard_player keyboard_test.py PlayerKeyboardTest
     web_keyboard_maker keyboard_test.py MakerKeyboardTest
     web_maker_recording maker_test.py MakerRecordingTest

@@ -744,6 +744,15 @@ class Controls {
         this.screenNames = { label: SCREEN_LABEL, describedBy: keys.id, fit: options.fit };
         // A click or tap on the picture plays and pauses.
         this.screen.addEventListener("click", () => player.toggle());
+        // The replay takes no finger: a touch on the picture stays the page's (a tap is a
+        // click, a swipe scrolls), kept from the program's screen, which would take it as
+        // the mouse's button and keep the page from scrolling.
+        for (const type of ["touchstart", "touchmove", "touchend", "touchcancel"]) {
+            this.screen.addEventListener(type, (e) => e.stopPropagation(), {
+                capture: true,
+                passive: true,
+            });
+        }
         // The first view's large button. The bar's Play does the same for the keyboard, so
         // this one is a target for a pointer only, out of the Tab order.
         this.bigPlay = document.createElement("button");

@@ -1044,5 +1044,57 @@ class PlayerReducedMotionTest(PlayerTest):
         self.assertNoPageErrors()
 
 
+class PlayerTouchTest(PlayerTest):
+    """On a phone's touch screen the picture plays and pauses on a tap, and a swipe that starts
+    on it scrolls the page."""
+
+    def setUp(self):
+        super().setUp()
+        self.driver.execute_cdp_cmd(
+            "Emulation.setDeviceMetricsOverride",
+            {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True},
+        )
+        self.driver.execute_cdp_cmd(
+            "Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5}
+        )
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        self.addCleanup(
+            self.driver.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled", {"enabled": False}
+        )
+
+    def finger(self, points):
+        """A finger down at the first viewport point, moved through the rest, lifted."""
+        finger = PointerInput(interaction.POINTER_TOUCH, "finger")
+        actions = ActionBuilder(self.driver, mouse=finger, duration=20)
+        actions.pointer_action.move_to_location(*points[0])
+        actions.pointer_action.pointer_down()
+        for p in points[1:]:
+            actions.pointer_action.move_to_location(*p)
+        actions.pointer_action.pointer_up()
+        actions.pointer_action.pause(0.3)
+        actions.perform()
+
+    def middle(self):
+        r = self.js("return arguments[0].getBoundingClientRect().toJSON();", self.canvas("player"))
+        return round(r["left"] + r["width"] / 2), round(r["top"] + r["height"] / 2)
+
+    def test_a_tap_plays_and_pauses_and_a_swipe_scrolls(self):
+        self.open_player("src=hello.pen")
+        self.assertTrue(self.js("return matchMedia('(pointer: coarse)').matches;"))
+        harness.wait_for(lambda: self.state("player") == "idle", 10, "the first view")
+        for state in ("playing", "paused", "playing"):
+            with self.subTest(tap_to=state):
+                self.finger([self.middle()])
+                harness.wait_for(lambda: self.state("player") == state, 5, state)
+        self.shot("tapped")
+        # Room below the player to scroll into, whatever else the page holds.
+        self.js("document.body.style.paddingBottom = '2000px'; scrollTo(0, 0);")
+        r = self.js("return arguments[0].getBoundingClientRect().toJSON();", self.canvas("player"))
+        x, low = self.middle()[0], round(r["bottom"]) - 5
+        self.finger([(x, max(5, low - 10 * i)) for i in range(0, 25)])
+        harness.wait_for(lambda: self.js("return scrollY;") > 100, 5, "the page to scroll")
+        self.assertNoPageErrors()
+
+
 if __name__ == "__main__":
     unittest.main()
