@@ -49,6 +49,7 @@ set(web_tests
     web_share_maker share_test.py ShareMakerTest
     web_share_hostile share_test.py ShareHostileLinkTest
     web_examples examples_test.py GalleryTest
+    web_examples_alone examples_test.py GalleryAloneTest
     web_offline_maker offline_test.py OfflineMakerTest
     web_offline_update offline_test.py OfflineUpdateTest
     web_offline_reload offline_test.py OfflineReloadTest

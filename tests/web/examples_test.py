@@ -187,5 +187,69 @@ class GalleryTest(harness.BrowserTest):
                 self.assertNoPageErrors()
 
 
+# A policy that lets the pages take only the site's own files.
+STRICT_POLICY = (
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+    "img-src 'self'; worker-src 'self'; object-src 'none'; base-uri 'none'"
+)
+
+# What the policy refused, from the page's first script on.
+WATCH_POLICY = """
+window.__refused = [];
+document.addEventListener('securitypolicyviolation', (e) =>
+  window.__refused.push(e.violatedDirective + ' ' + e.blockedURI));
+"""
+
+
+class GalleryAloneTest(harness.BrowserTest):
+    """The gallery visited first and alone, under a strict policy, on a phone on its side."""
+
+    headers = {"Content-Security-Policy": STRICT_POLICY}
+
+    def setUp(self):
+        super().setUp()
+        self.driver.execute_cdp_cmd(
+            "Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_POLICY}
+        )
+
+    def test_kept_offline_refused_nothing_and_fits_a_phone_on_its_side(self):
+        self.open("examples.html?example=text")
+        harness.wait_for(
+            lambda: "text is running"
+            in self.js("return document.getElementById('status').textContent;"),
+            20,
+            "text to start",
+        )
+        # Its worker is put in place, as every page's is.
+        harness.wait_for(
+            lambda: self.js("return !!navigator.serviceWorker.controller;"),
+            20,
+            "the worker to take the page",
+        )
+        self.assertEqual(self.js("return window.__refused;"), [])
+        refused = [
+            e["message"]
+            for e in self.driver.get_log("browser")
+            if "Content Security" in e["message"]
+        ]
+        self.assertEqual(refused, [])
+
+        self.driver.execute_cdp_cmd(
+            "Emulation.setDeviceMetricsOverride",
+            {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True},
+        )
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        canvas = self.driver.find_element("css selector", "#screen canvas.ink-canvas")
+        self.js("arguments[0].scrollIntoView({ block: 'nearest' });", canvas)
+
+        def fits():
+            r = self.js("return arguments[0].getBoundingClientRect().toJSON();", canvas)
+            return r["height"] > 0 and r["top"] >= 0 and r["bottom"] <= 390 and r["right"] <= 844
+
+        harness.wait_for(fits, 5, "the screen to fit the window")
+        self.shot("phone-on-its-side")
+        self.assertNoPageErrors()
+
+
 if __name__ == "__main__":
     unittest.main()

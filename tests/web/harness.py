@@ -62,7 +62,11 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         ".pen": "application/octet-stream",
     }
 
+    headers_sent = {}
+
     def end_headers(self):
+        for name, value in self.headers_sent.items():
+            self.send_header(name, value)
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
@@ -81,10 +85,12 @@ class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 class Site:
-    """The site's folder served by http.server on 127.0.0.1, on a free port, in a thread."""
+    """The site's folder served by http.server on 127.0.0.1, on a free port, in a thread;
+    `headers` (name → value) are sent with every answer."""
 
-    def __init__(self, folder):
-        handler = functools.partial(_QuietHandler, directory=folder)
+    def __init__(self, folder, headers=None):
+        answers = type("Handler", (_QuietHandler,), {"headers_sent": dict(headers or {})})
+        handler = functools.partial(answers, directory=folder)
         self.server = _Server(("127.0.0.1", 0), handler)
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -340,6 +346,7 @@ class BrowserTest(unittest.TestCase):
     """One served site and one browser for the tests of a class."""
 
     window = (1400, 1000)
+    headers = {}  # sent with every file of the site
 
     @classmethod
     def site_folder(cls):
@@ -349,7 +356,7 @@ class BrowserTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.site_path = cls.site_folder()
-        cls.site = Site(cls.site_path)
+        cls.site = Site(cls.site_path, cls.headers)
         cls.downloads = tempfile.mkdtemp(prefix="ink-downloads-")
         try:
             cls.driver, cls.profile = start_browser(cls.downloads, *cls.window)
