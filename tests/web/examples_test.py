@@ -234,11 +234,7 @@ class GalleryAloneTest(harness.BrowserTest):
         ]
         self.assertEqual(refused, [])
 
-        self.driver.execute_cdp_cmd(
-            "Emulation.setDeviceMetricsOverride",
-            {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True},
-        )
-        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        self.emulate(844, 390, touch=False)
         canvas = self.driver.find_element("css selector", "#screen canvas.ink-canvas")
         self.js("arguments[0].scrollIntoView({ block: 'nearest' });", canvas)
 

@@ -24,6 +24,9 @@ from PIL import Image
 from selenium import webdriver
 from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
 
 WIDTH, HEIGHT = 640, 480
 CHROMIUM = "/usr/bin/chromium"
@@ -423,6 +426,38 @@ class BrowserTest(unittest.TestCase):
                 key = f"{expression} {listener['type']}"
                 counts[key] = counts.get(key, 0) + 1
         return counts
+
+    def emulate(self, width, height, touch=True):
+        """The viewport as a phone's screen of `width` × `height` CSS pixels, with a touch screen
+        when `touch`, for the rest of the test."""
+        self.driver.execute_cdp_cmd(
+            "Emulation.setDeviceMetricsOverride",
+            {"width": width, "height": height, "deviceScaleFactor": 3, "mobile": True},
+        )
+        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        if touch:
+            self.driver.execute_cdp_cmd(
+                "Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5}
+            )
+            self.addCleanup(
+                self.driver.execute_cdp_cmd,
+                "Emulation.setTouchEmulationEnabled",
+                {"enabled": False},
+            )
+
+    def finger(self, points, hold=0.1):
+        """A finger down at the first viewport point, moved through the rest, lifted."""
+        finger = PointerInput(interaction.POINTER_TOUCH, "finger")
+        actions = ActionBuilder(self.driver, mouse=finger, duration=15)
+        actions.pointer_action.move_to_location(*points[0])
+        actions.pointer_action.pointer_down()
+        actions.pointer_action.pause(hold)
+        for p in points[1:]:
+            actions.pointer_action.move_to_location(*p)
+        actions.pointer_action.pause(0.1)
+        actions.pointer_action.pointer_up()
+        actions.pointer_action.pause(0.2)
+        actions.perform()
 
     def shot(self, name):
         """A screenshot of the page, which is also checked for accessibility as it is."""

@@ -460,31 +460,7 @@ class MakerPhoneTest(MakerTest):
 
     def setUp(self):
         super().setUp()
-        self.driver.execute_cdp_cmd(
-            "Emulation.setDeviceMetricsOverride",
-            {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True},
-        )
-        self.driver.execute_cdp_cmd(
-            "Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5}
-        )
-        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
-        self.addCleanup(
-            self.driver.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled", {"enabled": False}
-        )
-
-    def finger(self, points, hold=0.1):
-        """A finger down at the first viewport point, moved through the rest, lifted."""
-        finger = PointerInput(interaction.POINTER_TOUCH, "finger")
-        actions = ActionBuilder(self.driver, mouse=finger, duration=15)
-        actions.pointer_action.move_to_location(*points[0])
-        actions.pointer_action.pointer_down()
-        actions.pointer_action.pause(hold)
-        for p in points[1:]:
-            actions.pointer_action.move_to_location(*p)
-        actions.pointer_action.pause(0.1)
-        actions.pointer_action.pointer_up()
-        actions.pointer_action.pause(0.2)
-        actions.perform()
+        self.emulate(390, 844)
 
     def tap_screen(self, x, y):
         self.finger([self.viewport_point(x, y)])

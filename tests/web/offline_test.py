@@ -59,6 +59,17 @@ class OfflineTest(maker_test.MakerTest):
         self.assertIsNotNone(found, "the served worker names no build")
         return found[1]
 
+    def new_build(self):
+        """The served worker made a new build's: (the old build's id, the new one's)."""
+        old = self.build_id()
+        new = f"{int(old, 16) ^ 1:016x}"
+        worker = os.path.join(self.copy, "service-worker.js")
+        with open(worker, encoding="utf-8") as f:
+            text = f.read()
+        with open(worker, "w", encoding="utf-8") as f:
+            f.write(BUILD_LINE.sub(f'const BUILD = "{new}";', text))
+        return old, new
+
     def caches(self):
         found = self.driver.execute_async_script(CACHES)
         if isinstance(found, str):
@@ -117,13 +128,7 @@ class OfflineMakerTest(OfflineTest):
 class OfflineUpdateTest(OfflineTest):
     def test_a_new_build_is_offered_and_the_old_cache_goes(self):
         self.open_kept()
-        old = self.build_id()
-        new = f"{int(old, 16) ^ 1:016x}"
-        worker = os.path.join(self.copy, "service-worker.js")
-        with open(worker, encoding="utf-8") as f:
-            text = f.read()
-        with open(worker, "w", encoding="utf-8") as f:
-            f.write(BUILD_LINE.sub(f'const BUILD = "{new}";', text))
+        old, new = self.new_build()
 
         # The next visit finds the new build: the page is the old one's, and says so.
         self.driver.refresh()
@@ -156,12 +161,7 @@ class OfflineUpdateTest(OfflineTest):
 class OfflineReloadTest(OfflineTest):
     def test_the_notices_reload_asks_while_a_drawing_is_recorded(self):
         self.open_kept()
-        old = self.build_id()
-        worker = os.path.join(self.copy, "service-worker.js")
-        with open(worker, encoding="utf-8") as f:
-            text = f.read()
-        with open(worker, "w", encoding="utf-8") as f:
-            f.write(BUILD_LINE.sub(f'const BUILD = "{int(old, 16) ^ 1:016x}";', text))
+        old, _ = self.new_build()
         self.driver.refresh()
         self.open_maker()
         notice = harness.wait_for(

@@ -11,9 +11,6 @@ import time
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.actions import interaction
-from selenium.webdriver.common.actions.action_builder import ActionBuilder
-from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -1050,29 +1047,7 @@ class PlayerTouchTest(PlayerTest):
 
     def setUp(self):
         super().setUp()
-        self.driver.execute_cdp_cmd(
-            "Emulation.setDeviceMetricsOverride",
-            {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True},
-        )
-        self.driver.execute_cdp_cmd(
-            "Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5}
-        )
-        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
-        self.addCleanup(
-            self.driver.execute_cdp_cmd, "Emulation.setTouchEmulationEnabled", {"enabled": False}
-        )
-
-    def finger(self, points):
-        """A finger down at the first viewport point, moved through the rest, lifted."""
-        finger = PointerInput(interaction.POINTER_TOUCH, "finger")
-        actions = ActionBuilder(self.driver, mouse=finger, duration=20)
-        actions.pointer_action.move_to_location(*points[0])
-        actions.pointer_action.pointer_down()
-        for p in points[1:]:
-            actions.pointer_action.move_to_location(*p)
-        actions.pointer_action.pointer_up()
-        actions.pointer_action.pause(0.3)
-        actions.perform()
+        self.emulate(390, 844)
 
     def middle(self):
         r = self.js("return arguments[0].getBoundingClientRect().toJSON();", self.canvas("player"))
