@@ -87,6 +87,7 @@ set(INK_GFX_HEADERS
     gfx/files/sprite_bank.h
     gfx/input/console.h
     gfx/input/keyboard.h
+    platform/key_table.h
     gfx/input/mouse.h
     gfx/raster/panels.h
     gfx/raster/pcx.h

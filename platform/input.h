@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/key_table.h"
+
 namespace pc {
 
 // Keys: set-1 make codes. Keys with a character carry it in `ascii`; keys without one
@@ -19,31 +21,12 @@ struct NamedKey {
     const char* name;
     Key key;
 };
-// The keys known by a name rather than by their character: the names an input script's `key`,
-// `keydown` and `keyup` take (docs/input-script.md lists them in this order) and the hosts'
-// keys become. The keypad's 8, 4, 6 and 2 type with Num Lock on: the grey arrows' make codes
-// without E0h.
-inline constexpr NamedKey NAMED_KEYS[] = {
-    {"Enter", {0x1C, 0x0D, false}},  {"Backspace", {0x0E, 0x08, false}},
-    {"Esc", {0x01, 0x1B, false}},    {"Space", {0x39, 0x20, false}},
-    {"Tab", {0x0F, 0x09, false}},    {"Up", {0x48, 0, true}},
-    {"Down", {0x50, 0, true}},       {"Left", {0x4B, 0, true}},
-    {"Right", {0x4D, 0, true}},      {"Home", {0x47, 0, true}},
-    {"End", {0x4F, 0, true}},        {"PgUp", {0x49, 0, true}},
-    {"PgDn", {0x51, 0, true}},       {"Ins", {0x52, 0, true}},
-    {"Del", {0x53, 0, true}},        {"F1", {0x3B, 0, false}},
-    {"F2", {0x3C, 0, false}},        {"F3", {0x3D, 0, false}},
-    {"F4", {0x3E, 0, false}},        {"F5", {0x3F, 0, false}},
-    {"F6", {0x40, 0, false}},        {"F7", {0x41, 0, false}},
-    {"F8", {0x42, 0, false}},        {"F9", {0x43, 0, false}},
-    {"F10", {0x44, 0, false}},       {"F11", {0x57, 0, false}},
-    {"F12", {0x58, 0, false}},       {"Ctrl", {0x1D, 0, false}},
-    {"Alt", {0x38, 0, false}},       {"Shift", {0x2A, 0, false}},
-    {"RCtrl", {0x1D, 0, true}},      {"RAlt", {0x38, 0, true}},
-    {"KpEnter", {0x1C, 0x0D, true}}, {"Kp8", {0x48, '8', false}},
-    {"Kp4", {0x4B, '4', false}},     {"Kp6", {0x4D, '6', false}},
-    {"Kp2", {0x50, '2', false}},
-};
+// The keys known by a name rather than by their character (INK_NAMED_KEYS of
+// platform/key_table.h): the names an input script's `key`, `keydown` and `keyup` take and the
+// hosts' keys become.
+#define INK_NAMED_KEY_ENTRY(id, name, scan, ascii, extended) {name, {scan, ascii, extended}},
+inline constexpr NamedKey NAMED_KEYS[] = {INK_NAMED_KEYS(INK_NAMED_KEY_ENTRY)};
+#undef INK_NAMED_KEY_ENTRY
 // Looks up a key by its name in NAMED_KEYS or as a single printable character of a US
 // keyboard, shifted or not. False when there is no such key.
 bool key_by_name(const std::string& name, Key& key);

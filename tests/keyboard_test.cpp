@@ -338,6 +338,71 @@ TEST_F(KeyboardTest, HostKeysReachTheConsoleButAltEnter) {
     EXPECT_EQ(key_waiting(), 0);
 }
 
+// Key names, checked by hand against the set-1 make codes of a PC keyboard.
+TEST(KeyNames, AreTheSetOneMakeCodes) {
+    struct Case {
+        const char* what;
+        uint8_t constant, make;
+    };
+    const Case cases[] = {
+        {"Esc", KEY_ESC, 0x01},      {"1", KEY_1, 0x02},
+        {"0", KEY_0, 0x0B},          {"Backspace", KEY_BACKSPACE, 0x0E},
+        {"Tab", KEY_TAB, 0x0F},      {"Q", KEY_Q, 0x10},
+        {"Enter", KEY_ENTER, 0x1C},  {"Ctrl", KEY_CTRL, 0x1D},
+        {"A", KEY_A, 0x1E},          {"Shift", KEY_SHIFT, 0x2A},
+        {"Z", KEY_Z, 0x2C},          {"M", KEY_M, 0x32},
+        {"/", KEY_SLASH, 0x35},      {"Alt", KEY_ALT, 0x38},
+        {"Space", KEY_SPACE, 0x39},  {"F1", KEY_F1, 0x3B},
+        {"F10", KEY_F10, 0x44},      {"F11", KEY_F11, 0x57},
+        {"F12", KEY_F12, 0x58},      {"Up", KEY_UP, 0x48},
+        {"Kp8", KEY_KP8, 0x48},      {"Del", KEY_DEL, 0x53},
+        {"RCtrl", KEY_RCTRL, 0x1D},  {"`", KEY_GRAVE, 0x29},
+        {"\\", KEY_BACKSLASH, 0x2B}, {"'", KEY_APOSTROPHE, 0x28},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.constant, c.make) << c.what;
+}
+
+// Every key an input script can name is held from its make code to its break code.
+TEST_F(KeyboardTest, EveryNamedKeyIsHeldBetweenDownAndUp) {
+    kbd_install();
+    std::vector<std::pair<std::string, uint8_t>> all;
+#define NAMED(id, name, scan, ascii, extended) all.push_back({name, KEY_##id});
+#define CHAR(id, plain, shifted, scan) all.push_back({std::string(1, plain), KEY_##id});
+    INK_NAMED_KEYS(NAMED)
+    INK_CHAR_KEYS(CHAR)
+#undef NAMED
+#undef CHAR
+    ASSERT_EQ(all.size(), 37u + 47u);
+    EXPECT_FALSE(any_key_held());
+    for (const auto& [name, key] : all) {
+        keys("0 keydown " + name + "\n");
+        EXPECT_TRUE(key_held(key)) << name;
+        EXPECT_TRUE(any_key_held()) << name;
+        keys("0 keyup " + name + "\n");
+        EXPECT_FALSE(key_held(key)) << name;
+        EXPECT_FALSE(any_key_held()) << name;
+    }
+    kbd_remove();
+}
+
+TEST_F(KeyboardTest, HeldKeysAreTheirOwnAndClearedByInstall) {
+    kbd_install();
+    keys("0 keydown a\n0 keydown Left\n0 keydown Shift\n0 keyup Left\n");
+    EXPECT_TRUE(key_held(KEY_A));
+    EXPECT_TRUE(key_held(KEY_SHIFT));
+    EXPECT_FALSE(key_held(KEY_LEFT));
+    EXPECT_FALSE(key_held(KEY_S));
+    // A tap between two looks is over before the second: not held.
+    keys("0 key x\n");
+    EXPECT_FALSE(key_held(KEY_X));
+    // No make code is 0 or 80h and above; the E0h prefix is no key.
+    for (int v : {-1, 0, 0x60, 0x80, 0xE0, 0xFF, 1000}) EXPECT_FALSE(key_held(v)) << v;
+    kbd_remove();
+    kbd_install();
+    EXPECT_FALSE(any_key_held());
+    kbd_remove();
+}
+
 // The documentation of input scripts lists the named keys as the machine has them.
 TEST(HostKeys, TheScriptDocumentationListsTheNamedKeys) {
     std::ifstream in(std::string(INK_SOURCE_DIR) + "/docs/input-script.md");
@@ -361,6 +426,19 @@ TEST(HostKeys, TheScriptDocumentationListsTheNamedKeys) {
     std::vector<std::string> names;
     for (const pc::NamedKey& k : pc::NAMED_KEYS) names.push_back(k.name);
     EXPECT_EQ(listed, names);
+}
+
+// The reference names every key constant.
+TEST(KeyNames, TheReferenceNamesEveryKey) {
+    std::ifstream in(std::string(INK_SOURCE_DIR) + "/docs/api.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string reference = text.str();
+    ASSERT_NE(reference.find("`KeyName`"), std::string::npos);
+#define NAMED(id, ...) EXPECT_NE(reference.find("`KEY_" #id "`"), std::string::npos) << #id;
+    INK_NAMED_KEYS(NAMED)
+    INK_CHAR_KEYS(NAMED)
+#undef NAMED
 }
 
 }  // namespace

@@ -9,6 +9,11 @@ volatile uint8_t last_scan = 0;
 volatile uint8_t key_state[256] = {};
 
 namespace {
+// 1 while the key of that make code is held: set by its make code, cleared by its break code.
+volatile uint8_t held[128] = {};
+}  // namespace
+
+namespace {
 
 constexpr uint16_t KBD_DATA_PORT = 0x60;
 constexpr uint16_t PIC_COMMAND_PORT = 0x20;
@@ -57,6 +62,8 @@ void kbd_handler() {
     uint8_t byte = pc::inp(KBD_DATA_PORT);
     last_scan = byte;
     key_state[byte] = 1;
+    // E0h and E1h are prefixes, not keys: the code after them holds or releases its key.
+    if (byte != 0xE0 && byte != 0xE1) held[byte & 0x7F] = (byte & 0x80) ? 0 : 1;
     // E0h, the prefix of the extended keys, is a byte like any other: it matches no flag, and
     // the code after it drives the same flag as the key's counterpart on the main block.
     if (volatile int32_t* flag = flag_of(byte & 0x7F)) *flag = (byte & 0x80) ? 0 : 1;
@@ -65,6 +72,7 @@ void kbd_handler() {
 
 void kbd_install() {
     for (volatile uint8_t& entry : key_state) entry = 0;
+    for (volatile uint8_t& entry : held) entry = 0;
     pc::Regs r;
     r.eax = 0x3509;  // DOS 35h: get interrupt vector 9 into ES:EBX (and ptr)
     pc::int386(0x21, r);
@@ -73,6 +81,17 @@ void kbd_install() {
     s.eax = 0x2509;  // DOS 25h: set interrupt vector 9 from DS:EDX (and ptr)
     s.ptr = reinterpret_cast<void*>(&kbd_handler);
     pc::int386(0x21, s);
+}
+
+bool key_held(int key) {
+    return key > 0 && key < 0x80 && held[key] != 0;
+}
+
+bool any_key_held() {
+    for (int k = 1; k < 0x80; ++k) {
+        if (held[k]) return true;
+    }
+    return false;
 }
 
 void kbd_remove() {
