@@ -546,4 +546,36 @@ TEST_F(GrabberTest, ObserverSeesEveryRetraceWithItsFrame) {
     EXPECT_EQ(g.first_pixels, (std::vector<uint8_t>{1, 2, 3, 3, 3, 3}));
 }
 
+class TicksTest : public MachineTest {};
+
+TEST_F(TicksTest, CountFromGfxOpenOnTheVirtualClock) {
+    delay_ms(1234);
+    ASSERT_EQ(gfx_open(0x101), 0);
+    const uint32_t opened = ticks_ms();
+    EXPECT_EQ(opened, 0u);
+    delay_ms(250);
+    EXPECT_EQ(ticks_ms(), 250u);
+    // 60 presents at 60 Hz: a second, to the millisecond.
+    present();
+    const uint32_t t0 = ticks_ms();
+    for (int i = 0; i < 60; ++i) present();
+    EXPECT_EQ(ticks_ms() - t0, 1000u);
+    // A second gfx_open starts again from 0.
+    gfx_close();
+    delay_ms(40);
+    ASSERT_EQ(gfx_open(0x101), 0);
+    EXPECT_EQ(ticks_ms(), 0u);
+    delay_ms(7);
+    EXPECT_EQ(ticks_ms(), 7u);
+    gfx_close();
+}
+
+TEST_F(TicksTest, AMachineBootedAfresh) {
+    delay_ms(5000);
+    ticks_reset();
+    reboot(config_);  // its clock starts again below the last reset
+    delay_ms(30);
+    EXPECT_EQ(ticks_ms(), 30u);
+}
+
 }  // namespace

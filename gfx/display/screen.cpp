@@ -8,6 +8,7 @@
 #include "gfx/display/vesa.h"
 #include "gfx/raster/pcx.h"
 #include "gfx/text/fonts.h"
+#include "gfx/time/clock.h"
 #include "platform/pc.h"
 
 Screen screen;
@@ -72,6 +73,7 @@ int gfx_init(int mode) {
 
 int gfx_open(int mode) {
     std::memcpy(current_palette, default_palette, sizeof current_palette);
+    ticks_reset();
     return gfx_init(mode);
 }
 
