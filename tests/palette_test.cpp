@@ -99,4 +99,30 @@ TEST_F(PaletteTest, DarkenTableIgnoresTheCurrentPalette) {
     EXPECT_EQ(std::memcmp(before, darken_table, 256), 0);
 }
 
+// Three colours and white everywhere else, worked out by hand: |2R(j) - R(i)| + ... smallest.
+TEST_F(PaletteTest, DarkenTableForThePaletteNowSet) {
+    uint8_t p[768];
+    std::memset(p, 0x3F, sizeof p);
+    const uint8_t colours[9] = {0, 0, 0, 40, 20, 10, 20, 10, 5};
+    std::memcpy(p, colours, sizeof colours);
+    set_palette(p);
+    build_darken_table_current();
+    EXPECT_EQ(darken_table[0], 0);
+    EXPECT_EQ(darken_table[1], 2);  // (20, 10, 5) is exactly half of (40, 20, 10)
+    // Black and colour 2 both lie 35 from half of colour 2; colour 1's choice is kept.
+    EXPECT_EQ(darken_table[2], 2);
+    // For white (63, 63, 63): colour 1 at 17 + 23 + 43 = 83, colour 2 at 119, black at 189.
+    EXPECT_EQ(darken_table[3], 1);
+    EXPECT_EQ(darken_table[255], 1);
+    // The default table is as before, and the current one over the default palette equals it.
+    build_darken_table();
+    uint8_t standard[256];
+    std::memcpy(standard, darken_table, 256);
+    EXPECT_EQ(standard[1], 0);
+    upload_default_palette();
+    std::memset(darken_table, 0, 256);
+    build_darken_table_current();
+    EXPECT_EQ(std::memcmp(standard, darken_table, 256), 0);
+}
+
 }  // namespace

@@ -52,17 +52,29 @@ int colour_distance(int a, int b, const uint8_t* p) {
     return d;
 }
 
-void build_darken_table() {
+namespace {
+
+void build_darken_table_from(const uint8_t* p) {
     // The best candidate carries over from one entry to the next on purpose: of several
     // nearest colours, the one chosen for the previous entry is kept.
     int best = 0;
     for (int i = 0; i < 256; ++i) {
         for (int j = 0; j < 256; ++j) {
-            if (colour_distance(j, i, default_palette) <
-                colour_distance(best, i, default_palette)) {
-                best = j;
-            }
+            if (colour_distance(j, i, p) < colour_distance(best, i, p)) best = j;
         }
         darken_table[i] = static_cast<uint8_t>(best);
     }
+}
+
+}  // namespace
+
+void build_darken_table() {
+    build_darken_table_from(default_palette);
+}
+
+void build_darken_table_current() {
+    Palette dac;
+    pc::outp(0x3C7, 0);  // read from entry 0; the index advances after each blue
+    for (uint8_t& value : dac) value = pc::inp(0x3C9);
+    build_darken_table_from(dac);
 }

@@ -22,3 +22,7 @@ void set_palette_8bit(uint8_t* p);
 int colour_distance(int a, int b, const uint8_t* p);
 // darken_table[i] = the default-palette colour nearest to half of colour i.
 void build_darken_table();
+// As build_darken_table over the palette the DAC holds now (read back through ports 3C7h and
+// 3C9h), however it was set: darken_table[i] = the colour of the palette now set nearest to
+// half of its colour i. Never fails; about 65,000 distances, so once per palette, not per frame.
+void build_darken_table_current();
