@@ -1,35 +1,12 @@
 #include "gfx/text/johab.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 
+#include "support/iconv_johab.h"
+
 namespace {
-
-std::string utf8_of(char32_t c) {
-    std::string s;
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-    return s;
-}
-
-// The system's own conversion (glibc iconv); empty when it refuses the text.
-std::string iconv_johab(const std::string& utf8) {
-    iconv_t cd = iconv_open("JOHAB", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-    std::string in = utf8;
-    std::string out(in.size() * 2 + 8, '\0');
-    char* src = in.data();
-    char* dst = out.data();
-    size_t src_left = in.size(), dst_left = out.size();
-    const size_t done = iconv(cd, &src, &src_left, &dst, &dst_left);
-    iconv_close(cd);
-    if (done == static_cast<size_t>(-1)) return "";
-    out.resize(out.size() - dst_left);
-    return out;
-}
 
 std::string our_johab(const std::string& utf8) {
     std::string out(utf8.size(), '\0');

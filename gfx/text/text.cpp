@@ -1,13 +1,16 @@
 #include "gfx/text/text.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "gfx/display/palette.h"
 #include "gfx/display/screen.h"
 #include "gfx/raster/primitives.h"
 #include "gfx/text/hangul.h"
+#include "gfx/text/johab.h"
 
 namespace {
 
@@ -103,25 +106,76 @@ void plot_glyph(int64_t x, int64_t y, int per_row, int colour, bool gradient) {
     }
 }
 
+// The glyph in glyph_buffer, `per_row` bytes a row, with the effects of `flags`, at (cx, y).
+template <Plot plot>
+void plot_char(int64_t cx, int32_t y, int flags, int colour, int per_row) {
+    const bool effects = plot != Plot::darken;
+    if (effects) apply_effects(flags, per_row);
+    plot_glyph<plot>(cx, y, per_row, colour, effects && (flags & TEXT_GRADIENT));
+}
+
 // Draws the characters of text[0 .. n) that start at positions 0 to last.
 template <Plot plot>
 void draw_walk(int32_t x, int32_t y, int flags, int colour, const char* text, int n, int last) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    const bool effects = plot != Plot::darken;
     for (int i = 0; i < n && i <= last;) {
         const int64_t cx = int64_t{x} + 8 * i;
         if (bytes[i] >= 0x80) {
             // A lead byte at the end pairs with the terminating zero, which the buffer holds.
             compose_hangul(bytes + i);
-            if (effects) apply_effects(flags, 2);
-            plot_glyph<plot>(cx, y, 2, colour, effects && (flags & TEXT_GRADIENT));
+            plot_char<plot>(cx, y, flags, colour, 2);
             i += 2;
         } else {
             latin_glyph(bytes + i);
-            if (effects) apply_effects(flags, 1);
-            plot_glyph<plot>(cx, y, 1, colour, effects && (flags & TEXT_GRADIENT));
+            plot_char<plot>(cx, y, flags, colour, 1);
             i += 1;
         }
+    }
+}
+
+// What one UTF-8 character is drawn as.
+struct Utf8Glyph {
+    int width;       // 8, 16 or UTF8_BOX_WIDTH
+    uint16_t johab;  // a Hangul character's code, else 0
+    uint8_t ascii;   // an ASCII character's byte
+    bool box;        // no glyph: the box
+};
+
+Utf8Glyph utf8_glyph(const Utf8Char& c) {
+    if (c.code < 0x80) return {8, 0, static_cast<uint8_t>(c.code), false};
+    const uint16_t johab = c.code == UTF8_INVALID ? 0 : johab_of(c.code);
+    if (johab != 0) return {16, johab, 0, false};
+    return {UTF8_BOX_WIDTH, 0, 0, true};
+}
+
+// The box for a character there is no glyph of: a frame inside the 8 × 16 cell.
+void box_glyph() {
+    for (int r = 0; r < 16; ++r) glyph_buffer[r] = 0;
+    glyph_buffer[2] = glyph_buffer[13] = 0x7E;
+    for (int r = 3; r < 13; ++r) glyph_buffer[r] = 0x42;
+}
+
+template <Plot plot>
+void draw_utf8_walk(int32_t x, int32_t y, int flags, int colour, std::string_view text) {
+    int64_t cx = x;
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Char c = utf8_next(text, i);
+        i += static_cast<size_t>(c.bytes);
+        const Utf8Glyph g = utf8_glyph(c);
+        if (g.johab != 0) {
+            const uint8_t pair[2] = {static_cast<uint8_t>(g.johab >> 8),
+                                     static_cast<uint8_t>(g.johab & 0xFF)};
+            compose_hangul(pair);
+            plot_char<plot>(cx, y, flags, colour, 2);
+        } else {
+            if (g.box) {
+                box_glyph();
+            } else {
+                latin_glyph(&g.ascii);
+            }
+            plot_char<plot>(cx, y, flags, colour, 1);
+        }
+        cx += g.width;
     }
 }
 
@@ -167,6 +221,27 @@ void draw_text_n(int32_t x, int32_t y, int flags, int colour, int last, const ch
     const int n = format_text(text, format, args);
     va_end(args);
     draw_formatted(x, y, flags, colour, last, true, text, n);
+}
+
+void draw_utf8_text(int32_t x, int32_t y, int flags, int colour, const char* utf8) {
+    if (!utf8) return;
+    if ((flags & 0xFF) == TEXT_DARKEN) {
+        draw_utf8_walk<Plot::darken>(x, y, flags, colour, utf8);
+    } else {
+        draw_utf8_walk<Plot::put_pixel>(x, y, flags, colour, utf8);
+    }
+}
+
+int32_t utf8_text_width(const char* utf8) {
+    if (!utf8) return 0;
+    const std::string_view text(utf8);
+    int64_t width = 0;
+    for (size_t i = 0; i < text.size() && width < INT32_MAX;) {
+        const Utf8Char c = utf8_next(text, i);
+        i += static_cast<size_t>(c.bytes);
+        width += utf8_glyph(c).width;
+    }
+    return width < INT32_MAX ? static_cast<int32_t>(width) : INT32_MAX;
 }
 
 void draw_char(int32_t x, int32_t y, int c, int colour) {

@@ -30,6 +30,17 @@ inline constexpr int TEXT_BUFFER_BYTES = 100;
 // needs its row to be 0 or more, every other pixel row 1 or more. Darken mode ignores `last`.
 [[gnu::format(printf, 6, 7)]] void draw_text_n(int32_t x, int32_t y, int flags, int colour,
                                                int last, const char* format, ...);
+// Draws UTF-8 text (not a format: every byte is text) with its top-left corner at (x, y), with
+// the flags of draw_text, through put_pixel. Hangul syllables U+AC00-U+D7A3 and the jamo
+// U+3131-U+3163 are drawn as their Johab codes are by draw_text, 16 pixels wide; ASCII as the
+// Latin font has it, 8 wide; any other character, and each malformed part of the bytes (an
+// overlong form, a surrogate, a stray or missing continuation byte), as a box UTF8_BOX_WIDTH
+// wide. Reads up to the terminating zero, keeping no copy; a null text draws nothing.
+void draw_utf8_text(int32_t x, int32_t y, int flags, int colour, const char* utf8);
+// The width in pixels draw_utf8_text takes for the text: 8 per ASCII character, 16 per Hangul
+// character, UTF8_BOX_WIDTH per box. 0 for a null or empty text; INT32_MAX at most.
+int32_t utf8_text_width(const char* utf8);
+inline constexpr int UTF8_BOX_WIDTH = 8;
 // The Latin glyph of the low byte of c (blank for 128 and above) at (x, y), through put_pixel.
 void draw_char(int32_t x, int32_t y, int c, int colour);
 
