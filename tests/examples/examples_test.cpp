@@ -104,7 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "2000 capture mosaic.png\n7000 capture dissolve.png\n22000 capture fan.png\n"
                    "+10 key q\n",
-                   {"mosaic", "dissolve", "fan"}}),
+                   {"mosaic", "dissolve", "fan"}},
+        // Two letters hit and one missed, then the end of the round, held until a key.
+        ExampleRun{"keys",
+                   {},
+                   "400 keydown a\n+50 keyup a\n700 keydown k\n+50 keyup k\n"
+                   "+1900 capture keys.png\n31000 capture keys_end.png\n+10 keydown q\n"
+                   "+50 keyup q\n",
+                   {"keys", "keys_end"}}),
     [](const ::testing::TestParamInfo<ExampleRun>& info) {
         return std::string(info.param.example);
     });
