@@ -1,7 +1,4 @@
 // The headless host: a virtual clock, input from a script, PNG frames on request.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
