@@ -1,6 +1,5 @@
 // Sprites moved by the keyboard: the arrow keys, held, walk an ink drop among trees (Space runs,
-// Esc ends). The keyboard interrupt handler keeps which keys are held; sprites drawn from
-// further down the screen come later, so the drop passes behind and in front of the trees.
+// Esc ends). Sprites lower down are drawn later, so the drop passes behind and before the trees.
 #include <inkcraft/gfx.h>
 #include <algorithm>
 #include <cstring>
@@ -28,10 +27,9 @@ Sprite from_art(const char* const* rows, int count) {
     const char* letters = ".kbwdGght";
     const uint8_t colours[] = {0, 241, 9, 15, 1, 50, 55, 60, 6};
     Sprite s{3 * int(std::strlen(rows[0])), 3 * count, {}};
-    for (int y = 0; y < s.h; ++y) {
-        for (int x = 0; x < s.w; ++x) {
-            s.pixels.push_back(colours[std::strchr(letters, rows[y / 3][x / 3]) - letters]);
-        }
+    for (int i = 0; i < s.w * s.h; ++i) {
+        const char letter = rows[i / s.w / 3][i % s.w / 3];
+        s.pixels.push_back(colours[std::strchr(letters, letter) - letters]);
     }
     return s;
 }
@@ -42,10 +40,9 @@ int main() {
     if (gfx_open(0x101) != 0) return 1;
     const Sprite drop = from_art(DROP, 13), tree = from_art(TREE, 13);
     // The meadow, drawn once into the backdrop: grass of three greens and a caption.
-    for (int y = 0; y < screen.height; ++y) {
-        for (int x = 0; x < screen.width; ++x) {
-            screen.back[screen.rows[y] + x] = uint8_t(56 + ((x * 7 + y * 13) ^ (x * y)) % 3);
-        }
+    for (int i = 0; i < screen.width * screen.height; ++i) {
+        const int x = i % screen.width, y = i / screen.width;
+        screen.back[screen.rows[y] + x] = uint8_t(56 + ((x * 7 + y * 13) ^ (x * y)) % 3);
     }
     for (int i = 0; i < 90; ++i) {  // flowers
         const int fx = i * 227 % 640, fy = i * 139 % 450, colour = i % 3 == 0 ? 15 : 13 + i % 2;
@@ -56,18 +53,16 @@ int main() {
     text_panel(0, 456, 639, 479, 15, 2, 15,
                johab("화살표: 움직이기   Space: 빨리   Esc: 끝").data());
     std::memcpy(screen.backdrop, screen.back, size_t(screen.size));
-
     const int trees[][2] = {{60, 40},   {230, 90},  {420, 30}, {540, 150}, {120, 220},
-                            {330, 250}, {500, 330}, {40, 380}, {230, 370}};
+                            {330, 250}, {500, 330}, {40, 380}, {230, 370}};  // top-left corners
     int x = 420, y = 200;  // the drop's top-left corner
     kbd_install();
-    while (!key_state[0x01] && !quit_requested()) {  // 01h: Esc went down
+    while (!key_state[KEY_ESC] && !quit_requested()) {  // Esc went down
         const int step = key_flags.key_space ? 6 : 3;
         x += step * (key_flags.key_right - key_flags.key_left);
         y += step * (key_flags.key_down - key_flags.key_up);
         x = std::clamp(x, -drop.w / 2, screen.width - drop.w / 2);  // half off the edge at most
         y = std::clamp(y, -drop.h / 2, 456 - drop.h);
-
         std::memcpy(screen.back, screen.backdrop, size_t(screen.size));
         darken_rect(x + 4, y + drop.h - 3, x + drop.w - 5, y + drop.h + 2);  // its shadow
         // The trees behind the drop's feet first, then the drop, then the trees in front.
@@ -84,5 +79,4 @@ int main() {
     }
     kbd_remove();
     gfx_close();
-    return 0;
 }
