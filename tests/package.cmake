@@ -1,10 +1,15 @@
-# The reference, docs/api.md, names everything the installed headers declare, and a name left
-# out of it is caught.
+# The reference, docs/api.md, and the cheat sheet, docs/cheatsheet.md, name everything the
+# installed headers declare, each function as its header declares it, and a name left out or a
+# declaration changed is caught.
 foreach(check names catches)
     add_test(NAME api_doc_${check}
              COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/package/api_names.py
                      ${CMAKE_SOURCE_DIR} $<$<STREQUAL:${check},catches>:--catches>)
 endforeach()
+# Every C++ example of the reference compiles.
+add_test(NAME api_doc_examples
+         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/package/api_examples.py
+                 ${CMAKE_SOURCE_DIR} ${CMAKE_CXX_COMPILER})
 
 # The library as a program of one's own gets it: configured for a prefix and installed there
 # (shared), installed into another prefix and copied, its source tree added to a project as a
