@@ -60,9 +60,34 @@ if(EMSCRIPTEN)
     return()  # a program of one's own in the browser links through CMake only
 endif()
 
-# The programs: every one ink_add_program recorded for users (cmake/programs.cmake).
+# The programs: every one ink_add_program recorded for users (cmake/programs.cmake), each with
+# its manual page, which help2man makes from the program's --help and --version and its include
+# file docs/man/NAME.h2m (cmake/man_page.sh), into share/man/man1 of the build folder. A project
+# that takes this tree in needs no help2man unless it asks for the pages.
 get_property(INK_PROGRAMS GLOBAL PROPERTY INK_PROGRAMS)
 install(TARGETS ${INK_PROGRAMS} COMPONENT programs)
+option(INK_MAN_PAGES "Make and install the programs' manual pages (help2man)"
+       ${PROJECT_IS_TOP_LEVEL})
+if(INK_MAN_PAGES)
+    find_program(HELP2MAN help2man REQUIRED)
+    set(man_dir ${PROJECT_BINARY_DIR}/share/man/man1)
+    file(MAKE_DIRECTORY ${man_dir})
+    set(man_pages)
+    foreach(program IN LISTS INK_PROGRAMS)
+        set(include ${PROJECT_SOURCE_DIR}/docs/man/${program}.h2m)
+        if(NOT EXISTS ${include})
+            message(FATAL_ERROR "No ${include}: every program's manual page needs its NAME line")
+        endif()
+        add_custom_command(OUTPUT ${man_dir}/${program}.1.gz
+            COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/man_page.sh $<TARGET_FILE:${program}>
+                    ${include} ${man_dir}/${program}.1.gz
+            DEPENDS ${program} ${include} ${PROJECT_SOURCE_DIR}/cmake/man_page.sh
+            COMMENT "Manual page of ${program}" VERBATIM)
+        list(APPEND man_pages ${man_dir}/${program}.1.gz)
+    endforeach()
+    add_custom_target(man_pages ALL DEPENDS ${man_pages})
+    install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+endif()
 
 file(RELATIVE_PATH INK_PKGCONFIG_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})

@@ -96,6 +96,24 @@ check_programs() {
     echo "package_test: $1 holds the programs $wanted"
 }
 
+# The prefix $1 holds a manual page for each program of INK_PROGRAMS, made from its --help (its
+# NAME line and its SYNOPSIS, the usage line), and no other.
+check_man_pages() {
+    dir=$1/share/man/man1
+    for program in $INK_PROGRAMS; do
+        [ -f "$dir/$program.1.gz" ] || fail "$program has no manual page in $dir"
+        text=$(gzip -dc "$dir/$program.1.gz") || fail "$dir/$program.1.gz is not gzip"
+        printf '%s\n' "$text" | grep -q "^$program \\\\- ." ||
+            fail "$program's manual page has no NAME line"
+        printf '%s\n' "$text" | grep -q '^\.SH SYNOPSIS' ||
+            fail "$program's manual page has no SYNOPSIS"
+    done
+    found=$(ls "$dir" | sort | tr '\n' ' ')
+    wanted=$(printf '%s.1.gz\n' $INK_PROGRAMS | sort | tr '\n' ' ')
+    [ "$found" = "$wanted" ] || fail "$dir holds $found, not the pages $wanted"
+    echo "package_test: $dir holds a manual page for each program"
+}
+
 version=$(sed -n 's/^project(inkcraft VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 [ -n "$version" ] || fail "no project version in $source/CMakeLists.txt"
 
@@ -129,6 +147,7 @@ install)
     cmake --install "$work/build" >>"$work/build.log"
     [ -f "$prefix/lib/libinkcraft-gfx.so" ] || fail "no shared library installed"
     check_programs "$prefix/bin"
+    check_man_pages "$prefix"
     # The shared build's own programs run from the prefix.
     (cd "$work/elsewhere" && INK_HOST=headless INK_RETRACE_HZ=0 INK_LAST_FRAME=$work/show.png \
         "$prefix/bin/inkshow" "$source/examples/hello.pen") || fail "inkshow ended with status $?"
@@ -177,6 +196,7 @@ deb)
     dpkg-deb -x "$deb" "$work/root"
     usr=$work/root/usr
     check_programs "$usr/bin"
+    check_man_pages "$usr"
     # Built and run outside the unpacked package, which is not where it was configured for.
     build_and_run_text "$usr" ""
     ;;

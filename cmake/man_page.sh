@@ -1,0 +1,21 @@
+#!/bin/sh
+# A program's manual page from its --help and --version, made by help2man with the program's
+# include file (its NAME line, and any section of its own), compressed as Debian installs them:
+#   man_page.sh PROGRAM INCLUDE.h2m OUT.1.gz
+# The command line's "usage:" and "options:" become help2man's "Usage:" and "Options:", and a
+# blank line ends the usage line, so that the page gets its SYNOPSIS and OPTIONS.
+set -eu
+program=$1 include=$2 out=$3
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+name=$(basename "$program")
+# help2man names the page after the program it runs: a stand-in of the same name.
+cat >"$dir/$name" <<WRAPPER
+#!/bin/sh
+"$program" "\$@" >"$dir/text" || exit
+sed '1{/^usage:/{s//Usage:/;G}}; s/^options:\$/Options:/' "$dir/text"
+WRAPPER
+chmod +x "$dir/$name"
+help2man --no-info --include="$include" --output="$dir/$name.1" "$dir/$name"
+gzip -9n <"$dir/$name.1" >"$out.tmp"
+mv "$out.tmp" "$out"
