@@ -1,10 +1,10 @@
-# The installed library and the Debian package.
+# The installed library and the Debian packages.
 #
-# `cmake --install` puts the programs in bin/, their data in share/inkcraft/ and, for programs
-# of one's own, the library gfx with the virtual PC under it in lib/, its headers under
-# include/inkcraft/ (<inkcraft/gfx.h> names them all), the CMake package inkcraft (target
-# inkcraft::gfx) and the pkg-config file inkcraft-gfx.pc. `make package` (cpack) makes a
-# Debian package of the same files.
+# `cmake --install` puts the programs in bin/ and their manual pages in share/man/man1/, their
+# data in share/inkcraft/ and, for programs of one's own, the library gfx with the virtual PC
+# under it in lib/, its headers under include/inkcraft/ (<inkcraft/gfx.h> names them all), the
+# CMake package inkcraft (target inkcraft::gfx) and the pkg-config file inkcraft-gfx.pc.
+# `make package` (cpack) makes Debian packages of the same files.
 #
 # In the web build it installs the library compiled to WebAssembly for programs of one's own
 # in the browser: the library, its headers and the CMake package, whose
@@ -106,29 +106,79 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/inkcraft-gfx.pc.in ${PROJECT_BINARY_D
 install(FILES ${PROJECT_BINARY_DIR}/inkcraft-gfx.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
-# The Debian package: everything above, in one package, under the prefix this build was
-# configured for (the library looks for its data there).
+# The Debian packages, of what is installed above under the prefix this build was configured
+# for (the library looks for its data there), one a component, as Debian splits a program and
+# its library: inkcraft (the programs, component programs), libinkcraft-dev (the static
+# library, headers, CMake and pkg-config files, component development; a program on it does not
+# pull the programs' FFmpeg libraries) and inkcraft-data (the data files both need, component
+# data; the same on every architecture).
 set(INK_PACKAGE_MAINTAINER "inkcraft maintainers <inkcraft@invalid>"
-    CACHE STRING "The Debian package's Maintainer field")
+    CACHE STRING "The Debian packages' Maintainer field")
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL programs development data)
 set(CPACK_PACKAGE_NAME inkcraft)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record and replay pen animations, and their graphics library")
-list(JOIN INK_PROGRAMS ", " program_names)
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "inkcraft records the path of a pen drawn with the mouse on a 640 x 480, 256-colour screen "
-    "and replays it stroke by stroke. Its programs: ${program_names}. "
-    "They run on a small virtual DOS PC shown in a window "
-    "(SDL2) or headless. The package also holds the graphics library they are built on, gfx, for "
-    "programs of one's own: static library, headers, CMake package inkcraft and pkg-config file "
-    "inkcraft-gfx.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${INK_PACKAGE_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# The programs' libraries as dpkg-shlibdeps finds them; building against the library needs the
-# development files of its own dependencies.
+# The programs' libraries as dpkg-shlibdeps finds them; the packages' own dependencies on one
+# another, of this very version, from the components' (cpack_add_component below).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-dev, libpng-dev, pkg-config")
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME inkcraft)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION graphics)
+list(JOIN INK_PROGRAMS ", " program_names)
+string(CONCAT CPACK_DEBIAN_PROGRAMS_DESCRIPTION
+    "record and replay pen animations\n"
+    "inkcraft records the path of a pen drawn with the mouse on a 640 x 480,\n"
+    "256-colour screen and replays it stroke by stroke, on a small virtual DOS PC\n"
+    "shown in a window (SDL2) or headless.\n"
+    ".\n"
+    "The programs: ${program_names}.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libinkcraft-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+# What its CMake package and pkg-config file ask for: development files, which no library's
+# symbols name, so that dpkg-shlibdeps cannot find them.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libsdl2-dev, libpng-dev")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_RECOMMENDS "pkg-config")
+string(CONCAT CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+    "inkcraft's graphics library on its virtual PC (development files)\n"
+    "gfx draws on a 640 x 480, 256-colour screen of a small virtual DOS PC shown\n"
+    "in a window (SDL2) or headless: shapes, sprites, PCX pictures, Korean and\n"
+    "English text, palette effects, keyboard and mouse.\n"
+    ".\n"
+    "This package holds the static library, its headers (#include <inkcraft/gfx.h>,\n"
+    "C++20), the CMake package inkcraft and the pkg-config file inkcraft-gfx.")
+
+set(CPACK_DEBIAN_DATA_PACKAGE_NAME inkcraft-data)
+set(CPACK_DEBIAN_DATA_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
+string(CONCAT CPACK_DEBIAN_DATA_DESCRIPTION
+    "data files of inkcraft and its graphics library\n"
+    "The fonts (made from GNU Unifont) and the pen sprite bank that the inkcraft\n"
+    "programs and programs on its graphics library read at run time.")
+
+# Every package's documentation folder holds the copyright file and the changelog a native
+# Debian package carries, of this version, dated when it was configured (or SOURCE_DATE_EPOCH);
+# they are the packages' alone, not in a plain `cmake --install`.
+string(TIMESTAMP INK_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian-changelog.in ${PROJECT_BINARY_DIR}/changelog
+               @ONLY)
+execute_process(COMMAND gzip -9n INPUT_FILE ${PROJECT_BINARY_DIR}/changelog
+                OUTPUT_FILE ${PROJECT_BINARY_DIR}/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+    string(TOUPPER ${component} upper)
+    set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian-copyright DESTINATION ${doc_dir}
+            RENAME copyright COMPONENT ${component} EXCLUDE_FROM_ALL)
+    install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir}
+            COMPONENT ${component} EXCLUDE_FROM_ALL)
+endforeach()
 include(CPack)
+cpack_add_component(data)
+cpack_add_component(programs DEPENDS data)
+cpack_add_component(development DEPENDS data)

@@ -10,9 +10,11 @@
 #   package_test.sh subdirectory SOURCE WORK  the source tree added to a project of its own,
 #                                             the example its one target built
 #   package_test.sh fetchcontent SOURCE WORK  the same, the tree taken in by FetchContent
-#   package_test.sh deb SOURCE WORK DIR       the Debian package of this version in DIR (make
-#                                             package), unpacked into WORK/root, the program
-#                                             built and run outside it
+#   package_test.sh deb SOURCE WORK DIR       the Debian packages of this version in DIR (make
+#                                             package), each unpacked into WORK/root-PACKAGE
+#                                             with the data package it depends on; the
+#                                             programs run, the example built against the
+#                                             library package and run outside it
 #   package_test.sh web SOURCE WORK DIR       the web build DIR (make web) installed into
 #                                             WORK/prefix; built with emcmake and
 #                                             find_package(inkcraft) as pages, which Chromium
@@ -186,19 +188,71 @@ subdirectory | fetchcontent)
     run_text "$work/user/text"
     ;;
 deb)
-    deb=$(find "$4" -maxdepth 1 -name "inkcraft_${version}_*.deb" | head -n 1)
-    [ -n "$deb" ] || fail "no package inkcraft_${version}_*.deb in $4: make package makes it"
-    for field in Package Version Maintainer Description Depends; do
-        [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
+    # The package $1 of this version in DIR.
+    deb_of() {
+        found=$(find "$packages" -maxdepth 1 -name "${1}_${version}_*.deb" | head -n 1)
+        [ -n "$found" ] || fail "no ${1}_${version}_*.deb in $packages: make package makes it"
+        echo "$found"
+    }
+    packages=$4
+    # The three packages of this version, each unpacked into a root of its own together with
+    # what it depends on among them, as dpkg would install it: inkcraft-data alone, the
+    # programs (inkcraft) and the library (libinkcraft-dev) each on it.
+    for package in inkcraft libinkcraft-dev inkcraft-data; do
+        deb=$(deb_of $package)
+        for field in Package Version Maintainer Description Architecture; do
+            [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "$package has no $field"
+        done
+        [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$package is not version $version"
+        # The files a package holds, for the check that no two hold the same.
+        dpkg-deb -c "$deb" | awk '!/^d/ {print $6}' >"$work/$package.files"
+        roots=$package
+        [ "$package" != inkcraft-data ] || roots="$package inkcraft libinkcraft-dev"
+        for into in $roots; do
+            dpkg-deb -x "$deb" "$work/root-$into"
+        done
+        cmp -s "$work/root-$package/usr/share/doc/$package/copyright" \
+            "$source/cmake/debian-copyright" || fail "$package does not carry the copyright file"
     done
-    dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL2"
-    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package is not version $version"
-    dpkg-deb -x "$deb" "$work/root"
-    usr=$work/root/usr
+    duplicated=$(sort "$work"/*.files | uniq -d)
+    [ -z "$duplicated" ] || fail "files in more than one package: $duplicated"
+    [ "$(dpkg-deb -f "$(deb_of inkcraft-data)" Architecture)" = all ] ||
+        fail "inkcraft-data is not for every architecture"
+    depends=$(dpkg-deb -f "$(deb_of inkcraft)" Depends)
+    for wanted in libsdl2 libavcodec "inkcraft-data (= $version)"; do
+        case "$depends" in
+        *"$wanted"*) ;;
+        *) fail "inkcraft does not depend on $wanted: $depends" ;;
+        esac
+    done
+    # A program on the library pulls neither the programs nor FFmpeg's libraries.
+    depends=$(dpkg-deb -f "$(deb_of libinkcraft-dev)" Depends)
+    case "$depends" in
+    *"inkcraft-data (= $version)"*) ;;
+    *) fail "libinkcraft-dev does not depend on inkcraft-data (= $version): $depends" ;;
+    esac
+    for package in libinkcraft-dev inkcraft-data; do
+        depends=$(dpkg-deb -f "$(deb_of $package)" Depends)
+        if echo "$depends" | tr ',' '\n' | grep -Eq 'libav|libsw|^ *inkcraft( |$)'; then
+            fail "$package pulls the programs or FFmpeg: $depends"
+        fi
+    done
+    [ ! -e "$work/root-libinkcraft-dev/usr/bin" ] || fail "libinkcraft-dev holds programs"
+    [ ! -e "$work/root-inkcraft/usr/include" ] || fail "inkcraft holds the library's headers"
+    usr=$work/root-inkcraft/usr
     check_programs "$usr/bin"
     check_man_pages "$usr"
-    # Built and run outside the unpacked package, which is not where it was configured for.
-    build_and_run_text "$usr" ""
+    # The programs find the data beside them: a replay without a word of missing data.
+    (cd "$work/elsewhere" && INK_HOST=headless INK_RETRACE_HZ=0 INK_LAST_FRAME=$work/show.png \
+        "$usr/bin/inkshow" "$source/examples/hello.pen" 2>"$work/show.log") ||
+        { cat "$work/show.log"; fail "inkshow from the package ended with status $?"; }
+    if grep -q "cannot open" "$work/show.log"; then
+        cat "$work/show.log"
+        fail "inkshow from the package did not find its data"
+    fi
+    # Built against the library package alone and run outside it, which is not where it was
+    # configured for.
+    build_and_run_text "$work/root-libinkcraft-dev/usr" ""
     ;;
 web)
     prefix=$work/prefix
