@@ -11,9 +11,12 @@ SITE = $(abspath $(BUILD_WEB))/site
 WEB_PORT ?= 8000
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-# The Debian package: a build of its own for the prefix /usr, where the library looks for its
-# data, and cpack.
+# The Debian packages: a build of its own for the prefix /usr, where the library looks for its
+# data, with the compiler and linker flags Debian builds its packages with (all hardening, no
+# debugging information: the packages are stripped), and cpack.
 BUILD_PACKAGE ?= build-package
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g \
+	DEB_CXXFLAGS_MAINT_STRIP=-g dpkg-buildflags --get
 
 # The sanitized build and the fuzz targets' seconds each in `make fuzz`.
 BUILD_ASAN ?= build-asan
@@ -46,7 +49,9 @@ serve-web: web
 
 package: setup
 	cmake -S . -B $(BUILD_PACKAGE) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-		-DINK_TESTS=OFF >/dev/null
+		-DINK_TESTS=OFF -DCMAKE_C_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CFLAGS)" \
+		-DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" >/dev/null
 	cmake --build $(BUILD_PACKAGE) -j $(JOBS)
 	cd $(BUILD_PACKAGE) && cpack
 
