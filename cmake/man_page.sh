@@ -2,8 +2,9 @@
 # A program's manual page from its --help and --version, made by help2man with the program's
 # include file (its NAME line, and any section of its own), compressed as Debian installs them:
 #   man_page.sh PROGRAM INCLUDE.h2m OUT.1.gz
-# The command line's "usage:" and "options:" become help2man's "Usage:" and "Options:", and a
-# blank line ends the usage line, so that the page gets its SYNOPSIS and OPTIONS.
+# The command line's --help becomes what help2man reads for a SYNOPSIS and OPTIONS: "usage:"
+# becomes "Usage:", ended by a blank line, and "options:" "Options:", which the first option
+# gets where the text has no such heading.
 set -eu
 program=$1 include=$2 out=$3
 dir=$(mktemp -d)
@@ -13,7 +14,10 @@ name=$(basename "$program")
 cat >"$dir/$name" <<WRAPPER
 #!/bin/sh
 "$program" "\$@" >"$dir/text" || exit
-sed '1{/^usage:/{s//Usage:/;G}}; s/^options:\$/Options:/' "$dir/text"
+awk 'NR == 1 && sub(/^usage:/, "Usage:") { print; print ""; next }
+    /^options:\$/ { \$0 = "Options:"; heading = 1 }
+    /^  -/ && !heading { print ""; print "Options:"; heading = 1 }
+    { print }' "$dir/text"
 WRAPPER
 chmod +x "$dir/$name"
 help2man --no-info --include="$include" --output="$dir/$name.1" "$dir/$name"

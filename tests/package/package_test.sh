@@ -99,7 +99,7 @@ check_programs() {
 }
 
 # The prefix $1 holds a manual page for each program of INK_PROGRAMS, made from its --help (its
-# NAME line and its SYNOPSIS, the usage line), and no other.
+# NAME line, its SYNOPSIS from the usage line, its OPTIONS), and no other.
 check_man_pages() {
     dir=$1/share/man/man1
     for program in $INK_PROGRAMS; do
@@ -107,8 +107,10 @@ check_man_pages() {
         text=$(gzip -dc "$dir/$program.1.gz") || fail "$dir/$program.1.gz is not gzip"
         printf '%s\n' "$text" | grep -q "^$program \\\\- ." ||
             fail "$program's manual page has no NAME line"
-        printf '%s\n' "$text" | grep -q '^\.SH SYNOPSIS' ||
-            fail "$program's manual page has no SYNOPSIS"
+        for section in SYNOPSIS OPTIONS; do
+            printf '%s\n' "$text" | grep -q "^\\.SH $section" ||
+                fail "$program's manual page has no $section"
+        done
     done
     found=$(ls "$dir" | sort | tr '\n' ' ')
     wanted=$(printf '%s.1.gz\n' $INK_PROGRAMS | sort | tr '\n' ' ')
