@@ -1,7 +1,7 @@
 #!/bin/sh
 # A program's manual page from its --help and --version, made by help2man with the program's
 # include file (its NAME line, and any section of its own), compressed as Debian installs them:
-#   man_page.sh PROGRAM INCLUDE.h2m OUT.1.gz
+#   [HELP2MAN=path] man_page.sh PROGRAM INCLUDE.h2m OUT.1.gz
 # The command line's --help becomes what help2man reads for a SYNOPSIS and OPTIONS: "usage:"
 # becomes "Usage:", ended by a blank line, and "options:" "Options:", which the first option
 # gets where the text has no such heading.
@@ -20,6 +20,6 @@ awk 'NR == 1 && sub(/^usage:/, "Usage:") { print; print ""; next }
     { print }' "$dir/text"
 WRAPPER
 chmod +x "$dir/$name"
-help2man --no-info --include="$include" --output="$dir/$name.1" "$dir/$name"
+"${HELP2MAN:-help2man}" --no-info --include="$include" --output="$dir/$name.1" "$dir/$name"
 gzip -9n <"$dir/$name.1" >"$out.tmp"
 mv "$out.tmp" "$out"

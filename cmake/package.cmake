@@ -79,7 +79,8 @@ if(INK_MAN_PAGES)
             message(FATAL_ERROR "No ${include}: every program's manual page needs its NAME line")
         endif()
         add_custom_command(OUTPUT ${man_dir}/${program}.1.gz
-            COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/man_page.sh $<TARGET_FILE:${program}>
+            COMMAND ${CMAKE_COMMAND} -E env HELP2MAN=${HELP2MAN}
+                    sh ${PROJECT_SOURCE_DIR}/cmake/man_page.sh $<TARGET_FILE:${program}>
                     ${include} ${man_dir}/${program}.1.gz
             DEPENDS ${program} ${include} ${PROJECT_SOURCE_DIR}/cmake/man_page.sh
             COMMENT "Manual page of ${program}" VERBATIM)
