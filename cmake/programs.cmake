@@ -3,7 +3,8 @@
 # (the install rule, the command-line test, the check of docs/programs.md) misses none:
 #   ink_add_program(name SOURCES file... [LIBRARIES lib...] [FIXTURE | BUILD_TOOL])
 # A program for users goes to bin/ of the build folder, beside share/inkcraft, and into the
-# global list INK_PROGRAMS, which cmake/package.cmake installs. A FIXTURE, a program only tests
+# global list INK_PROGRAMS, which cmake/package.cmake installs, each with the manual page made
+# from its --help and docs/man/NAME.h2m (which it must have). A FIXTURE, a program only tests
 # run, goes to fixtures/ beside bin/; a BUILD_TOOL, run while building, stays in its own build
 # folder; neither is installed. Every one of them is in INK_LAYER_PROGRAMS. In the web build a
 # program is only its executable, which the site makes a module.
