@@ -45,6 +45,7 @@ set(INK_PAGE_GLUE_SOURCES platform/hosts/web/page_glue.cpp)
 
 # The graphics library; it talks only to the virtual PC.
 set(INK_GFX_SOURCES
+    gfx/error.cpp
     gfx/display/back_buffer.cpp
     gfx/display/default_palette.cpp
     gfx/display/palette.cpp
@@ -74,6 +75,7 @@ set(INK_GFX_SOURCES
 # Its public headers, all that a program of its own includes; include/inkcraft/gfx.h names
 # every one.
 set(INK_GFX_HEADERS
+    gfx/error.h
     gfx/display/back_buffer.h
     gfx/display/palette.h
     gfx/display/palette_effects.h

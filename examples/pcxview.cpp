@@ -28,14 +28,8 @@ int main(int argc, char** argv) {
     if (gfx_open(0x101) != 0) return 1;
     const int result = load_pcx_image(name, 1);  // 1: the image's palette too
     if (result != PCX_LOADED) {
+        std::fprintf(stderr, "pcxview: %s\n", gfx_error());  // which file, and what is wrong
         gfx_close();
-        const char* why[] = {"",
-                             "cannot open it",
-                             "its size is not one an image can have",
-                             "not enough memory",
-                             "no display",
-                             "it is not a 256-colour PCX image, or it is cut short"};
-        std::fprintf(stderr, "pcxview: %s: %s\n", name, why[result]);
         return 1;
     }
     clear_back(0);

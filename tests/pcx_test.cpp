@@ -115,6 +115,28 @@ Bytes picture(int w, int h) {
     return p;
 }
 
+// A caller's own image, loaded first from a 3 × 2 file, and its palette.
+struct OwnImage {
+    PcxImage image;
+    Palette palette;
+    uint8_t* pixels = nullptr;
+    OwnImage() {
+        EXPECT_TRUE(write_file("own.pcx", pcx_file(pcx_header(0, 0, 2, 1, 4),
+                                                   encode(Bytes{1, 2, 3, 4, 5, 6}, 3, 2, 4, 0))));
+        EXPECT_EQ(load_pcx_into("own.pcx", image, palette), PCX_LOADED);
+        pixels = image.pixels;
+    }
+    ~OwnImage() { free_pcx_image(image); }
+    int load(const char* name) { return load_pcx_into(name, image, palette); }
+    void expect_unchanged() const {
+        EXPECT_EQ(image.pixels, pixels);
+        EXPECT_EQ(image.width, 3);
+        EXPECT_EQ(image.height, 2);
+        EXPECT_EQ(Bytes(image.pixels, image.pixels + 6), (Bytes{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(Bytes(palette, palette + 768), shifted(test_palette()));
+    }
+};
+
 class PcxTest : public DisplayTest {
 protected:
     void TearDown() override {
@@ -223,7 +245,10 @@ TEST_F(PcxTest, BrokenFilesAreRefusedAndChangeNothing) {
     uint8_t* block = pcx_image.pixels;
     std::memset(screen.backdrop, 0x42, screen.size);
     Bytes dac_before = dac(), current_before = current();
+    // A caller's own image and palette, which a refusal leaves as they were too.
+    OwnImage own;
     auto unchanged = [&] {
+        own.expect_unchanged();
         EXPECT_EQ(pcx_image.pixels, block);
         EXPECT_EQ(pcx_image.width, 20);
         EXPECT_EQ(pcx_image.height, 10);
@@ -237,11 +262,13 @@ TEST_F(PcxTest, BrokenFilesAreRefusedAndChangeNothing) {
         ASSERT_TRUE(write_file("broken.pcx", c.file));
         EXPECT_EQ(load_pcx_image("broken.pcx", 1), PCX_BAD_FILE);
         EXPECT_EQ(load_pcx_backdrop("broken.pcx", 1), PCX_BAD_FILE);
+        EXPECT_EQ(own.load("broken.pcx"), PCX_BAD_FILE);
         unchanged();
     }
     // A device that never ends is refused, not read on.
     EXPECT_EQ(load_pcx_image("/dev/zero", 1), PCX_BAD_FILE);
     EXPECT_EQ(load_pcx_backdrop("/dev/zero", 1), PCX_BAD_FILE);
+    EXPECT_EQ(own.load("/dev/zero"), PCX_BAD_FILE);
     unchanged();
     // The backdrop's 320 x 200 cut short; the window is not what refuses it.
     ASSERT_TRUE(
@@ -305,6 +332,9 @@ TEST_F(PcxTest, RefusedWindowsChangeNothing) {
                                               std::string(64, '\x01') +
                                               palette_block(test_palette())));
         EXPECT_EQ(load_pcx_image("bad.pcx", 1), c.result);
+        OwnImage own;
+        EXPECT_EQ(own.load("bad.pcx"), c.result);
+        own.expect_unchanged();
         EXPECT_EQ(pcx_image.pixels, block);
         EXPECT_EQ(pcx_image.width, 20);
         EXPECT_EQ(pcx_image.height, 10);
@@ -385,6 +415,52 @@ TEST_F(PcxTest, PaletteGoesToDacAndCurrentPalette) {
     EXPECT_EQ(current_palette[0], 0x3F);
     EXPECT_EQ(current_palette[1], 0x20);
     EXPECT_EQ(current_palette[2], 0x00);
+}
+
+TEST_F(PcxTest, LoadsIntoTheCallersImageAndPaletteAlone) {
+    Bytes first = picture(20, 10);
+    load_picture(first, 20, 10);
+    uint8_t* block = pcx_image.pixels;
+    Bytes dac_before = dac(), current_before = current();
+    ASSERT_NE(dac_before, shifted(test_palette()));
+
+    // Two images of the caller's at once, each with its palette; the second load of one
+    // replaces its pixels (the first block released: the sanitizer sees no leak).
+    Bytes a = picture(33, 7), b = picture(5, 41);
+    Bytes other_palette = test_palette();
+    std::reverse(other_palette.begin(), other_palette.end());
+    ASSERT_TRUE(
+        write_file("a.pcx", pcx_file(pcx_header(0, 0, 32, 6, 34), encode(a, 33, 7, 34, 0xEE))));
+    ASSERT_TRUE(write_file("b.pcx", pcx_header(10, 20, 14, 60, 6) + encode(b, 5, 41, 6, 0) +
+                                        palette_block(other_palette)));
+    PcxImage one, two;
+    Palette one_palette, two_palette;
+    ASSERT_EQ(load_pcx_into("b.pcx", one, one_palette), PCX_LOADED);
+    ASSERT_EQ(load_pcx_into("a.pcx", one, one_palette), PCX_LOADED);
+    ASSERT_EQ(load_pcx_into("b.pcx", two, two_palette), PCX_LOADED);
+    EXPECT_EQ(one.width, 33);
+    EXPECT_EQ(one.height, 7);
+    EXPECT_EQ(Bytes(one.pixels, one.pixels + a.size()), a);
+    EXPECT_EQ(Bytes(one_palette, one_palette + 768), shifted(test_palette()));
+    EXPECT_EQ(two.width, 5);
+    EXPECT_EQ(two.height, 41);
+    EXPECT_EQ(Bytes(two.pixels, two.pixels + b.size()), b);
+    EXPECT_EQ(Bytes(two_palette, two_palette + 768), shifted(other_palette));
+    // A palette is not needed.
+    PcxImage three;
+    EXPECT_EQ(load_pcx_into("a.pcx", three, nullptr), PCX_LOADED);
+    EXPECT_EQ(Bytes(three.pixels, three.pixels + a.size()), a);
+
+    // The global image, the DAC and the current palette are as they were.
+    EXPECT_EQ(pcx_image.pixels, block);
+    EXPECT_EQ(image_pixels(), first);
+    EXPECT_EQ(dac(), dac_before);
+    EXPECT_EQ(current(), current_before);
+    for (PcxImage* image : {&one, &two, &three}) {
+        free_pcx_image(*image);
+        EXPECT_EQ(image->pixels, nullptr);
+        EXPECT_EQ(image->width, 0);
+    }
 }
 
 TEST_F(PcxTest, BackdropPaletteGoesToDacOnly) {

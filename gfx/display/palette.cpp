@@ -1,11 +1,15 @@
 // Palette upload through the DAC, palette files, 8-bit palettes and the darken table.
 #include "gfx/display/palette.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "gfx/error.h"
 #include "platform/pc.h"
+#include "platform/shown_name.h"
 
 Palette current_palette = {};
 uint8_t darken_table[256] = {};
@@ -25,12 +29,26 @@ void upload_default_palette() {
 }
 
 void load_palette_file(const char* name) {
+    if (!name) {
+        gfx_set_error("cannot open a palette file without a name");
+        return;
+    }
     std::FILE* f = std::fopen(name, "rb");
-    if (!f) return;
+    if (!f) {
+        const int error = errno;
+        gfx_set_error("cannot open " + shown_name(name) + ": " + std::strerror(error));
+        return;
+    }
     uint8_t p[768];
     size_t got = std::fread(p, 1, sizeof p, f);
+    const int error = std::ferror(f) ? errno : 0;
     std::fclose(f);
-    if (got != sizeof p) return;  // a short file changes nothing
+    if (got != sizeof p) {  // a short file changes nothing
+        gfx_set_error(error != 0 ? "cannot read " + shown_name(name) + ": " + std::strerror(error)
+                                 : shown_name(name) + " is not a palette file: it holds " +
+                                       std::to_string(got) + " bytes, a palette 768");
+        return;
+    }
     // The DAC keeps the low six bits of each value; the current palette holds the same, so
     // that the effects and any later upload start from the colours on the screen.
     for (size_t i = 0; i < sizeof p; ++i) current_palette[i] = static_cast<uint8_t>(p[i] & 0x3F);

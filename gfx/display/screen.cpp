@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "gfx/display/palette.h"
 #include "gfx/display/vesa.h"
+#include "gfx/error.h"
 #include "gfx/raster/pcx.h"
 #include "gfx/text/fonts.h"
 #include "gfx/time/clock.h"
@@ -63,7 +65,12 @@ int gfx_init(int mode) {
     screen.back = static_cast<uint8_t*>(std::malloc(size_t(screen.size)));
     screen.backdrop = static_cast<uint8_t*>(std::malloc(size_t(screen.size)));
     screen.rows = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * size_t(screen.height)));
-    if (!screen.back || !screen.backdrop || !screen.rows) return fail_closed();
+    if (!screen.back || !screen.backdrop || !screen.rows) {
+        gfx_set_error("cannot open the display: no memory for the buffers of " +
+                      std::to_string(screen.width) + " × " + std::to_string(screen.height) +
+                      " pixels");
+        return fail_closed();
+    }
     set_palette(current_palette);
     build_darken_table();
     load_fonts();

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "gfx/display/screen.h"
+#include "gfx/error.h"
 #include "platform/pc.h"
 
 namespace {
@@ -14,6 +16,58 @@ uint8_t* transfer = nullptr;    // its flat address
 
 int16_t word_at(const uint8_t* p) {
     return static_cast<int16_t>(p[0] | (p[1] << 8));
+}
+
+// The mode numbers the card listed at its last detection (VideoModePtr of 4F00h, up to FFFFh),
+// kept before any later call can overwrite the list.
+constexpr int MODES_KEPT = 64;
+uint16_t listed_modes[MODES_KEPT];
+int listed_count = 0;
+
+void keep_mode_list(const uint8_t* info) {
+    listed_count = 0;
+    const uint32_t offset = static_cast<uint16_t>(word_at(info + 14));
+    const uint32_t segment = static_cast<uint16_t>(word_at(info + 16));
+    const uint32_t list = segment * 16 + offset;
+    for (int i = 0; i < MODES_KEPT; ++i) {
+        const uint8_t* p = pc::flat(list + 2 * uint32_t(i));
+        const uint8_t* q = pc::flat(list + 2 * uint32_t(i) + 1);
+        if (!p || !q) break;
+        const uint16_t mode = static_cast<uint16_t>(p[0] | q[0] << 8);
+        if (mode == 0xFFFF) break;
+        listed_modes[listed_count++] = mode;
+    }
+}
+
+std::string hex_mode(int mode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%Xh", unsigned(mode) & 0xFFFF);
+    return text;
+}
+
+// Why `mode` cannot be set, as the rest of a line after "mode 101h ".
+void mode_refused(int mode, const std::string& why) {
+    gfx_set_error("mode " + hex_mode(mode) + " " + why);
+}
+
+// The modes of the last detection that the card's hardware supports, with their sizes, and
+// the BIOS's 13h: "100h (640 × 400), 101h (640 × 480) and 13h (320 × 200)". Asks the card about
+// each (4F01h), which overwrites the transfer buffer.
+std::string offered_modes() {
+    std::string said;
+    auto add = [&](const std::string& part, bool last) {
+        said += (said.empty() ? "" : last ? " and " : ", ") + part;
+    };
+    for (int i = 0; i < listed_count; ++i) {
+        std::memset(transfer, 0, 256);
+        if (!vbe_call(0x4F01, 0, listed_modes[i], 0)) continue;
+        if (!(word_at(transfer + 0) & 1)) continue;
+        add(hex_mode(listed_modes[i]) + " (" + std::to_string(word_at(transfer + 18)) + " × " +
+                std::to_string(word_at(transfer + 20)) + ")",
+            false);
+    }
+    add("13h (320 × 200)", true);
+    return said;
 }
 
 }  // namespace
@@ -50,28 +104,57 @@ int vbe_call(uint32_t eax, uint32_t ebx, uint32_t ecx, uint32_t edx) {
 }
 
 int vbe_detect() {
+    listed_count = 0;
     vbe_buffer_alloc();
-    if (!transfer) return 0;
+    if (!transfer) {
+        gfx_set_error("no VESA BIOS: no conventional memory for its transfer buffer");
+        return 0;
+    }
     std::memset(transfer, 0, 252);
-    if (!vbe_call(0x4F00, 0, 0, 0)) return 0;
+    if (!vbe_call(0x4F00, 0, 0, 0)) {
+        gfx_set_error("no VESA BIOS: the video BIOS does not answer VBE function 4F00h");
+        return 0;
+    }
     uint8_t info[252];
     std::memcpy(info, transfer, sizeof info);
-    return std::memcmp(info, "VESA", 4) == 0;
+    if (std::memcmp(info, "VESA", 4) != 0) {
+        gfx_set_error("no VESA BIOS: the video BIOS answers 4F00h without the \"VESA\" signature");
+        return 0;
+    }
+    keep_mode_list(info);
+    return 1;
 }
 
 int vbe_set_mode(int mode) {
-    if (!vbe_call(0x4F02, uint32_t(mode), 0, 0)) return 0;
+    if (!vbe_call(0x4F02, uint32_t(mode), 0, 0)) {
+        mode_refused(mode, "cannot be set: the card refuses it (VBE 4F02h)");
+        return 0;
+    }
     std::memset(transfer, 0, 256);
-    if (!vbe_call(0x4F01, 0, uint32_t(mode), 0)) return 0;
+    if (!vbe_call(0x4F01, 0, uint32_t(mode), 0)) {
+        mode_refused(mode, "gives no mode information (VBE 4F01h)");
+        return 0;
+    }
     uint8_t info[256];
     std::memcpy(info, transfer, sizeof info);
-    if (!(word_at(info + 0) & 1)) return 0;  // not supported by the hardware; the mode stays set
+    if (!(word_at(info + 0) & 1)) {  // not supported by the hardware; the mode stays set
+        mode_refused(mode, "is not supported by the card's hardware");
+        return 0;
+    }
     int granularity = word_at(info + 4);
     int shift = 0;
     while (shift <= 6 && (64 >> shift) != granularity) ++shift;
-    if (shift > 6) return 0;  // a granularity that no bank shift can express
+    if (shift > 6) {  // a granularity that no bank shift can express
+        mode_refused(mode, "has a window granularity of " + std::to_string(granularity) +
+                               " KB, which no bank step fits (1 to 64 KB, a power of two)");
+        return 0;
+    }
     int width = word_at(info + 18), height = word_at(info + 20);
-    if (width <= 0 || height <= 0) return 0;
+    if (width <= 0 || height <= 0) {
+        mode_refused(mode,
+                     "gives a size of " + std::to_string(width) + " × " + std::to_string(height));
+        return 0;
+    }
     screen.width = width;
     screen.height = height;
     screen.size = width * height;
@@ -91,11 +174,16 @@ void vbe_set_bank(int bank) {
 
 int vesa_init(int mode) {
     if (!vbe_detect()) {
-        std::printf("VESA BIOS Not Found !!!!\n");
-        std::fflush(stdout);
+        gfx_message(GfxMessageStream::output, "VESA BIOS Not Found !!!!");
+        gfx_set_error("cannot open the display in mode " + hex_mode(mode) + ": " + gfx_error() +
+                      "; only the BIOS mode 13h (320 × 200) can be opened");
         return -1;
     }
-    if (!vbe_set_mode(mode)) return -1;
+    if (!vbe_set_mode(mode)) {
+        gfx_set_error("cannot open the display: " + std::string(gfx_error()) +
+                      "; the card offers " + offered_modes());
+        return -1;
+    }
     screen.bank_count = screen.size / 65536;
     screen.bank_tail = screen.size % 65536;
     return 0;

@@ -1,13 +1,19 @@
 // The resource archive: build, list, extract, delete and append members.
 #include "gfx/files/archive.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
+#include "gfx/error.h"
 #include "platform/replace_file.h"
+#include "platform/shown_name.h"
 
 const char RES_SIGNATURE[30] = "FILE RES PROGRAM VER 1.0 FILE";
 
@@ -15,6 +21,19 @@ ResEntry res_entries[RES_LIST_MAX];
 int32_t res_count = 0;
 
 namespace {
+
+// Says why an operation failed and gives its code.
+int fail(int code, const std::string& message) {
+    gfx_set_error(message);
+    return code;
+}
+
+std::string shown(const char* name) {
+    return name ? shown_name(name) : "(no name)";
+}
+
+constexpr char PLAIN_NAME[] =
+    " is not a plain member name (1 to 12 characters, none of '/', '\\' and ':', not . or ..)";
 
 // Member data is copied through this block, not byte by byte.
 uint8_t copy_buffer[64 * 1024];
@@ -65,11 +84,26 @@ void field_to_name(const char* field, char* name) {
     name[12] = '\0';
 }
 
-// Opens an existing regular file; directories and devices are not members or archives.
-std::FILE* open_regular(const char* name, const char* mode) {
+// Opens an existing regular file; directories and devices are not members or archives. Null,
+// with the reason in gfx_error ("cannot open `what`NAME: ..."), when it cannot.
+std::FILE* open_regular(const char* name, const char* mode, const char* what) {
+    if (name == nullptr) {
+        gfx_set_error(std::string("cannot open ") + what + "without a name");
+        return nullptr;
+    }
     std::error_code ec;
-    if (name == nullptr || !std::filesystem::is_regular_file(name, ec)) return nullptr;
-    return std::fopen(name, mode);
+    std::FILE* f = nullptr;
+    if (std::filesystem::is_regular_file(name, ec)) f = std::fopen(name, mode);
+    if (f == nullptr) {
+        struct stat st {};
+        const int error = errno;
+        const std::string why = ::stat(name, &st) != 0 ? std::strerror(errno)
+                                : S_ISDIR(st.st_mode)  ? "it is a directory"
+                                : !S_ISREG(st.st_mode) ? "it is not a regular file"
+                                                       : std::strerror(error);
+        gfx_set_error(std::string("cannot open ") + what + shown_name(name) + ": " + why);
+    }
+    return f;
 }
 
 // Length of an open file; the position is left at the start. -1 when it cannot be told.
@@ -82,25 +116,31 @@ int64_t file_length(std::FILE* f) {
 
 // Opens a file that is to become a member and measures it.
 int open_member(const char* name, std::FILE*& f, int32_t& size) {
-    f = open_regular(name, "rb");
+    f = open_regular(name, "rb", "");
     if (f == nullptr) return RES_CANNOT_OPEN;
     int64_t length = file_length(f);
     if (length < 0 || length > INT32_MAX) {
         std::fclose(f);
         f = nullptr;
-        return length < 0 ? RES_CANNOT_OPEN : RES_TOO_BIG;
+        return length < 0 ? fail(RES_CANNOT_OPEN, "cannot tell the size of " + shown(name))
+                          : fail(RES_TOO_BIG, shown(name) +
+                                                  " is 2 GB or more, too big to be a "
+                                                  "member of an archive");
     }
     size = static_cast<int32_t>(length);
     return RES_OK;
 }
 
-// Copies exactly n bytes from `in` to `out`.
-int copy_bytes(std::FILE* in, std::FILE* out, int64_t n) {
+// Copies exactly n bytes from `in` to `out`, the files named `from` and `to`.
+int copy_bytes(std::FILE* in, std::FILE* out, int64_t n, const char* from, const char* to) {
     while (n > 0) {
         size_t chunk =
             n < int64_t{sizeof copy_buffer} ? static_cast<size_t>(n) : sizeof copy_buffer;
-        if (std::fread(copy_buffer, 1, chunk, in) != chunk) return RES_READ_ERROR;
-        if (std::fwrite(copy_buffer, 1, chunk, out) != chunk) return RES_CANNOT_WRITE;
+        if (std::fread(copy_buffer, 1, chunk, in) != chunk)
+            return fail(RES_READ_ERROR, "cannot read " + shown(from) + " to its end");
+        if (std::fwrite(copy_buffer, 1, chunk, out) != chunk)
+            return fail(RES_CANNOT_WRITE,
+                        "cannot write " + shown(to) + ": " + std::strerror(errno));
         n -= static_cast<int64_t>(chunk);
     }
     return RES_OK;
@@ -129,11 +169,13 @@ struct FileOut {
 };
 
 int open_out(const char* name, FileOut& out) {
-    if (replace_begin(out.file, name) != 0) return RES_CANNOT_WRITE;
+    if (int why = replace_begin(out.file, name); why != 0)
+        return fail(RES_CANNOT_WRITE, "cannot write " + shown(name) + ": " + replace_failure(why));
     out.f = ::fdopen(out.file.fd, "wb");
     if (out.f == nullptr) {
+        const int why = errno;
         replace_abandon(out.file);
-        return RES_CANNOT_WRITE;
+        return fail(RES_CANNOT_WRITE, "cannot write " + shown(name) + ": " + replace_failure(why));
     }
     return RES_OK;
 }
@@ -143,9 +185,14 @@ int open_out(const char* name, FileOut& out) {
 int close_out(FileOut& out, int result) {
     if (result == RES_OK) {
         const bool flushed = std::fclose(out.f) == 0;
+        const int closing_error = errno;
         out.f = nullptr;
         out.file.fd = -1;  // reopened by name to be synced
-        if (!flushed || replace_commit(out.file) != 0) result = RES_CANNOT_WRITE;
+        const int why = flushed ? replace_commit(out.file) : closing_error;
+        if (why != 0) {
+            result = fail(RES_CANNOT_WRITE, "cannot write " + shown_name(out.file.target) + ": " +
+                                                replace_failure(why));
+        }
     }
     out.abandon();
     return result;
@@ -154,6 +201,7 @@ int close_out(FileOut& out, int result) {
 // An archive open for reading, walked member by member. Every entry is checked against the
 // file's length before it is believed.
 struct ArchiveIn {
+    const char* name = nullptr;
     std::FILE* f = nullptr;
     int64_t length = 0;  // bytes in the file
     int64_t next = 0;    // offset of the next entry
@@ -166,17 +214,23 @@ struct ArchiveIn {
 
 // Opens an archive and reads its count into res_count.
 int open_archive(const char* name, ArchiveIn& a, const char* mode = "rb") {
-    a.f = open_regular(name, mode);
+    a.name = name;
+    a.f = open_regular(name, mode, "archive ");
     if (a.f == nullptr) return RES_CANNOT_OPEN;
     a.length = file_length(a.f);
-    if (a.length < 0) return RES_CANNOT_OPEN;
+    if (a.length < 0) return fail(RES_CANNOT_OPEN, "cannot tell the size of " + shown(name));
     uint8_t header[RES_HEADER_SIZE];
     if (a.length < RES_HEADER_SIZE || std::fread(header, 1, sizeof header, a.f) != sizeof header)
-        return RES_BAD_ARCHIVE;
+        return fail(RES_BAD_ARCHIVE, shown(name) +
+                                         " is not an archive: it is shorter than an "
+                                         "archive's 34-byte header");
     a.count = static_cast<int32_t>(get32(header + 30));
     res_count = a.count;
     a.next = RES_HEADER_SIZE;
-    return a.count < 0 ? RES_BAD_ARCHIVE : RES_OK;
+    if (a.count < 0)
+        return fail(RES_BAD_ARCHIVE, shown(name) + " is not an archive: its member count is " +
+                                         std::to_string(a.count));
+    return RES_OK;
 }
 
 // Reads the next entry and leaves the file at the member's data.
@@ -184,12 +238,22 @@ int read_entry(ArchiveIn& a, ResEntry& e) {
     uint8_t raw[RES_ENTRY_SIZE];
     if (a.length - a.next < RES_ENTRY_SIZE || std::fseek(a.f, a.next, SEEK_SET) != 0 ||
         std::fread(raw, 1, sizeof raw, a.f) != sizeof raw)
-        return RES_BAD_ARCHIVE;
+        return fail(RES_BAD_ARCHIVE, shown(a.name) +
+                                         " is a broken archive: it ends inside the "
+                                         "entry of a member it counts");
     decode_entry(raw, e);
     int64_t data = a.next + RES_ENTRY_SIZE;
-    if (e.size < 0 || e.size > a.length - data) return RES_BAD_ARCHIVE;
+    if (e.size < 0 || e.size > a.length - data) {
+        return fail(RES_BAD_ARCHIVE, shown(a.name) + " is a broken archive: a member's size (" +
+                                         std::to_string(e.size) +
+                                         ") is below 0 or runs past the end of the file");
+    }
     a.next = data + e.size;
     return RES_OK;
+}
+
+int not_found(const char* archive, const char* member) {
+    return fail(RES_NOT_FOUND, shown(archive) + " has no member " + shown(member));
 }
 
 }  // namespace
@@ -209,8 +273,11 @@ void res_list_clear() {
 }
 
 int res_list_add(const char* name) {
-    if (!plain_name(name)) return RES_BAD_NAME;
-    if (res_count < 0 || res_count >= RES_LIST_MAX) return RES_FULL;
+    if (!plain_name(name)) return fail(RES_BAD_NAME, shown(name) + PLAIN_NAME);
+    if (res_count < 0 || res_count >= RES_LIST_MAX) {
+        return fail(RES_FULL, "cannot add " + shown(name) + ": the build list holds " +
+                                  std::to_string(RES_LIST_MAX) + " files");
+    }
     int size = res_file_size(name);
     if (size < 0) return size;
     ResEntry& e = res_entries[res_count];
@@ -233,8 +300,10 @@ int res_build(const char* archive) {
     for (int32_t i = 0; i < n && result == RES_OK; ++i) {
         char name[13];
         field_to_name(res_entries[i].name, name);
-        if (!plain_name(name) || same_file(name, archive))
-            result = RES_BAD_NAME;
+        if (!plain_name(name))
+            result = fail(RES_BAD_NAME, shown(name) + PLAIN_NAME);
+        else if (same_file(name, archive))
+            result = fail(RES_BAD_NAME, "cannot build " + shown(archive) + " of itself");
         else
             result = open_member(name, members[i], sizes[i]);
     }
@@ -246,15 +315,21 @@ int res_build(const char* archive) {
     }
 
     std::FILE* out = written.f;
-    if (!write_header(out, n)) result = RES_CANNOT_WRITE;
+    auto cannot_write = [&] {
+        return fail(RES_CANNOT_WRITE,
+                    "cannot write " + shown(archive) + ": " + std::strerror(errno));
+    };
+    if (!write_header(out, n)) result = cannot_write();
     for (int32_t i = 0; i < n && result == RES_OK; ++i) {
         res_entries[i].size = sizes[i];
         uint8_t raw[RES_ENTRY_SIZE];
         encode_entry(res_entries[i], raw);
+        char name[13];
+        field_to_name(res_entries[i].name, name);
         if (std::fwrite(raw, 1, sizeof raw, out) != sizeof raw)
-            result = RES_CANNOT_WRITE;
+            result = cannot_write();
         else
-            result = copy_bytes(members[i], out, sizes[i]);
+            result = copy_bytes(members[i], out, sizes[i], name, archive);
     }
     close_all();
     return close_out(written, result);
@@ -262,7 +337,8 @@ int res_build(const char* archive) {
 
 int res_extract(const char* archive, const char* member) {
     char field[12];
-    if (!plain_name(member) || !name_field(member, field)) return RES_BAD_NAME;
+    if (!plain_name(member) || !name_field(member, field))
+        return fail(RES_BAD_NAME, shown(member) + PLAIN_NAME);
     ArchiveIn a;
     int result = open_archive(archive, a);
     if (result != RES_OK) return result;
@@ -276,18 +352,20 @@ int res_extract(const char* archive, const char* member) {
         // The file is named by the entry's own 12 bytes, never by the caller's string.
         char name[13];
         field_to_name(e.name, name);
-        if (same_file(name, archive)) return RES_BAD_NAME;
+        if (same_file(name, archive))
+            return fail(RES_BAD_NAME, "cannot extract " + shown(name) + " over its own archive");
         FileOut out;
         result = open_out(name, out);
-        if (result == RES_OK) result = copy_bytes(a.f, out.f, e.size);
+        if (result == RES_OK) result = copy_bytes(a.f, out.f, e.size, archive, name);
         return close_out(out, result);
     }
-    return RES_NOT_FOUND;
+    return not_found(archive, member);
 }
 
 int res_delete(const char* archive, const char* member) {
     char field[12];
-    if (!name_field(member, field)) return RES_BAD_NAME;
+    if (!name_field(member, field))
+        return fail(RES_BAD_NAME, shown(member) + " is longer than a member name's 12 characters");
     ArchiveIn a;
     int result = open_archive(archive, a);
     if (result != RES_OK) return result;
@@ -301,7 +379,7 @@ int res_delete(const char* archive, const char* member) {
         if (result != RES_OK) return result;
         if (std::memcmp(e.name, field, 12) == 0) ++matches;
     }
-    if (matches == 0) return RES_NOT_FOUND;
+    if (matches == 0) return not_found(archive, member);
 
     // The new archive is written beside the old one and renamed over it in one step: it is
     // either wholly old or wholly new.
@@ -309,8 +387,12 @@ int res_delete(const char* archive, const char* member) {
     result = open_out(archive, written);
     if (result != RES_OK) return result;
     std::FILE* out = written.f;
+    auto cannot_write = [&] {
+        return fail(RES_CANNOT_WRITE,
+                    "cannot write " + shown(archive) + ": " + std::strerror(errno));
+    };
     int32_t kept = 0;
-    if (!write_header(out, 0)) result = RES_CANNOT_WRITE;
+    if (!write_header(out, 0)) result = cannot_write();
     a.next = RES_HEADER_SIZE;
     for (int32_t i = 0; i < a.count && result == RES_OK; ++i) {
         ResEntry e;
@@ -319,9 +401,9 @@ int res_delete(const char* archive, const char* member) {
         uint8_t raw[RES_ENTRY_SIZE];
         encode_entry(e, raw);
         if (std::fwrite(raw, 1, sizeof raw, out) != sizeof raw)
-            result = RES_CANNOT_WRITE;
+            result = cannot_write();
         else
-            result = copy_bytes(a.f, out, e.size);
+            result = copy_bytes(a.f, out, e.size, archive, archive);
         ++kept;
     }
     // The count written is the members actually kept.
@@ -329,7 +411,7 @@ int res_delete(const char* archive, const char* member) {
         uint8_t count[4];
         put32(count, static_cast<uint32_t>(kept));
         if (std::fseek(out, 30, SEEK_SET) != 0 || std::fwrite(count, 1, 4, out) != 4)
-            result = RES_CANNOT_WRITE;
+            result = cannot_write();
     }
     std::fclose(a.f);
     a.f = nullptr;
@@ -338,8 +420,10 @@ int res_delete(const char* archive, const char* member) {
 
 int res_append(const char* archive, const char* name) {
     ResEntry e;
-    if (!plain_name(name) || !name_field(name, e.name)) return RES_BAD_NAME;
-    if (same_file(name, archive)) return RES_BAD_NAME;  // it would be read while it grows
+    if (!plain_name(name) || !name_field(name, e.name))
+        return fail(RES_BAD_NAME, shown(name) + PLAIN_NAME);
+    if (same_file(name, archive))  // it would be read while it grows
+        return fail(RES_BAD_NAME, "cannot append " + shown(archive) + " to itself");
     std::FILE* in = nullptr;
     int result = open_member(name, in, e.size);
     if (result != RES_OK) return result;
@@ -350,7 +434,8 @@ int res_append(const char* archive, const char* name) {
         ResEntry old;
         result = read_entry(a, old);
     }
-    if (result == RES_OK && a.count == INT32_MAX) result = RES_BAD_ARCHIVE;
+    if (result == RES_OK && a.count == INT32_MAX)
+        result = fail(RES_BAD_ARCHIVE, shown(archive) + " counts as many members as a count can");
     if (result != RES_OK) {
         std::fclose(in);
         return result;
@@ -360,20 +445,24 @@ int res_append(const char* archive, const char* name) {
     // part way leaves bytes that no entry reaches.
     uint8_t raw[RES_ENTRY_SIZE];
     encode_entry(e, raw);
+    auto cannot_write = [&] {
+        return fail(RES_CANNOT_WRITE,
+                    "cannot write " + shown(archive) + ": " + std::strerror(errno));
+    };
     if (std::fseek(a.f, a.next, SEEK_SET) != 0 ||
         std::fwrite(raw, 1, sizeof raw, a.f) != sizeof raw)
-        result = RES_CANNOT_WRITE;
+        result = cannot_write();
     else
-        result = copy_bytes(in, a.f, e.size);
+        result = copy_bytes(in, a.f, e.size, name, archive);
     std::fclose(in);
     if (result == RES_OK) {
         uint8_t count[4];
         put32(count, static_cast<uint32_t>(a.count + 1));
         if (std::fflush(a.f) != 0 || std::fseek(a.f, 30, SEEK_SET) != 0 ||
             std::fwrite(count, 1, 4, a.f) != 4 || std::fflush(a.f) != 0)
-            result = RES_CANNOT_WRITE;
+            result = cannot_write();
     }
-    if (std::fclose(a.f) != 0 && result == RES_OK) result = RES_CANNOT_WRITE;
+    if (std::fclose(a.f) != 0 && result == RES_OK) result = cannot_write();
     a.f = nullptr;
     if (result == RES_OK) res_count = a.count + 1;
     return result;
@@ -389,7 +478,8 @@ int res_list(const char* archive, char (*names)[13], int capacity, int32_t* coun
         result = read_entry(a, e);
         if (result != RES_OK) break;
         if (filled == capacity) {
-            result = RES_FULL;
+            result = fail(RES_FULL, shown(archive) + " has more members than the " +
+                                        std::to_string(capacity) + " slots given");
             break;
         }
         field_to_name(e.name, names[filled++]);

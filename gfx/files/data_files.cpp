@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/error.h"
 #include "gfx/files/sprite_bank.h"
 #include "platform/shown_name.h"
 
@@ -145,9 +146,9 @@ std::string search(const char* name, bool say) {
     for (const std::string& path : places(name)) {
         if (whole(file, path.c_str())) return path;
         if (say && ::access(path.c_str(), F_OK) == 0) {
-            std::fprintf(stderr, "%s: passing over %s: it is not %s\n",
-                         program_invocation_short_name, shown_name(path).c_str(),
-                         file ? what(*file).c_str() : "readable");
+            gfx_message(GfxMessageStream::error, "passing over " + shown_name(path) +
+                                                     ": it is not " +
+                                                     (file ? what(*file) : "readable"));
         }
     }
     return "";
@@ -161,7 +162,17 @@ std::string data_file_path(const char* name) {
 }
 
 std::FILE* open_data_file(const char* name) {
-    return std::fopen(data_file_path(name).c_str(), "rb");
+    const std::string path = data_file_path(name);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        const int error = errno;
+        const DataFile* file = data_file(name);
+        gfx_set_error("cannot open " + shown_name(name) + ": no whole copy of it (" +
+                      (file ? what(*file) : std::string("a readable file")) + ") " +
+                      data_search_places() + " (" + std::strerror(error) + ")");
+        errno = error;
+    }
+    return f;
 }
 
 bool find_data_files(std::string& missing) {
@@ -169,6 +180,7 @@ bool find_data_files(std::string& missing) {
         if (!search(f.name, true).empty()) continue;
         missing = std::string("no whole copy of ") + f.name + " (" + what(f) + ") " +
                   data_search_places();
+        gfx_set_error(missing);
         return false;
     }
     return true;

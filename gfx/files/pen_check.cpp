@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gfx/error.h"
 #include "gfx/files/pen_file.h"
 #include "platform/replace_file.h"
 #include "platform/shown_name.h"
@@ -86,16 +87,17 @@ int read_pen_recording(const char* name, std::string& failure, RecordingSource f
     const int error = errno;
     if (loaded == 0 && need == RecordingNeed::samples && check.samples == 0) {
         failure = shown_name(name) + " " + PEN_NO_SAMPLES_TEXT;
+        gfx_set_error(failure);
         errno = 0;
         return -1;
     }
     if (loaded == 0 && pen_check_odd(check)) {
-        std::fprintf(stderr, "%s: %s %s\n", program_invocation_short_name, shown_name(name).c_str(),
-                     pen_check_message(check).c_str());
+        gfx_message(GfxMessageStream::error, shown_name(name) + " " + pen_check_message(check));
     }
     if (loaded != 0) {
         failure = error != 0 ? "cannot read " + shown_name(name) + ": " + std::strerror(error)
                              : shown_name(name) + " " + pen_check_message(check);
+        gfx_set_error(failure);
     }
     errno = error;
     return loaded;
@@ -105,8 +107,7 @@ int load_pen_file_saying(const char* name, RecordingSource from, RecordingNeed n
     std::string failure;
     const int loaded = read_pen_recording(name, failure, from, need);
     const int error = errno;
-    if (loaded != 0)
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, failure.c_str());
+    if (loaded != 0) gfx_message(GfxMessageStream::error, failure);
     errno = error;
     return loaded;
 }

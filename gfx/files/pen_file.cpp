@@ -12,7 +12,9 @@
 #include <cstring>
 #include <string>
 
+#include "gfx/error.h"
 #include "platform/replace_file.h"
+#include "platform/shown_name.h"
 
 PenHeader pen_header{};
 PenRecord pen_records[PEN_RECORD_MAX]{};
@@ -179,23 +181,45 @@ int save_as(const char* name, InPlace in_place, Placing placing) {
     return why == 0 ? 0 : -1;
 }
 
+// Gives `result`; a failure (-1) is said in gfx_error, errno kept.
+int saved(const char* name, int result) {
+    if (result != 0) {
+        const int why = errno;
+        gfx_set_error("cannot write " + shown_name(name) + ": " + replace_failure(why));
+        errno = why;
+    }
+    return result;
+}
+
+// Gives `result` of reading recording `name` (-1: cannot, errno the reason or 0 for bytes read
+// whole and too short); a failure is said in gfx_error, errno kept.
+int read_as(const std::string& shown, int result) {
+    if (result != 0) {
+        const int why = errno;
+        gfx_set_error(why != 0 ? "cannot read " + shown + ": " + replace_failure(why)
+                               : shown + " " + pen_check_message(PenCheck{}));
+        errno = why;
+    }
+    return result;
+}
+
 }  // namespace
 
 int save_pen_file(const char* name) {
     if (save_as(name, InPlace::allowed, Placing::over) == 0) return 0;
     // A sticky folder (as /tmp) lets a file be made beside another user's but not put over it:
     // a file this user may write is then written in place.
-    if (errno != EPERM && errno != EACCES) return -1;
-    return save_as(name, InPlace::only, Placing::over);
+    if (errno != EPERM && errno != EACCES) return saved(name, -1);
+    return saved(name, save_as(name, InPlace::only, Placing::over));
 }
 
 int save_new_pen_file(const char* name) {
     struct stat taken {};
     if (::lstat(name, &taken) == 0) {  // a link that leads nowhere holds its name as well
         errno = EEXIST;
-        return -1;
+        return saved(name, -1);
     }
-    return save_as(name, InPlace::never, Placing::if_free);
+    return saved(name, save_as(name, InPlace::never, Placing::if_free));
 }
 
 std::vector<uint8_t> pen_file_bytes(const char* name, uint32_t count, const PenRecord* samples,
@@ -211,7 +235,9 @@ std::vector<uint8_t> pen_file_bytes(const char* name, uint32_t count, const PenR
     return bytes;
 }
 
-int load_pen_fd(int fd, PenCheck* check) {
+namespace {
+
+int read_fd(int fd, PenCheck* check) {
     if (check) *check = PenCheck{};
     if (fd < 0) {
         pen_header = PenHeader{};
@@ -234,8 +260,14 @@ int load_pen_fd(int fd, PenCheck* check) {
     return 0;
 }
 
+}  // namespace
+
+int load_pen_fd(int fd, PenCheck* check) {
+    return read_as("the recording", read_fd(fd, check));
+}
+
 int load_pen_file(const char* name, PenCheck* check) {
-    return load_pen_fd(::open(name, O_RDONLY | O_CLOEXEC), check);
+    return read_as(shown_name(name), read_fd(::open(name, O_RDONLY | O_CLOEXEC), check));
 }
 
 int load_regular_pen_file(const char* name, PenCheck* check) {
@@ -247,7 +279,7 @@ int load_regular_pen_file(const char* name, PenCheck* check) {
         if (check) *check = PenCheck{};
         pen_header = PenHeader{};
         errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-        return -1;
+        return read_as(shown_name(name), -1);
     }
-    return load_pen_fd(fd, check);
+    return read_as(shown_name(name), read_fd(fd, check));
 }

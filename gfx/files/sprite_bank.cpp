@@ -9,7 +9,11 @@
 #include <cstring>
 #include <new>
 
+#include <string>
+
+#include "gfx/error.h"
 #include "platform/replace_file.h"
+#include "platform/shown_name.h"
 
 SpriteBank sprite_bank{};
 
@@ -60,19 +64,35 @@ long bytes_left(std::FILE* f) {
     return end >= here ? end - here : -1;
 }
 
+constexpr char ENDS_EARLY[] = "the file ends before it";
+
 // Reads one sprite record into the next slot of `bank`; the slot is filled only when the whole
-// record was read.
-bool load_sprite(BoundedReader& in, SpriteBank& bank) {
+// record was read. False, with what is wrong with the record in `why`, when not.
+bool load_sprite(BoundedReader& in, SpriteBank& bank, std::string& why) {
     int32_t w = 0, h = 0;
-    if (!in.read_i32(w) || !in.read_i32(h)) return false;
-    if (w < 0 || h < 0 || w > SPRITE_SIDE_MAX || h > SPRITE_SIDE_MAX) return false;
+    if (!in.read_i32(w) || !in.read_i32(h)) {
+        why = ENDS_EARLY;
+        return false;
+    }
+    if (w < 0 || h < 0 || w > SPRITE_SIDE_MAX || h > SPRITE_SIDE_MAX) {
+        why = "its size is " + std::to_string(w) + " × " + std::to_string(h) +
+              "; each side must be 0 to " + std::to_string(SPRITE_SIDE_MAX);
+        return false;
+    }
     long size = static_cast<long>(w) * h;
-    if (!in.has(size)) return false;
+    if (!in.has(size)) {
+        why = ENDS_EARLY;
+        return false;
+    }
     // new[] of zero bytes still gives a block of its own, so an empty sprite has one too.
     uint8_t* block = new (std::nothrow) uint8_t[static_cast<size_t>(size)];
-    if (!block) return false;
+    if (!block) {
+        why = "no memory for its pixels";
+        return false;
+    }
     if (!in.read(block, size)) {
         delete[] block;
+        why = ENDS_EARLY;
         return false;
     }
     int i = bank.count;
@@ -83,22 +103,39 @@ bool load_sprite(BoundedReader& in, SpriteBank& bank) {
     return true;
 }
 
-// load_sprite_bank into `bank`.
-int load_into(const char* name, SpriteBank& bank) {
-    std::FILE* f = std::fopen(name, "rb");
-    if (!f) return -1;
+// load_sprite_bank into `bank`; what went wrong into `why`, as gfx_error says it.
+int load_into(const char* name, SpriteBank& bank, std::string& why) {
+    std::FILE* f = name ? std::fopen(name, "rb") : nullptr;
+    if (!f) {
+        const int error = errno;
+        why = name ? "cannot open " + shown_name(name) + ": " + std::strerror(error)
+                   : "cannot open a sprite bank without a name";
+        return -1;
+    }
     BoundedReader in{f, bytes_left(f), false};
 
     char signature[sizeof SIGNATURE];
     if (!in.read(signature, sizeof signature) ||
         std::memcmp(signature, SIGNATURE, sizeof SIGNATURE) != 0) {
         std::fclose(f);
+        why = shown_name(name) + " is not a sprite bank: it does not start with the signature \"" +
+              SIGNATURE + "\"";
         return 0;
     }
     int32_t n = 0;
     bool whole = in.read_i32(n) && n >= 0;
+    if (!whole) {
+        why = shown_name(name) + " is a broken sprite bank: " +
+              (in.failed ? "it ends before its count" : "its count is below 0");
+    }
     for (int32_t k = 0; whole && k < n; ++k) {
-        whole = bank.count < SPRITE_BANK_MAX && load_sprite(in, bank);
+        std::string broken =
+            "it holds more than the bank's " + std::to_string(SPRITE_BANK_MAX) + " slots";
+        whole = bank.count < SPRITE_BANK_MAX && load_sprite(in, bank, broken);
+        if (!whole) {
+            why = shown_name(name) + " is a broken sprite bank: loading stopped at its sprite " +
+                  std::to_string(k) + " of " + std::to_string(n) + ": " + broken;
+        }
     }
     std::fclose(f);
     return whole ? 1 : 0;
@@ -112,12 +149,16 @@ void free_bank(SpriteBank& bank) {
 }  // namespace
 
 int load_sprite_bank(const char* name) {
-    return load_into(name, sprite_bank);
+    std::string why;
+    const int result = load_into(name, sprite_bank, why);
+    if (result != 1) gfx_set_error(why);
+    return result;
 }
 
 bool sprite_bank_file_whole(const char* name) {
     SpriteBank trial{};
-    const bool whole = load_into(name, trial) == 1 && trial.count > 0;
+    std::string why;
+    const bool whole = load_into(name, trial, why) == 1 && trial.count > 0;
     free_bank(trial);
     return whole;
 }
@@ -157,6 +198,7 @@ std::vector<uint8_t> sprite_bank_bytes(const SpriteBank& bank) {
 int save_sprite_bank(const char* name, const SpriteBank& bank) {
     const std::vector<uint8_t> bytes = sprite_bank_bytes(bank);
     const int why = replace_with_bytes(name, bytes.data(), bytes.size());
+    if (why != 0) gfx_set_error("cannot write " + shown_name(name) + ": " + replace_failure(why));
     errno = why;
     return why == 0 ? 0 : -1;
 }

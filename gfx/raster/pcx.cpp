@@ -1,14 +1,18 @@
 // PCX loading: run-length decoding straight into the image block or the backdrop.
 #include "gfx/raster/pcx.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <system_error>
 
 #include "gfx/display/palette.h"
 #include "gfx/display/screen.h"
+#include "gfx/error.h"
+#include "platform/shown_name.h"
 
 PcxImage pcx_image;
 
@@ -104,11 +108,29 @@ bool decode(CodeStream& in, int32_t rows, int32_t cols, int32_t stored, RowStart
     return true;
 }
 
+// Says that `name` cannot be loaded, and why; gives `result`.
+int refused(int result, const char* name, const std::string& why) {
+    gfx_set_error("cannot load " + shown_name(name) + ": " + why);
+    return result;
+}
+
 // Opens an image file for reading; a directory is no file, although the system may open it.
 std::FILE* open_image(const char* name) {
+    if (name == nullptr) {
+        gfx_set_error("cannot open a PCX image without a name");
+        return nullptr;
+    }
     std::error_code ec;
-    if (name == nullptr || std::filesystem::is_directory(name, ec)) return nullptr;
-    return std::fopen(name, "rb");
+    if (std::filesystem::is_directory(name, ec)) {
+        gfx_set_error("cannot open " + shown_name(name) + ": it is a directory");
+        return nullptr;
+    }
+    std::FILE* f = std::fopen(name, "rb");
+    if (f == nullptr) {
+        const int error = errno;
+        gfx_set_error("cannot open " + shown_name(name) + ": " + std::strerror(error));
+    }
+    return f;
 }
 
 // An opened image file as far as it is read before decoding: its header, its palette and how
@@ -120,23 +142,35 @@ struct PcxFile {
 };
 
 // Reads the header and the palette block at the end, and leaves `f` at the first coded byte.
-// False when the file is no 8-bit, one-plane, run-length coded image with its palette, or is
-// longer than any image can be.
-bool read_frame(std::FILE* f, PcxFile& pcx) {
-    if (std::fread(pcx.header, 1, HEADER_SIZE, f) != HEADER_SIZE) return false;
+// "" when it is an 8-bit, one-plane, run-length coded image with its palette, no longer than
+// any image can be; else what it is not.
+std::string read_frame(std::FILE* f, PcxFile& pcx) {
+    if (std::fread(pcx.header, 1, HEADER_SIZE, f) != HEADER_SIZE)
+        return "it is shorter than a PCX header of 128 bytes";
     const uint8_t* h = pcx.header;
-    if (h[0] != 0x0A || h[2] != 1 || h[3] != 8 || h[65] != 1) return false;
-    if (std::fseek(f, 0, SEEK_END) != 0) return false;
+    if (h[0] != 0x0A) return "it is not a PCX image (its first byte is not 0Ah)";
+    if (h[2] != 1 || h[3] != 8 || h[65] != 1) {
+        return "it is a PCX image of " + std::to_string(h[3]) + " bits a pixel in " +
+               std::to_string(h[65]) + (h[65] == 1 ? " plane" : " planes") +
+               (h[2] == 1 ? "" : ", not run-length coded") +
+               "; only 8 bits in one plane, run-length coded, are read";
+    }
+    if (std::fseek(f, 0, SEEK_END) != 0) return "it cannot be read as a file (no seeking)";
     const long long length = std::ftell(f);
-    if (length < HEADER_SIZE + 1 + PALETTE_SIZE || length > MAX_FILE_BYTES) return false;
+    if (length < HEADER_SIZE + 1 + PALETTE_SIZE)
+        return "it ends before its 256-colour palette (" + std::to_string(length) + " bytes)";
+    if (length > MAX_FILE_BYTES) return "it is longer than any PCX image can be";
     uint8_t marker = 0;
     if (std::fseek(f, static_cast<long>(length - PALETTE_SIZE - 1), SEEK_SET) != 0 ||
         std::fread(&marker, 1, 1, f) != 1 || marker != PALETTE_MARKER ||
         std::fread(pcx.palette, 1, PALETTE_SIZE, f) != PALETTE_SIZE)
-        return false;
+        return "it does not end in a 256-colour palette (the byte 0Ch and 768 bytes)";
     pcx.coded_bytes = length - HEADER_SIZE - 1 - PALETTE_SIZE;
-    return std::fseek(f, HEADER_SIZE, SEEK_SET) == 0;
+    if (std::fseek(f, HEADER_SIZE, SEEK_SET) != 0) return "it cannot be read as a file";
+    return "";
 }
+
+constexpr char CUT_SHORT[] = "it is cut short: its coded lines end before the image is whole";
 
 // Closes the file and gives the result.
 int closing(std::FILE* f, int result) {
@@ -146,44 +180,76 @@ int closing(std::FILE* f, int result) {
 
 }  // namespace
 
-int load_pcx_image(const char* name, int with_palette) {
+int load_pcx_into(const char* name, PcxImage& image, uint8_t* palette) {
     std::FILE* f = open_image(name);
     if (f == nullptr) return PCX_CANNOT_OPEN;
 
     PcxFile pcx;
-    if (!read_frame(f, pcx)) return closing(f, PCX_BAD_FILE);
+    if (std::string why = read_frame(f, pcx); !why.empty())
+        return closing(f, refused(PCX_BAD_FILE, name, why));
     const uint8_t* header = pcx.header;
     int32_t width = int32_t{static_cast<int16_t>(get16(header + 8))} -
                     static_cast<int16_t>(get16(header + 4)) + 1;
     int32_t height = int32_t{static_cast<int16_t>(get16(header + 10))} -
                      static_cast<int16_t>(get16(header + 6)) + 1;
-    if (width < 1 || height < 1 || width > PCX_MAX_SIDE || height > PCX_MAX_SIDE)
-        return closing(f, PCX_BAD_WINDOW);
+    if (width < 1 || height < 1 || width > PCX_MAX_SIDE || height > PCX_MAX_SIDE) {
+        return closing(
+            f, refused(PCX_BAD_WINDOW, name,
+                       "its window is " + std::to_string(width) + " × " + std::to_string(height) +
+                           " pixels; each side must be 1 to " + std::to_string(PCX_MAX_SIDE)));
+    }
     // Lines stored longer than the image (odd widths padded to even) are honoured; a shorter
     // or zero bytes-per-line leaves every line exactly `width` long.
     int32_t bytes_per_line = get16(header + 66);
     int32_t stored = bytes_per_line > width ? bytes_per_line : width;
     // Too few coded bytes for the window: cut short, refused before the block is allocated,
     // so that a header alone never costs the memory of the image it names.
-    if (pcx.coded_bytes < fewest_coded_bytes(height, stored)) return closing(f, PCX_BAD_FILE);
+    if (pcx.coded_bytes < fewest_coded_bytes(height, stored))
+        return closing(f, refused(PCX_BAD_FILE, name, CUT_SHORT));
     uint8_t* pixels = new (std::nothrow) uint8_t[static_cast<size_t>(width) * height];
-    if (pixels == nullptr) return closing(f, PCX_NO_MEMORY);
+    if (pixels == nullptr) {
+        return closing(f, refused(PCX_NO_MEMORY, name,
+                                  "no memory for its " + std::to_string(width) + " × " +
+                                      std::to_string(height) + " pixels"));
+    }
 
     CodeStream in{f, pcx.coded_bytes};
     if (!decode(in, height, width, stored,
                 [&](int32_t r) { return pixels + static_cast<size_t>(r) * width; })) {
         delete[] pixels;
-        return closing(f, PCX_BAD_FILE);
+        return closing(f, refused(PCX_BAD_FILE, name, CUT_SHORT));
     }
     std::fclose(f);
 
+    delete[] image.pixels;
+    image.pixels = pixels;
+    image.width = width;
+    image.height = height;
+    if (palette != nullptr) {
+        for (int i = 0; i < PALETTE_SIZE; ++i)
+            palette[i] = static_cast<uint8_t>(pcx.palette[i] >> 2);
+    }
+    return PCX_LOADED;
+}
+
+void free_pcx_image(PcxImage& image) {
+    delete[] image.pixels;
+    image = PcxImage{};
+}
+
+int load_pcx_image(const char* name, int with_palette) {
+    // Decoded beside the loaded image, which stays as it was unless the whole file loads.
+    PcxImage loaded;
+    Palette palette;
+    const int result = load_pcx_into(name, loaded, palette);
+    if (result != PCX_LOADED) return result;
     delete[] pcx_image.pixels;
-    pcx_image.pixels = pixels;
-    pcx_image.width = width;
-    pcx_image.height = height;
+    pcx_image.pixels = loaded.pixels;
+    pcx_image.width = loaded.width;
+    pcx_image.height = loaded.height;
     if (with_palette == 1) {
-        set_palette_8bit(pcx.palette);
-        std::memcpy(current_palette, pcx.palette, PALETTE_SIZE);
+        set_palette(palette);
+        std::memcpy(current_palette, palette, PALETTE_SIZE);
     }
     return PCX_LOADED;
 }
@@ -192,16 +258,19 @@ int load_pcx_backdrop(const char* name, int with_palette) {
     std::FILE* f = open_image(name);
     if (f == nullptr) return PCX_CANNOT_OPEN;
     if (screen.backdrop == nullptr || screen.rows == nullptr || screen.width < BACKDROP_WIDTH ||
-        screen.height < BACKDROP_HEIGHT)
-        return closing(f, PCX_NO_DISPLAY);
+        screen.height < BACKDROP_HEIGHT) {
+        return closing(f, refused(PCX_NO_DISPLAY, name,
+                                  "no display of at least 320 × 200 is open to take it"));
+    }
 
     // The window is not looked at: the image is 320 × 200 whatever it says.
     PcxFile pcx;
-    if (!read_frame(f, pcx)) return closing(f, PCX_BAD_FILE);
+    if (std::string why = read_frame(f, pcx); !why.empty())
+        return closing(f, refused(PCX_BAD_FILE, name, why));
     CodeStream in{f, pcx.coded_bytes};
     if (!decode(in, BACKDROP_HEIGHT, BACKDROP_WIDTH, BACKDROP_WIDTH,
                 [](int32_t r) { return backdrop_image + r * BACKDROP_WIDTH; }))
-        return closing(f, PCX_BAD_FILE);
+        return closing(f, refused(PCX_BAD_FILE, name, CUT_SHORT));
     std::fclose(f);
     for (int32_t r = 0; r < BACKDROP_HEIGHT; ++r)
         std::memcpy(screen.backdrop + screen.rows[r], backdrop_image + r * BACKDROP_WIDTH,
@@ -236,6 +305,5 @@ void draw_image() {
 }
 
 void pcx_release() {
-    delete[] pcx_image.pixels;
-    pcx_image = PcxImage{};
+    free_pcx_image(pcx_image);
 }

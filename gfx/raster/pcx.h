@@ -32,6 +32,15 @@ constexpr int PCX_NO_DISPLAY = 4;   // no backdrop of at least 320 × 200 to loa
 constexpr int PCX_BAD_FILE = 5;
 constexpr int PCX_MAX_SIDE = 16384;
 
+// Decodes the file into the caller's `image`, and its palette, as 6-bit values, into the 768
+// bytes at `palette` (null: not wanted). A successful load releases the image's earlier pixels
+// and allocates its new ones, for free_pcx_image to release; nothing else is touched (neither
+// pcx_image, the DAC nor the current palette), and no display is needed. The results are those
+// of load_pcx_image; any but PCX_LOADED leaves `image` and `palette` as they were and says why in
+// gfx_error.
+int load_pcx_into(const char* name, PcxImage& image, uint8_t* palette);
+// Releases an image's pixels; the record is empty again.
+void free_pcx_image(PcxImage& image);
 // Decodes the file into pcx_image, replacing the previous image. With with_palette == 1 the
 // file's palette goes to the DAC and, as 6-bit values, into the current palette. Any result
 // but PCX_LOADED leaves the image, the DAC and the current palette unchanged.

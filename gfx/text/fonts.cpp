@@ -1,10 +1,11 @@
 // The font store and its loading.
 #include "gfx/text/fonts.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "gfx/error.h"
 #include "gfx/files/data_files.h"
 
 uint8_t latin_font[LATIN_FONT_BYTES] = {};
@@ -21,6 +22,14 @@ void read_section(std::FILE* f, uint8_t* target, size_t bytes) {
     (void)got;
 }
 
+// Says that font `name` was not found, and why `what` will not show.
+void font_missing(const char* name, const char* what) {
+    const std::string line = std::string("cannot open ") + name + " (looked " +
+                             data_search_places() + "); " + what + " text will not show";
+    gfx_set_error(line);
+    gfx_message(GfxMessageStream::error, line);
+}
+
 }  // namespace
 
 void load_fonts() {
@@ -30,14 +39,12 @@ void load_fonts() {
         read_section(f, hangul_finals, sizeof hangul_finals);
         std::fclose(f);
     } else {
-        std::fprintf(stderr, "%s: cannot open hangul.fnt (looked %s); Korean text will not show\n",
-                     program_invocation_short_name, data_search_places().c_str());
+        font_missing("hangul.fnt", "Korean");
     }
     if (std::FILE* f = open_data_file("english.fnt")) {
         read_section(f, latin_font, sizeof latin_font);
         std::fclose(f);
     } else {
-        std::fprintf(stderr, "%s: cannot open english.fnt (looked %s); Latin text will not show\n",
-                     program_invocation_short_name, data_search_places().c_str());
+        font_missing("english.fnt", "Latin");
     }
 }

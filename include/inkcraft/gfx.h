@@ -11,6 +11,7 @@
 #include "gfx/display/palette_effects.h"  // grey, brightness and tinted looks
 #include "gfx/display/screen.h"           // the Screen record, gfx_open and gfx_close
 #include "gfx/display/vesa.h"             // the VESA BIOS: detection, modes, banks
+#include "gfx/error.h"                    // why a call failed; the library's own lines
 #include "gfx/files/archive.h"            // the resource archive
 #include "gfx/files/data_files.h"         // where the library's own data files are found
 #include "gfx/files/directory.h"          // directory listings by DOS pattern

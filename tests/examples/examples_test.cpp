@@ -120,18 +120,23 @@ TEST(PcxView, SaysWhyAFileCannotBeShown) {
     ScratchDir dir;
     std::string err;
     EXPECT_EQ(run_program("pcxview", {"missing.pcx"}, "", {}, &err), 1);
-    EXPECT_EQ(err, "pcxview: missing.pcx: cannot open it\n");
+    EXPECT_EQ(err, "pcxview: cannot open missing.pcx: No such file or directory\n");
     // A header whose window ends left of where it starts, and the palette.
     std::string header(128, '\0');
     header[0] = 0x0A, header[2] = 1, header[3] = 8, header[65] = 1;
     header[4] = 10;
     ASSERT_TRUE(write_file("backwards.pcx", header + '\x0C' + std::string(768, '\0')));
     EXPECT_EQ(run_program("pcxview", {"backwards.pcx"}, "", {}, &err), 1);
-    EXPECT_EQ(err, "pcxview: backwards.pcx: its size is not one an image can have\n");
+    EXPECT_EQ(
+        err,
+        "pcxview: cannot load backwards.pcx: its window is -9 × 1 pixels; each side must be 1 "
+        "to 16384\n");
     // The same header alone.
     ASSERT_TRUE(write_file("header.pcx", header));
     EXPECT_EQ(run_program("pcxview", {"header.pcx"}, "", {}, &err), 1);
-    EXPECT_EQ(err, "pcxview: header.pcx: it is not a 256-colour PCX image, or it is cut short\n");
+    EXPECT_EQ(err,
+              "pcxview: cannot load header.pcx: it ends before its 256-colour palette (128 "
+              "bytes)\n");
     EXPECT_EQ(run_program("pcxview", {"a.pcx", "b.pcx"}, "", {}, &err), 2);
     EXPECT_EQ(err, "usage: pcxview [FILE.pcx]\n");
 }
