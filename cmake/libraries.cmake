@@ -51,6 +51,7 @@ set(INK_GFX_SOURCES
     gfx/display/palette.cpp
     gfx/display/palette_effects.cpp
     gfx/display/screen.cpp
+    gfx/display/screenshot.cpp
     gfx/display/vesa.cpp
     gfx/files/archive.cpp
     gfx/files/data_files.cpp
@@ -64,6 +65,7 @@ set(INK_GFX_SOURCES
     gfx/raster/lines.cpp
     gfx/raster/panels.cpp
     gfx/raster/pcx.cpp
+    gfx/raster/pcx_save.cpp
     gfx/raster/primitives.cpp
     gfx/raster/sprites.cpp
     gfx/raster/transitions.cpp
@@ -80,6 +82,7 @@ set(INK_GFX_HEADERS
     gfx/display/palette.h
     gfx/display/palette_effects.h
     gfx/display/screen.h
+    gfx/display/screenshot.h
     gfx/display/vesa.h
     gfx/files/archive.h
     gfx/files/data_files.h

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "gfx/display/palette.h"
 #include "gfx/display/screen.h"
+#include "gfx/display/screenshot.h"
 #include "gfx/display/vesa.h"
 #include "gfx/error.h"
 #include "gfx/files/archive.h"
@@ -145,6 +147,10 @@ std::vector<FailingCall> file_calls() {
         {"data file nowhere", [] { return open_data_file("gone.dat") ? 1 : 0; }, 0,
          "cannot open gone.dat: no whole copy of it (a readable file) " + data_search_places() +
              " (" + NO_FILE + ")"},
+        {"picture into a folder", [] { return save_back_pcx("folder"); }, -1,
+         "cannot write folder: it is a directory"},
+        {"PNG into a folder", [] { return save_screen_png("folder"); }, -1,
+         "cannot write folder: it is a directory"},
     };
 }
 
@@ -232,12 +238,18 @@ TEST_F(DisplayErrorTest, ARefusedModeSaysWhyAndWhichModesTheCardOffers) {
     }
 }
 
-TEST_F(DisplayErrorTest, NothingToLoadIntoWithoutADisplay) {
+TEST_F(DisplayErrorTest, NothingToSaveOrLoadIntoWithoutADisplay) {
     ScratchDir dir;
+    EXPECT_EQ(save_screen_pcx("shot.pcx"), -1);
+    EXPECT_STREQ(gfx_error(), "cannot save the screen as shot.pcx: no display is open");
+    EXPECT_EQ(save_back_png("shot.png"), -1);
+    EXPECT_STREQ(gfx_error(), "cannot save the back buffer as shot.png: no display is open");
     ASSERT_TRUE(write_file("any.pcx", "x"));
     EXPECT_EQ(load_pcx_backdrop("any.pcx", 0), PCX_NO_DISPLAY);
     EXPECT_STREQ(gfx_error(),
                  "cannot load any.pcx: no display of at least 320 × 200 is open to take it");
+    EXPECT_FALSE(std::filesystem::exists("shot.pcx"));
+    EXPECT_FALSE(std::filesystem::exists("shot.png"));
 }
 
 // The lines a hook was given.

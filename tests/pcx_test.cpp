@@ -17,6 +17,7 @@
 
 #include "gfx/display/palette.h"
 #include "gfx/display/screen.h"
+#include "gfx/error.h"
 #include "gfx/raster/pcx.h"
 #include "platform/inspect.h"
 #include "support/display_fixture.h"
@@ -461,6 +462,49 @@ TEST_F(PcxTest, LoadsIntoTheCallersImageAndPaletteAlone) {
         EXPECT_EQ(image->pixels, nullptr);
         EXPECT_EQ(image->width, 0);
     }
+}
+
+TEST_F(PcxTest, EncodedFilesLoadBackAsTheyWere) {
+    // Odd and even widths, runs longer than 63, lone bytes of C0h and above, one pixel.
+    Bytes palette(768);
+    for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>((i * 5) & 0x3F);
+    struct Case {
+        int width, height;
+        Bytes pixels;
+    };
+    Bytes runs_line(130, 0xC7);
+    runs_line[64] = 0x05;
+    std::vector<Case> cases = {
+        {1, 1, {0xFF}}, {130, 1, runs_line}, {37, 29, picture(37, 29)}, {64, 3, Bytes(192, 0x00)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        PcxImage image;
+        image.pixels = const_cast<uint8_t*>(c.pixels.data());
+        image.width = c.width;
+        image.height = c.height;
+        ASSERT_EQ(save_pcx("out.pcx", image, palette.data()), 0);
+        const std::vector<uint8_t> bytes = pcx_bytes(image, palette.data());
+        EXPECT_EQ(read_file("out.pcx"), std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(bytes[66] | bytes[67] << 8, c.width + (c.width & 1));  // even stored lines
+        PcxImage back;
+        Palette back_palette;
+        ASSERT_EQ(load_pcx_into("out.pcx", back, back_palette), PCX_LOADED);
+        EXPECT_EQ(back.width, c.width);
+        EXPECT_EQ(back.height, c.height);
+        EXPECT_EQ(Bytes(back.pixels, back.pixels + c.pixels.size()), c.pixels);
+        EXPECT_EQ(Bytes(back_palette, back_palette + 768), palette);
+        free_pcx_image(back);
+    }
+    // Nothing a file cannot hold is written.
+    Bytes one{7};
+    for (PcxImage bad : {PcxImage{nullptr, 4, 4}, PcxImage{one.data(), 0, 1},
+                         PcxImage{one.data(), PCX_MAX_SIDE + 1, 1}}) {
+        EXPECT_TRUE(pcx_bytes(bad, palette.data()).empty());
+        EXPECT_EQ(save_pcx("bad.pcx", bad, palette.data()), -1);
+        EXPECT_NE(std::string(gfx_error()).find("cannot save bad.pcx: the image is"),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists("bad.pcx"));
 }
 
 TEST_F(PcxTest, BackdropPaletteGoesToDacOnly) {

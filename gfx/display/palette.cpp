@@ -24,6 +24,11 @@ void set_palette(const uint8_t* p) {
     }
 }
 
+void get_palette(uint8_t* p) {
+    pc::outp(0x3C7, 0);  // read from entry 0; the index advances after each blue
+    for (int i = 0; i < 768; ++i) p[i] = pc::inp(0x3C9);
+}
+
 void upload_default_palette() {
     set_palette(default_palette);
 }
@@ -92,7 +97,6 @@ void build_darken_table() {
 
 void build_darken_table_current() {
     Palette dac;
-    pc::outp(0x3C7, 0);  // read from entry 0; the index advances after each blue
-    for (uint8_t& value : dac) value = pc::inp(0x3C9);
+    get_palette(dac);
     build_darken_table_from(dac);
 }

@@ -13,6 +13,9 @@ extern uint8_t darken_table[256];
 // Uploads a palette to the DAC (ports 3C6h, 3C8h, 3C9h).
 void set_palette(const uint8_t* p);
 void upload_default_palette();
+// Reads the 256 entries the DAC holds now into the 768 bytes at p (ports 3C7h, 3C9h): the
+// colours on the screen, however they were set. Never fails.
+void get_palette(uint8_t* p);
 // Reads a 768-byte palette file into the current palette and uploads it; a missing or short
 // file changes nothing. Each value keeps its low six bits, as the DAC does.
 void load_palette_file(const char* name);

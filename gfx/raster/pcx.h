@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct PcxImage {
     uint8_t* pixels = nullptr;  // width × height bytes, row-major; owned here
@@ -56,3 +57,14 @@ void show_image_centred();
 void draw_image();
 // Releases the image's pixels; the record is empty again (gfx_close calls this).
 void pcx_release();
+
+// The bytes of a PCX file of `image` and the 6-bit `palette` (768 bytes, spread to 8 bits as the
+// file holds them): version 5, 8 bits in one plane, run-length coded lines padded to an even
+// length with colour 0, the byte 0Ch and the palette. Empty when the image has no pixels or a
+// side below 1 or above PCX_MAX_SIDE, or there is no palette. load_pcx_into reads it back as it
+// was.
+std::vector<uint8_t> pcx_bytes(const PcxImage& image, const uint8_t* palette);
+// Writes pcx_bytes(image, palette) to `name` whole in place of an earlier file (a temporary
+// beside it, renamed over it; platform/replace_file.h says what is refused). 0, or -1 with errno
+// and gfx_error saying why; an earlier file is then as it was.
+int save_pcx(const char* name, const PcxImage& image, const uint8_t* palette);

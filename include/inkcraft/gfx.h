@@ -10,6 +10,7 @@
 #include "gfx/display/palette.h"          // default and current palette, darken table
 #include "gfx/display/palette_effects.h"  // grey, brightness and tinted looks
 #include "gfx/display/screen.h"           // the Screen record, gfx_open and gfx_close
+#include "gfx/display/screenshot.h"       // the screen or the back buffer saved as PCX or PNG
 #include "gfx/display/vesa.h"             // the VESA BIOS: detection, modes, banks
 #include "gfx/error.h"                    // why a call failed; the library's own lines
 #include "gfx/files/archive.h"            // the resource archive
