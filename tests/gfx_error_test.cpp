@@ -238,6 +238,14 @@ TEST_F(DisplayErrorTest, ARefusedModeSaysWhyAndWhichModesTheCardOffers) {
     }
 }
 
+TEST_F(DisplayErrorTest, TheVbeCallsSayWhatFailed) {
+    ASSERT_EQ(vbe_detect(), 1);
+    EXPECT_EQ(vbe_call(0x4F02, 0x777, 0, 0), 0);
+    EXPECT_STREQ(gfx_error(), "VBE function 4F02h failed (AX 014Fh)");
+    EXPECT_EQ(vbe_set_mode(0x777), 0);
+    EXPECT_STREQ(gfx_error(), "mode 777h cannot be set: the card refuses it (VBE 4F02h)");
+}
+
 TEST_F(DisplayErrorTest, NothingToSaveOrLoadIntoWithoutADisplay) {
     ScratchDir dir;
     EXPECT_EQ(save_screen_pcx("shot.pcx"), -1);

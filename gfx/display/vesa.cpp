@@ -86,7 +86,10 @@ void vbe_buffer_alloc() {
 }
 
 int vbe_call(uint32_t eax, uint32_t ebx, uint32_t ecx, uint32_t edx) {
-    if (!transfer) return 0;
+    if (!transfer) {
+        gfx_set_error("no VBE call without a transfer buffer (vbe_buffer_alloc)");
+        return 0;
+    }
     pc::RealModeCall call;
     std::memset(&call, 0, sizeof call);
     call.eax = eax;
@@ -100,7 +103,13 @@ int vbe_call(uint32_t eax, uint32_t ebx, uint32_t ecx, uint32_t edx) {
     r.ecx = 0;       // no stack words
     r.ptr = &call;
     pc::int386(0x31, r);
-    return !r.cflag && call.eax == 0x004F;
+    if (!r.cflag && call.eax == 0x004F) return 1;
+    char said[96];
+    std::snprintf(said, sizeof said, "VBE function %04Xh failed (AX %04Xh%s)",
+                  unsigned(eax & 0xFFFF), unsigned(call.eax & 0xFFFF),
+                  r.cflag ? ", the DPMI call refused" : "");
+    gfx_set_error(said);
+    return 0;
 }
 
 int vbe_detect() {
@@ -174,14 +183,15 @@ void vbe_set_bank(int bank) {
 
 int vesa_init(int mode) {
     if (!vbe_detect()) {
-        gfx_message(GfxMessageStream::output, "VESA BIOS Not Found !!!!");
         gfx_set_error("cannot open the display in mode " + hex_mode(mode) + ": " + gfx_error() +
                       "; only the BIOS mode 13h (320 × 200) can be opened");
+        gfx_message(GfxMessageStream::output, "VESA BIOS Not Found !!!!");
         return -1;
     }
     if (!vbe_set_mode(mode)) {
-        gfx_set_error("cannot open the display: " + std::string(gfx_error()) +
-                      "; the card offers " + offered_modes());
+        const std::string why = gfx_error();
+        const std::string offered = offered_modes();  // its own calls may say more
+        gfx_set_error("cannot open the display: " + why + "; the card offers " + offered);
         return -1;
     }
     screen.bank_count = screen.size / 65536;
