@@ -2,7 +2,8 @@
 // the run-length rule (a file that is no 8-bit one-plane image with its palette, or whose
 // coded bytes end early, must be refused), the palette with the file's last 768 bytes, and
 // everything the loaders must leave alone (the rest of the backdrop, the current palette of a
-// backdrop load, the image record after a refused file) is checked to be unchanged. Each input is
+// backdrop load, the image record after a refused file) is checked to be unchanged. A decoded
+// image is written again by the encoder and must load back as it was. Each input is
 // also decoded behind 64 KB of filler, so that its codes straddle the decoder's read blocks.
 #include <algorithm>
 #include <cstring>
@@ -135,6 +136,19 @@ void check_image(const std::vector<uint8_t>& file, int with_palette) {
     FUZZ_CHECK(pcx_image.width == width && pcx_image.height == height);
     FUZZ_CHECK(std::equal(expected.begin(), expected.end(), pcx_image.pixels));
     check_palette(file, with_palette == 1, dac_before, current_before, true);
+
+    // The image written again by the encoder loads back into an image of one's own as it was,
+    // its palette too.
+    std::vector<uint8_t> six(file.end() - PALETTE, file.end());
+    for (uint8_t& v : six) v >>= 2;
+    write_bytes("again.pcx", pcx_bytes(pcx_image, six.data()));
+    PcxImage again;
+    Palette again_palette;
+    FUZZ_CHECK(load_pcx_into("again.pcx", again, again_palette) == PCX_LOADED);
+    FUZZ_CHECK(again.width == width && again.height == height);
+    FUZZ_CHECK(std::equal(expected.begin(), expected.end(), again.pixels));
+    FUZZ_CHECK(std::equal(six.begin(), six.end(), again_palette));
+    free_pcx_image(again);
 
     // Centred and drawn: the image's visible part, nothing else of the back buffer.
     const std::vector<uint8_t>& fill = sentinel(3);
