@@ -1,12 +1,14 @@
-// 256-colour PCX images: the loaded image record, its loaders and drawing it.
+// 256-colour PCX images: the image record, the loaders (into the one loaded image, an image of
+// the caller's or the backdrop), drawing the loaded image, and writing a file.
 //
 // A file is a 128-byte header, run-length coded 8-bit lines (a byte with both top bits set
 // repeats the next byte (byte & 3Fh) times, any other byte is one pixel) and, at the very end,
 // the marker byte 0Ch and a 768-byte 8-bit palette. The header must say manufacturer 0Ah,
 // run-length coding, 8 bits a pixel and one plane; of the rest only the image window (Xmin,
 // Ymin, Xmax, Ymax at offset 4, signed 16-bit) and the stored line length (bytes per line at
-// offset 66) are used. The coded lines are read up to the palette's marker and no further. All
-// of these need an open display; none of them presents.
+// offset 66) are used. The coded lines are read up to the palette's marker and no further. The
+// backdrop's loader and the drawing need an open display; nothing here presents. Every failure
+// is said in gfx_error.
 #pragma once
 
 #include <cstdint>
