@@ -5,39 +5,17 @@
 //
 // Its attributes are the player's options; a change of one starts the player afresh. The
 // element sends the player's events and has its API through `player`.
-import { InkPlayer } from "./ink-player.js";
+import { InkPlayer, OPTIONS, optionsFromText } from "./ink-player.js";
 
-// attribute → [option, what its text is]
-const ATTRIBUTES = {
-    autoplay: ["autoplay", "flag"],
-    loop: ["loop", "flag"],
-    poster: ["poster", "flag"],
-    controls: ["controls", "flag"],
-    keyboard: ["keyboard", "flag"],
-    speed: ["speed", "number"],
-    "start-at": ["startAt", "text"],
-    "idle-time-limit": ["idleTimeLimit", "number"],
-    fit: ["fit", "text"],
-    base: ["base", "url"],
-};
 const EVENTS = ["ready", "play", "pause", "frame", "seeked", "stop", "ended", "error"];
 
-// The options an element's attributes give: a flag is on unless it says "false" or "0".
+// The options an element's attributes give, read as the player's schema says.
 export function optionsFromAttributes(element) {
-    const options = {};
-    for (const [attribute, [option, kind]] of Object.entries(ATTRIBUTES)) {
-        if (!element.hasAttribute(attribute)) continue;
-        const text = element.getAttribute(attribute);
-        if (kind === "flag") options[option] = text !== "false" && text !== "0";
-        else if (kind === "number") options[option] = Number(text);
-        else if (kind === "url") options[option] = new URL(text, document.baseURI).href;
-        else options[option] = text;
-    }
-    return options;
+    return optionsFromText((attribute) => element.getAttribute(attribute), "attribute");
 }
 
 export class InkPlayerElement extends HTMLElement {
-    static observedAttributes = ["src", ...Object.keys(ATTRIBUTES)];
+    static observedAttributes = ["src", ...OPTIONS.map((o) => o.attribute).filter(Boolean)];
 
     constructor() {
         super();

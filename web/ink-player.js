@@ -14,33 +14,150 @@ import { programFacts } from "./program-module.js";
 import { ProgramRun, Screen, toggleFullscreen } from "./program-run.js";
 import { decodeFragment, shareLink, ShareLinkError } from "./share-link.js";
 
-const DEFAULTS = {
-    autoplay: false,
-    loop: false,
-    speed: 1, // samples per frame, 1 to the replay's fastest
-    startAt: 0, // a sample number, or a time: "12.5s", "1:05"
-    idleTimeLimit: null, // seconds: longer pauses in which nothing changes are cut to this
-    poster: true, // show the finished picture before play starts (false: black)
-    fit: "pixels", // the picture scaled by whole numbers to fit; "contain": by any factor
-    controls: true,
-    keyboard: true, // the player's keys when it has the focus; "page": also when nothing has
+// The player's options, one schema for the API, a link's query and the element's attributes:
+// each option's name in the API, its key in a link's query (none: a link does not set it), its
+// attribute on <ink-player>, how its text is read (READ), and its default.
+export const OPTIONS = [
+    { name: "autoplay", query: "autoplay", attribute: "autoplay", kind: "flag", value: false },
+    { name: "loop", query: "loop", attribute: "loop", kind: "flag", value: false },
+    // Samples per frame, 1 to the replay's fastest.
+    { name: "speed", query: "speed", attribute: "speed", kind: "number", value: 1 },
+    // A sample number, or a time: "12.5s", "1:05".
+    { name: "startAt", query: "t", attribute: "start-at", kind: "text", value: 0 },
+    // Seconds: longer pauses in which nothing changes are cut to this.
+    {
+        name: "idleTimeLimit",
+        query: "idle",
+        attribute: "idle-time-limit",
+        kind: "number",
+        value: null,
+    },
+    // The finished picture before play starts (false: black).
+    { name: "poster", query: "poster", attribute: "poster", kind: "flag", value: true },
+    // "pixels": scaled by whole numbers to fit; "contain": by any factor.
+    { name: "fit", query: "fit", attribute: "fit", kind: "fit", value: "pixels" },
+    { name: "controls", query: null, attribute: "controls", kind: "flag", value: true },
+    // The player's keys when it has the focus; "page": also when nothing has.
+    { name: "keyboard", query: null, attribute: "keyboard", kind: "keyboard", value: true },
+    // Where inkshow.js and inkshow.wasm are; default: beside this file.
+    { name: "base", query: null, attribute: "base", kind: "url", value: null },
+];
 
-    base: null, // where inkshow.js and inkshow.wasm are; default: beside this file
+// How an option's text is read: a flag is on unless it says "false" or "0".
+const READ = {
+    flag: (text) => text !== "false" && text !== "0",
+    number: Number,
+    text: String,
+    fit: (text) => (text === "contain" ? "contain" : "pixels"),
+    keyboard: (text) => (text === "page" ? "page" : READ.flag(text)),
+    url: (text) => new URL(text, document.baseURI).href,
 };
+
+// The options a source of texts gives: `text(key)` is the text given for `key` (null: none),
+// the keys those of the schema's `where` ("query" or "attribute").
+export function optionsFromText(text, where) {
+    const options = {};
+    for (const option of OPTIONS) {
+        const given = option[where] ? text(option[where]) : null;
+        if (given !== null) options[option.name] = READ[option.kind](given);
+    }
+    return options;
+}
+
+// Every option of the schema: the one given, else its default.
+function withDefaults(given) {
+    return Object.fromEntries(OPTIONS.map((o) => [o.name, given[o.name] ?? o.value]));
+}
 
 const SLOWEST = 1; // the slowest speed that plays: 0 is a pause
 const PRESSED_KEYS_MS = 1000; // how long speed keys pressed may wait to be taken
 const SEEK_READOUT_MS = 200;
 const VIEW_MARGIN_PX = 200; // a player this near the view starts as if in it
 
-// What the player's screen is, and what its keys do, for assistive technology.
+// What the player's screen is, for assistive technology.
 const SCREEN_LABEL = "The replay of the pen recording";
-const SCREEN_KEYS =
-    "Keys: Space or k plays and pauses; ] faster, [ slower (on the screen [ goes down to 0, " +
-    "which pauses); q stops; left and right arrows: 5 seconds back or ahead; Home and End: " +
-    "the start and the finished picture; Page Up and Page Down: the previous and the next " +
-    "stroke; 0 to 9: 0 to 90 per cent; comma and period: one " +
-    "sample back or ahead while paused; r restarts; f is full screen. Tab leaves the screen.";
+
+// The player's keys, one row each: the keys (KeyboardEvent.key) and their names as written,
+// joined by `join`; what they do; the action, given the player and the key. `inkshow`: on the
+// screen inkshow takes them itself; `paused`: only while not playing. The page's table of keys
+// and the screen's description are written from these rows.
+const STEP_SECONDS = 5;
+const DIGITS = [..."0123456789"];
+const KEYS = [
+    {
+        keys: ["]", "["],
+        does: "faster / slower (on the screen, [ goes down to 0, which pauses)",
+        inkshow: true,
+        act: (p, key) => (key === "]" ? p.faster() : p.slower()),
+    },
+    { keys: ["q"], does: "stop the replay", inkshow: true, act: (p) => p.stop() },
+    {
+        keys: [" ", "k"],
+        names: ["Space", "k"],
+        join: " or ",
+        does: "play / pause",
+        act: (p) => p.toggle(),
+    },
+    {
+        keys: ["ArrowLeft", "ArrowRight"],
+        names: ["←", "→"],
+        does: `back / ahead ${STEP_SECONDS} seconds`,
+        act: (p, key) =>
+            p.seek(p.sample + (key === "ArrowLeft" ? -1 : 1) * STEP_SECONDS * p.facts.retraceHz),
+    },
+    {
+        keys: ["Home", "End"],
+        does: "to the start / to the finished picture",
+        act: (p, key) => p.seek(key === "Home" ? 0 : p.total),
+    },
+    {
+        keys: ["PageUp", "PageDown"],
+        names: ["Page Up", "Page Down"],
+        does: "to the previous / the next stroke (the ticks on the bar)",
+        act: (p, key) => (key === "PageUp" ? p.previousStroke() : p.nextStroke()),
+    },
+    {
+        keys: DIGITS,
+        names: ["0", "9"],
+        join: " … ",
+        does: "to 0 % … 90 % of the recording",
+        act: (p, key) => p.seek(Math.floor((p.total * Number(key)) / 10)),
+    },
+    {
+        keys: [",", "."],
+        does: "while paused: one sample back / ahead",
+        paused: true,
+        act: (p, key) => p.seek(p.sample + (key === "." ? 1 : -1)),
+    },
+    { keys: ["r"], does: "restart", act: (p) => p.restart() },
+    { keys: ["f"], also: "Alt+Enter", does: "full screen", act: (p) => p.fullscreen() },
+];
+
+// A row's keys as written: "Page Up / Page Down".
+function keyNames(row) {
+    return (
+        [...(row.names ?? row.keys)].join(row.join ?? " / ") + (row.also ? ` or ${row.also}` : "")
+    );
+}
+
+// What the screen's keys do, in words, for assistive technology.
+const SCREEN_KEYS = `Keys: ${KEYS.map((row) => `${keyNames(row)}: ${row.does}`).join("; ")}. Tab leaves the screen.`;
+
+// The rows of the keys' table (`table`, a <table> or <tbody>): each row's keys, then what they do.
+export function writeKeys(table) {
+    for (const row of KEYS) {
+        const keys = document.createElement("td");
+        (row.names ?? row.keys).forEach((name, i) => {
+            if (i > 0) keys.append(row.join ?? " / ");
+            keys.append(Object.assign(document.createElement("kbd"), { textContent: name }));
+        });
+        if (row.also) keys.append(` or ${row.also}`);
+        const does = Object.assign(document.createElement("td"), { textContent: row.does });
+        const tr = document.createElement("tr");
+        tr.append(keys, does);
+        table.append(tr);
+    }
+}
 
 // The person asked for less motion: nothing plays or loops unless they start it.
 function lessMotion() {
@@ -67,20 +184,10 @@ export function spokenTime(sample, rate) {
     return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
 }
 
-// Options from a link's query string: src, autoplay, loop, speed, t (start at), idle, poster,
-// fit.
+// Options from a link's query string: src, and the options the schema gives a query key.
 export function optionsFromQuery(search) {
     const q = new URLSearchParams(search);
-    const flag = (name) => q.has(name) && q.get(name) !== "0" && q.get(name) !== "false";
-    const options = {};
-    if (q.has("autoplay")) options.autoplay = flag("autoplay");
-    if (q.has("loop")) options.loop = flag("loop");
-    if (q.has("poster")) options.poster = flag("poster");
-    if (q.has("speed")) options.speed = Number(q.get("speed"));
-    if (q.has("t")) options.startAt = q.get("t");
-    if (q.has("idle")) options.idleTimeLimit = Number(q.get("idle"));
-    if (q.get("fit") === "contain") options.fit = "contain";
-    return { src: q.get("src"), options };
+    return { src: q.get("src"), options: optionsFromText((key) => q.get(key), "query") };
 }
 
 // One run of inkshow for the player, from its start to its disposal: the run, whether it shows
@@ -164,7 +271,7 @@ class Blank {
 class Player extends EventTarget {
     constructor(source, element, options) {
         super();
-        this.options = { ...DEFAULTS, ...options };
+        this.options = withDefaults(options);
         this.element = element;
         this.base = this.options.base || new URL(".", import.meta.url).href;
         this.facts = null; // what inkshow's module says: picture, rate, fastest speed
@@ -879,36 +986,16 @@ class Controls {
         const p = this.player;
         if (!p.facts || p.state === "error") return;
         const onScreen = ev.target instanceof HTMLCanvasElement;
-        const step = 5 * p.facts.retraceHz;
-        const actions = {
-            " ": () => p.toggle(),
-            k: () => p.toggle(),
-            ArrowLeft: () => p.seek(p.sample - step),
-            ArrowRight: () => p.seek(p.sample + step),
-            Home: () => p.seek(0),
-            End: () => p.seek(p.total),
-            PageUp: () => p.previousStroke(),
-            PageDown: () => p.nextStroke(),
-            f: () => p.fullscreen(),
-            r: () => p.restart(),
-        };
-        for (let d = 0; d <= 9; d++) {
-            actions[String(d)] = () => p.seek(Math.floor((p.total * d) / 10));
-        }
-        if (p.state !== "playing") {
-            actions["."] = () => p.seek(p.sample + 1);
-            actions[","] = () => p.seek(p.sample - 1);
-        }
-        if (!onScreen) {
-            actions["]"] = () => p.faster();
-            actions["["] = () => p.slower();
-            actions.q = () => p.stop();
-        }
-        const action = actions[ev.key];
-        if (!action) return;
+        const row = KEYS.find(
+            (r) =>
+                r.keys.includes(ev.key) &&
+                !(r.inkshow && onScreen) &&
+                !(r.paused && p.state === "playing"),
+        );
+        if (!row) return;
         if (ev.key === " " && ev.target instanceof HTMLButtonElement) return;
         ev.preventDefault();
-        action();
+        row.act(p, ev.key);
     }
 
     renderSoon() {

@@ -1,9 +1,10 @@
 // The player's page: the recording named by the link, or held in it (its fragment), or the
 // demo; or one opened or dropped. Any of them can be shared by a link of its own.
-import { InkPlayer } from "./ink-player.js";
+import { InkPlayer, writeKeys } from "./ink-player.js";
 import { shareButtons } from "./share-buttons.js";
 
 const element = document.getElementById("player");
+writeKeys(document.querySelector("#keys tbody"));
 const query = InkPlayer.optionsFromQuery(location.search);
 const src = query.src;
 // The page is the player's: its keys work before anything is clicked.

@@ -460,6 +460,67 @@ class PlayerControlsTest(PlayerTest):
         self.assertEqual(self.page_listeners(), listening)
         self.assertNoPageErrors()
 
+    def test_a_link_and_the_element_read_options_alike(self):
+        self.open_player("src=hello.pen")
+        cases = [
+            # (the link's key and the element's attribute, the text, the option it gives)
+            ("autoplay", "autoplay", "", {"autoplay": True}),
+            ("loop", "loop", "0", {"loop": False}),
+            ("poster", "poster", "false", {"poster": False}),
+            ("speed", "speed", "2", {"speed": 2}),
+            ("t", "start-at", "1:05", {"startAt": "1:05"}),
+            ("idle", "idle-time-limit", "0.5", {"idleTimeLimit": 0.5}),
+            ("fit", "fit", "contain", {"fit": "contain"}),
+            ("fit", "fit", "pixels", {"fit": "pixels"}),
+            ("fit", "fit", "stretched", {"fit": "pixels"}),
+        ]
+        for key, attribute, text, option in cases:
+            with self.subTest(key=key, text=text):
+                read = self.driver.execute_async_script(
+                    """
+                    const [key, attribute, text, done] = arguments;
+                    import(new URL('ink-player-element.js', document.baseURI).href).then((m) => {
+                      const element = document.createElement('ink-player-options');
+                      element.setAttribute(attribute, text);
+                      const query = new URLSearchParams([[key, text]]).toString();
+                      done([InkPlayer.optionsFromQuery('?' + query).options,
+                            m.optionsFromAttributes(element)]);
+                    });
+                    """,
+                    key,
+                    attribute,
+                    text,
+                )
+                self.assertEqual(read, [option, option])
+        self.assertNoPageErrors()
+
+    def test_the_page_and_the_screen_tell_the_keys_that_work(self):
+        self.open_player("src=hello.pen")
+        rows = self.js(
+            "return [...document.querySelectorAll('#keys tbody tr')]"
+            ".map((r) => [...r.cells].map((c) => c.textContent));"
+        )
+        told = self.js(
+            "const c = document.querySelector('#player canvas.ink-canvas');"
+            "return document.getElementById(c.getAttribute('aria-describedby')).textContent;"
+        )
+        self.assertGreater(len(rows), 5)
+        for keys, does in rows:
+            self.assertIn(f"{keys}: {does}", told)
+        # What a row says is what its keys do: r restarts, Page Down goes to the next stroke.
+        by_keys = dict(rows)
+        self.assertEqual(by_keys["r"], "restart")
+        self.assertIn("next stroke", by_keys["Page Up / Page Down"])
+        self.js("return inkPlayer.seek(1);")
+        before = len(self.events("player", "seeked"))
+        ActionChains(self.driver).send_keys(Keys.PAGE_DOWN).perform()
+        harness.wait_for(lambda: len(self.events("player", "seeked")) > before, 10, "Page Down")
+        self.assertEqual(
+            self.events("player", "seeked")[-1].get("sample"),
+            next(k for k in self.js("return inkPlayer.strokes;") if k > 1),
+        )
+        self.assertNoPageErrors()
+
     def test_speed_buttons_idle_limit_and_loop(self):
         # Without an idle limit, every frame takes the samples of its speed and no more.
         self.open_player("src=hello.pen")
