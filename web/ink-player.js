@@ -203,6 +203,9 @@ class Replay {
         this.deferred = null; // the speed asked for before the replay began
         this.told = false; // the player has told it what to do: play at its speed, or hold
         this.seekWatch = 0;
+        // Settles once the picture the run leads to is on the screen (the first frame it
+        // shows, the one it was run ahead to), or once the one that replaced it is.
+        this.onScreen = new Promise((resolve) => (this.settle = resolve));
     }
 
     // Presses "]" or "[" until the replay runs at `speed` (0 pauses). Keys are taken one per
@@ -251,9 +254,10 @@ class Replay {
         clearInterval(this.seekWatch);
     }
 
-    dispose() {
+    dispose(next = null) {
         this.stopWatchingSeek();
         this.run.dispose();
+        this.settle(next?.onScreen);
     }
 }
 
@@ -262,6 +266,7 @@ class Blank {
     constructor(container, picture, names) {
         this.screen = new Screen(container, picture, names);
         this.screen.clear();
+        this.onScreen = Promise.resolve();
     }
     dispose() {
         this.screen.dispose();
@@ -328,7 +333,7 @@ class Player extends EventTarget {
     async play() {
         await this.ready;
         if (!this.bytes) return;
-        if (this.state === "playing") return;
+        if (this.state === "playing") return this.onScreen();
         // A paused replay plays on from where it stands (once it is there, if it is still
         // starting or running ahead); the poster, the finished picture and a stopped replay
         // play from the start.
@@ -337,7 +342,7 @@ class Player extends EventTarget {
         if (this.state === "paused" && goesOn) {
             this.setState("playing");
             this.sync(replay);
-            return;
+            return replay.onScreen;
         }
         // (A player whose first run waits for the view has not started yet.)
         const fromStart =
@@ -346,6 +351,7 @@ class Player extends EventTarget {
             this.state === "stopped" ||
             this.sample >= this.total;
         this.start(fromStart || replay?.poster ? this.playStart() : this.sample, false);
+        return this.onScreen();
     }
 
     async pause() {
@@ -378,6 +384,7 @@ class Player extends EventTarget {
         }
         // The start is there at once: no run goes ahead to it.
         if (sample === 0) this.emit("seeked", { sample: 0 });
+        return this.onScreen();
     }
 
     // Seeks to the start of stroke `n` (0 is the first), as seek does; `n` outside the list
@@ -392,11 +399,13 @@ class Player extends EventTarget {
 
     // The stroke before the one being drawn (or the start) and the next stroke (or the end).
     async previousStroke() {
+        await this.ready;
         const before = this.strokeList.filter((s) => s < this.sample);
         return this.seek(before.length ? before[before.length - 1] : 0);
     }
 
     async nextStroke() {
+        await this.ready;
         const after = this.strokeList.find((s) => s > this.sample);
         return this.seek(after ?? this.total);
     }
@@ -435,7 +444,9 @@ class Player extends EventTarget {
     // Plays from where play starts; asked before the player is ready, once it is.
     async restart() {
         await this.ready;
-        if (this.bytes) this.start(this.playStart(), false);
+        if (!this.bytes) return;
+        this.start(this.playStart(), false);
+        return this.onScreen();
     }
 
     destroy() {
@@ -577,7 +588,12 @@ class Player extends EventTarget {
     show(next) {
         const before = this.shown;
         this.shown = next;
-        if (before) before.dispose();
+        if (before) before.dispose(next);
+    }
+
+    // Settles once the picture of what the screen shows now is there.
+    onScreen() {
+        return this.shown ? this.shown.onScreen : Promise.resolve();
     }
 
     // The replay does what the player's state says: plays at its speed or holds still. One
@@ -630,6 +646,7 @@ class Player extends EventTarget {
         try {
             await run.started;
         } catch (e) {
+            replay.settle();
             if (this.shown === replay) this.fail(`The player cannot start: ${e.message || e}`);
             return;
         }
@@ -640,6 +657,7 @@ class Player extends EventTarget {
             this.sync(replay);
         }
         const status = await run.ended;
+        replay.settle(); // a run that ended shows what it showed last
         if (this.shown !== replay) return;
         this.sample = run.progress().taken;
         if (status !== 0) {
@@ -667,9 +685,11 @@ class Player extends EventTarget {
         replay.stopWatchingSeek();
         replay.seeking = false;
         this.sample = sample;
-        this.emit("seeked", { sample });
+        // The poster is the player's first view, not a seek anybody asked for.
+        if (!replay.poster) this.emit("seeked", { sample });
         this.sync(replay);
         this.controls.render();
+        replay.settle();
     }
 
     retrace(replay, shown) {
@@ -682,6 +702,7 @@ class Player extends EventTarget {
             this.emit("frame", { sample: taken, time: taken / this.facts.retraceHz, speed });
             this.controls.renderSoon();
         }
+        if (!replay.seeking) replay.settle(); // its first frame is drawn
     }
 
     // The replay's keys typed on its screen change its speed itself: once it has been told

@@ -597,6 +597,19 @@ const p = inkPlayer;
 """
 
 
+# A call awaited, then at once what the player shows: [its sample, its state], the picture kept
+# in window.__awaited for page_rgb.
+AWAIT_PICTURE = """
+const done = arguments[arguments.length - 1];
+const p = inkPlayer;
+(async () => { CALLS })().then(() => {
+  const canvas = document.querySelector('#player canvas.ink-canvas');
+  window.__awaited = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  done([p.currentSample, p.state]);
+}, (e) => done(String(e)));
+"""
+
+
 class PlayerStateTest(PlayerTest):
     def readout(self):
         return self.driver.find_element("css selector", "#player .ink-readout").text
@@ -640,6 +653,34 @@ class PlayerStateTest(PlayerTest):
                         f"sequence-{i}",
                     )
         self.shot("sequences")
+        self.assertNoPageErrors()
+
+    def test_awaited_calls_settle_on_their_picture(self):
+        start = 300
+        self.open_player(f"src=hello.pen&t={start}")
+        strokes = self.js("return inkPlayer.strokes;")
+        cases = [
+            # (the calls, the sample they lead to, the state)
+            ("await p.seek(700);", 700, "paused"),
+            ("await p.seekStroke(3);", strokes[3], "paused"),
+            ("await p.seek(0); await p.seek(900);", 900, "paused"),
+            # Play from the finished picture, and restart, go from the start the link gives.
+            ("await p.seek(p.totalSamples); await p.play();", start, "playing"),
+            ("await p.seek(500); await p.restart();", start, "playing"),
+        ]
+        for calls, k, state in cases:
+            with self.subTest(calls):
+                answer = self.driver.execute_async_script(AWAIT_PICTURE.replace("CALLS", calls))
+                self.assertIsInstance(answer, list, answer)
+                shown, said = answer
+                picture = self.page_rgb("window.__awaited")
+                self.assertEqual(said, state)
+                # A replay that plays on may have drawn a frame more by then, and says so.
+                self.assertIn(shown, range(k, k + 3) if state == "playing" else [k])
+                self.assertPictureEqual(
+                    picture, harness.penframe(HELLO, shown, self.frames), f"awaited-{k}"
+                )
+                self.js("return inkPlayer.pause();")
         self.assertNoPageErrors()
 
     def test_picture_bar_and_api_show_one_state(self):
@@ -857,6 +898,28 @@ class PlayerStrokeTest(PlayerTest):
         self.shot("strokes")
         self.assertNoPageErrors()
 
+    def test_strokes_asked_for_while_loading_go_by_the_strokes(self):
+        self.open_player("src=hello.pen")
+        starts = self.js("return inkPlayer.strokes;")
+        self.js(WATCH)
+        cases = [
+            # (what is asked while it loads, its options, the sample it goes to)
+            ("the next stroke", {"poster": False}, next(k for k in starts if k > 0)),
+            ("the previous stroke", {"startAt": starts[2] + 5}, starts[2]),
+        ]
+        for i, (ask, options, k) in enumerate(cases):
+            with self.subTest(ask=ask):
+                tag = f"early{i}"
+                self.js(ASKED_EARLY, tag, ask, options)
+                harness.wait_for(
+                    lambda: [e.get("sample") for e in self.events(tag, "seeked")][-1:] == [k],
+                    10,
+                    f"{ask} to go to {k}",
+                )
+                self.assertEqual(self.js(f"return {tag}.currentSample;"), k)
+                self.js(f"{tag}.destroy();")
+        self.assertNoPageErrors()
+
 
 class PlayerEndTest(PlayerTest):
     def test_a_start_at_or_past_the_end_is_the_finished_picture(self):
@@ -925,6 +988,8 @@ const asks = {
   nothing: () => {},
   destroy: () => p.destroy(),
   restart: () => p.restart(),
+  "the next stroke": () => p.nextStroke(),
+  "the previous stroke": () => p.previousStroke(),
   "the bar's restart": () => element.querySelector('button[data-action=restart]').click(),
 };
 try {
@@ -974,6 +1039,21 @@ class PlayerLifeCycleTest(PlayerTest):
                 told = [e[1] for e in self.js("return window.__events;") if e[0] == tag]
                 self.assertEqual([t for t in told if t != "seeked"], said)
                 self.assertNoPageErrors()
+
+    def test_seeked_answers_only_a_seek(self):
+        # The poster is a run ahead to the finished picture: the player's first view, no seek.
+        self.open_player("src=hello.pen")
+        harness.wait_for(
+            lambda: self.js("return inkPlayer.currentSample;") == 1195, 10, "the poster"
+        )
+        self.assertPictureEqual(self.steady_picture("player"), REPLAY_PNG, "poster")
+        self.assertEqual(self.state("player"), "idle")
+        self.assertEqual(self.events("player", "seeked"), [])
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; inkPlayer.seek(400).then(done);"
+        )
+        self.assertEqual(self.events("player", "seeked"), [{"sample": 400}])
+        self.assertNoPageErrors()
 
 
 # Far below the view: an <ink-player> element, then a player InkPlayer.create makes.
