@@ -17,18 +17,34 @@ export function loadProgram(program, base) {
     if (!factories.has(key)) {
         factories.set(
             key,
-            import(key).then((m) => m.default),
+            forgetFailure(factories, key, () => import(key).then((m) => m.default)),
         );
+    }
+    if (!compiled.has(key)) {
         const wasmUrl = new URL(`${program}.wasm`, base).href;
         compiled.set(
             key,
-            fetch(wasmUrl).then((response) => {
-                if (!response.ok) throw new Error(`cannot load ${wasmUrl}: ${response.status}`);
-                return WebAssembly.compileStreaming(response);
-            }),
+            forgetFailure(compiled, key, () =>
+                fetch(wasmUrl).then((response) => {
+                    if (!response.ok) {
+                        throw new Error(`cannot load ${wasmUrl}: ${response.status}`);
+                    }
+                    return WebAssembly.compileStreaming(response);
+                }),
+            ),
         );
     }
     return Promise.all([factories.get(key), compiled.get(key)]);
+}
+
+// `load()`, kept in `cache` under `key` only while it has not failed: a load that failed is
+// tried again when asked again (the network back, the file put in place).
+function forgetFailure(cache, key, load) {
+    const loading = load();
+    loading.catch(() => {
+        if (cache.get(key) === loading) cache.delete(key);
+    });
+    return loading;
 }
 
 // The module's instantiation hook: a new instance of the module compiled once for the page.
@@ -61,16 +77,18 @@ export function programFacts(program, base = import.meta.url) {
     if (!answers.has(key)) {
         answers.set(
             key,
-            loadProgram(program, base)
-                .then(([factory, wasmModule]) =>
-                    factory({
-                        noInitialRun: true,
-                        print: () => {},
-                        printErr: () => {},
-                        instantiateWasm: fromCompiled(wasmModule),
-                    }),
-                )
-                .then(factsOf),
+            forgetFailure(answers, key, () =>
+                loadProgram(program, base)
+                    .then(([factory, wasmModule]) =>
+                        factory({
+                            noInitialRun: true,
+                            print: () => {},
+                            printErr: () => {},
+                            instantiateWasm: fromCompiled(wasmModule),
+                        }),
+                    )
+                    .then(factsOf),
+            ),
         );
     }
     return answers.get(key);

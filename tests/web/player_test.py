@@ -301,6 +301,25 @@ class PlayerErrorTest(PlayerTest):
             allowed=["Failed to load resource", "blocked by CORS policy", "127.0.0.1:9/"]
         )
 
+    def test_a_player_that_failed_to_load_inkshow_can_be_made_again(self):
+        # A base where inkshow.wasm is not yet, then is: the second player loads it.
+        folder = tempfile.mkdtemp(prefix="ink-base-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        shutil.copy(os.path.join(self.site_path, "inkshow.js"), folder)
+        later = harness.Site(folder, {"Access-Control-Allow-Origin": "*"})
+        self.addCleanup(later.close)
+        self.open("player.html")
+        self.js(WATCH)
+        self.js(CREATE, "first", "hello.pen", False, {"base": later.url})
+        harness.wait_for(lambda: self.state("first") == "error", 10, "the first to fail")
+        self.assert_said("first", ["inkshow.wasm is not there (404"])
+        shutil.copy(os.path.join(self.site_path, "inkshow.wasm"), folder)
+        self.js(CREATE, "again", "hello.pen", False, {"base": later.url})
+        harness.wait_for(lambda: self.events("again", "ready"), 10, "the second to be ready")
+        self.assertEqual(self.events("again", "error"), [])
+        self.seek_and_compare("again", "again", "again", 600)
+        self.assertNoPageErrors(allowed=["inkshow.wasm"])
+
     def test_odd_recordings_play_as_natively_with_a_notice(self):
         good = hello_bytes()
         rng = random.Random(1195)
