@@ -74,9 +74,6 @@ const PRESSED_KEYS_MS = 1000; // how long speed keys pressed may wait to be take
 const SEEK_READOUT_MS = 200;
 const VIEW_MARGIN_PX = 200; // a player this near the view starts as if in it
 
-// What the player's screen is, for assistive technology.
-const SCREEN_LABEL = "The replay of the pen recording";
-
 // The player's keys, one row each: the keys (KeyboardEvent.key) and their names as written,
 // joined by `join`; what they do; the action, given the player and the key. `inkshow`: on the
 // screen inkshow takes them itself; `paused`: only while not playing. The page's table of keys
@@ -851,6 +848,15 @@ function fileNameOf(url) {
 // The player's screen, bar, message and keyboard: a view of the Player's state, and the
 // buttons and keys that ask it to act. What is being dragged and what is to be drawn is theirs.
 let playerCount = 0;
+const living = new Set(); // the Controls not disposed of, whose names must differ
+
+// `wanted`, or "wanted (2)" and so on: a name no other player of the page has.
+function nameOfItsOwn(controls, wanted) {
+    const taken = new Set([...living].filter((c) => c !== controls).map((c) => c.label));
+    let name = wanted;
+    for (let n = 2; taken.has(name); n++) name = `${wanted} (${n})`;
+    return name;
+}
 
 class Controls {
     constructor(player, element, options) {
@@ -869,7 +875,7 @@ class Controls {
         keys.id = `ink-player-keys-${++playerCount}`;
         keys.className = "ink-described";
         keys.textContent = options.keyboard ? SCREEN_KEYS : "";
-        this.screenNames = { label: SCREEN_LABEL, describedBy: keys.id, fit: options.fit };
+        this.screenNames = { label: "", describedBy: keys.id, fit: options.fit }; // named by setName
         // A click or tap on the picture plays and pauses.
         this.screen.addEventListener("click", () => player.toggle());
         // The replay takes no finger: a touch on the picture stays the page's (a tap is a
@@ -889,6 +895,8 @@ class Controls {
         this.bigPlay.tabIndex = -1;
         this.bigPlay.textContent = "▶";
         this.bigPlay.setAttribute("aria-label", "Play");
+        // With the bar there, it is the bar's Play for assistive technology: named once.
+        if (options.controls) this.bigPlay.setAttribute("aria-hidden", "true");
         this.bigPlay.addEventListener("click", () => player.play());
         this.message = document.createElement("p");
         this.message.className = "ink-message";
@@ -901,7 +909,6 @@ class Controls {
         const bar = document.createElement("div");
         bar.className = "ink-bar";
         bar.setAttribute("role", "group");
-        bar.setAttribute("aria-label", "Player controls");
         bar.hidden = !options.controls;
         this.bar = bar;
         // Each button shows a sign and is named in words, with the key that does the same.
@@ -928,12 +935,14 @@ class Controls {
         this.range.max = "0";
         this.range.value = "0";
         this.range.className = "ink-progress";
-        this.range.setAttribute("aria-label", "Position");
         // Ticks where the strokes begin, each named for assistive technology.
         this.ticks = document.createElement("datalist");
         this.ticks.id = `ink-player-strokes-${playerCount}`;
         this.range.setAttribute("list", this.ticks.id);
-        this.range.addEventListener("input", () => (this.dragging = true));
+        this.range.addEventListener("input", () => {
+            this.dragging = true;
+            this.range.setAttribute("aria-valuetext", this.valueText(Number(this.range.value)));
+        });
         this.range.addEventListener("change", () => {
             this.dragging = false;
             player.seek(Number(this.range.value));
@@ -958,6 +967,8 @@ class Controls {
         this.onPageKey = (ev) => ev.target === document.body && this.shortcut(ev);
         if (options.keyboard) element.addEventListener("keydown", this.onKey);
         if (options.keyboard === "page") document.addEventListener("keydown", this.onPageKey);
+        living.add(this);
+        this.setName("");
         this.render();
     }
 
@@ -986,9 +997,27 @@ class Controls {
         this.notice.hidden = this.notes.size === 0;
     }
 
+    // The name of what plays, shown on the bar; the screen, the bar and the seek bar are named
+    // after it for assistive technology, apart from every other player's of the page.
     setName(name) {
         this.title.textContent = name;
         this.title.title = name;
+        this.label = nameOfItsOwn(this, name || "the pen recording");
+        this.screenNames.label = `The replay of ${this.label}`;
+        this.screen.querySelector("canvas")?.setAttribute("aria-label", this.screenNames.label);
+        this.bar.setAttribute("aria-label", `Controls of ${this.label}`);
+        this.range.setAttribute("aria-label", `Position in ${this.label}`);
+    }
+
+    // The seek bar's value in words: the time, and the stroke being drawn at `sample`.
+    valueText(sample) {
+        const p = this.player;
+        const rate = p.facts ? p.facts.retraceHz : 0;
+        const time = `${spokenTime(sample, rate)} of ${spokenTime(p.total, rate)}`;
+        const strokes = p.strokeList;
+        if (strokes.length === 0) return time;
+        const n = strokes.filter((start) => start <= sample).length;
+        return `${time}, ${n > 0 ? `stroke ${n}` : "before stroke 1"} of ${strokes.length}`;
     }
 
     say(message) {
@@ -1032,10 +1061,8 @@ class Controls {
         const p = this.player;
         const rate = p.facts ? p.facts.retraceHz : 0;
         if (!this.dragging) this.range.value = String(p.sample);
-        this.range.setAttribute(
-            "aria-valuetext",
-            `${spokenTime(p.sample, rate)} of ${spokenTime(p.total, rate)}`,
-        );
+        const shown = this.dragging ? Number(this.range.value) : p.sample;
+        this.range.setAttribute("aria-valuetext", this.valueText(shown));
         this.readout.textContent = `${spokenTime(p.sample, rate)} / ${spokenTime(p.total, rate)} · ×${p.speed}`;
         this.readout.title = `sample ${p.sample} of ${p.total}`;
         const playing = p.state === "playing";
@@ -1062,6 +1089,7 @@ class Controls {
     }
 
     dispose() {
+        living.delete(this);
         this.element.removeEventListener("keydown", this.onKey);
         document.removeEventListener("keydown", this.onPageKey);
     }

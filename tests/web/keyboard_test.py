@@ -38,13 +38,13 @@ PLAYER_ORDER = [
     "a: Maker",
     "a: Embedding the player",
     "a: Examples",
-    "canvas: The replay of the pen recording",
+    "canvas: The replay of hello.pen",
     "button: Play",
     "button: Slower",
     "button: Faster",
     "button: Stop",
     "button: Restart",
-    "input range: Position",
+    "input range: Position in hello.pen",
     "button: Full screen",
     "button: Download GIF",
     "button: Copy link",
@@ -164,7 +164,7 @@ class PlayerKeyboardTest(KeyboardTest):
         harness.wait_for(lambda: self.js("return inkPlayer.speed;") == 2, 5, "Faster")
         self.tab_to("button: Pause")  # from the end of the page round to the bar
         # The slider tells the time, and its arrows seek five seconds.
-        self.tab_to("input range: Position")
+        self.tab_to("input range: Position in hello.pen")
         self.keys(" ")  # the player's own key there: pause
         harness.wait_for(lambda: self.state() == "paused", 5, "Space on the slider")
         at = self.js("return inkPlayer.currentSample;")
@@ -175,10 +175,12 @@ class PlayerKeyboardTest(KeyboardTest):
         slider = self.driver.find_element("css selector", "#player .ink-progress")
         text = slider.get_attribute("aria-valuetext")
         seconds = (at + 300) // 60
-        self.assertEqual(text, f"0:{seconds:02d} of 0:19")
+        strokes = self.js("return inkPlayer.strokes;")
+        stroke = len([s for s in strokes if s <= at + 300])
+        self.assertEqual(text, f"0:{seconds:02d} of 0:19, stroke {stroke} of {len(strokes)}")
         self.shot("slider")
         # Tab leaves the screen both ways.
-        self.tab_to("canvas: The replay of the pen recording")
+        self.tab_to("canvas: The replay of hello.pen")
         self.keys(Keys.TAB)
         self.assertEqual(self.focused()[0], "button: Play")
         self.back_tab()

@@ -850,6 +850,50 @@ class EmbedTest(PlayerTest):
         self.shot("independent")
         self.assertNoPageErrors()
 
+    def test_two_players_have_names_of_their_own(self):
+        self.open("embed.html")
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "Promise.all(players.map((p) => p.ready)).then(() => done());"
+        )
+        # Two players, each of which assistive technology tells apart from the other.
+        parts = {"the screen": "canvas.ink-canvas", "the bar": ".ink-bar", "the seek bar": "input"}
+        for what, selector in parts.items():
+            with self.subTest(what):
+                names = [
+                    e.accessible_name
+                    for e in self.driver.find_elements("css selector", f".pair {selector}")
+                ]
+                self.assertEqual(len(names), 2)
+                self.assertNotIn("", names)
+                self.assertEqual(len(set(names)), 2, f"{what}: {names}")
+        self.assertNoPageErrors()
+
+    def test_a_player_has_one_play_button_for_assistive_technology(self):
+        self.open("player.html?src=hello.pen")
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1]; inkPlayer.ready.then(() => done());"
+        )
+        harness.wait_for(
+            lambda: self.driver.find_element(
+                "css selector", "#player .ink-big-play"
+            ).is_displayed(),
+            10,
+            "the poster's play button",
+        )
+        # The buttons shown that are not hidden from assistive technology, by their names.
+        named = [
+            b.accessible_name
+            for b in self.driver.find_elements("css selector", "#player button")
+            if b.is_displayed()
+            and not self.js("return !!arguments[0].closest('[aria-hidden=true]');", b)
+        ]
+        self.assertEqual(named.count("Play"), 1, named)
+        # The poster's button still plays, for a pointer.
+        self.driver.find_element("css selector", "#player .ink-big-play").click()
+        harness.wait_for(lambda: self.state("player") == "playing", 10, "the big button to play")
+        self.assertNoPageErrors()
+
 
 def native_stroke_starts(samples):
     """Where each run of pen-down samples begins, from pendump's list."""
@@ -915,6 +959,26 @@ class PlayerStrokeTest(PlayerTest):
                     f"stroke-{n}",
                 )
         self.shot("strokes")
+        self.assertNoPageErrors()
+
+    def test_the_seek_bar_tells_time_and_stroke_in_words(self):
+        self.open_player("src=hello.pen")
+        starts = self.js("return inkPlayer.strokes;")
+        bar = self.driver.find_element("css selector", "#player .ink-progress")
+        k = (starts[2] + starts[3]) // 2
+        self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "inkPlayer.seek(arguments[0]).then(done);",
+            k,
+        )
+        said = f"0:{k // 60:02d} of 0:19, stroke 3 of {len(starts)}"
+        self.assertEqual(bar.get_attribute("aria-valuetext"), said)
+        # While the bar is moved (before it seeks), its words follow where it is.
+        self.js("arguments[0].value = '0'; arguments[0].dispatchEvent(new Event('input'));", bar)
+        first = "stroke 1" if starts[0] == 0 else "before stroke 1"
+        self.assertEqual(
+            bar.get_attribute("aria-valuetext"), f"0:00 of 0:19, {first} of {len(starts)}"
+        )
         self.assertNoPageErrors()
 
     def test_strokes_asked_for_while_loading_go_by_the_strokes(self):
