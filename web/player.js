@@ -10,7 +10,9 @@ const src = query.src;
 // The page is the player's: its keys work before anything is clicked.
 const options = { keyboard: "page", ...query.options };
 const linked = () => (location.hash.length > 1 ? location.href : null);
-let player = InkPlayer.create(linked() || src || "hello.pen", element, options);
+// What the page's address plays.
+const addressed = () => linked() || src || "hello.pen";
+let player = InkPlayer.create(addressed(), element, options);
 
 // The player now on the page (a file opened replaces it).
 export function currentPlayer() {
@@ -36,8 +38,9 @@ document.addEventListener("drop", (e) => {
         open(e.dataTransfer.files[0], { autoplay: true });
     }
 });
-// Another link pasted into this tab changes only the fragment: the page is not loaded again.
-window.addEventListener("hashchange", () => linked() && open(linked()));
+// Another link pasted into this tab changes only the fragment, and so does Back to the address
+// before it: the page is not loaded again, the recording the address names is played.
+window.addEventListener("hashchange", () => open(addressed()));
 
 const shared = document.getElementById("shared");
 const recording = () => (player.bytes ? { bytes: player.bytes, name: player.name } : null);

@@ -425,6 +425,27 @@ class SharePlayerTest(ShareTest):
             self.assertEqual(f.read(), data)
         self.assertNoPageErrors()
 
+    def test_back_after_a_pasted_link_plays_what_the_address_names(self):
+        hello = hello_bytes()
+        other = with_name(made_of([(10, 10, 1), (20, 20, 1), (30, 30, 1)]), "three.pen")
+        self.open_link(self.site.url + "player.html")
+        link = f"{self.site.url}player.html#{encode(other)}"
+        # A link pasted into the tab moves only in the page; Back returns to the address before.
+        for address, data in ((link, other), (self.site.url + "player.html", hello)):
+            with self.subTest(address=address[-20:]):
+                if data is other:
+                    self.driver.get(link)
+                else:
+                    self.driver.back()
+                self.assertEqual(self.driver.current_url, address)
+                harness.wait_for(
+                    lambda: self.js("return inkPlayer.bytes?.length;") == len(data),
+                    10,
+                    "the address's recording",
+                )
+                self.assertEqual(base64.b64decode(self.js(PLAYER_BYTES, "inkPlayer")), data)
+        self.assertNoPageErrors()
+
 
 def zeros_deflated(mib):
     """A fragment of `mib` MiB of zeros, deflated a MiB at a time (never held whole here)."""
