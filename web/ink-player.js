@@ -279,6 +279,7 @@ class Player extends EventTarget {
         this.facts = null; // what inkshow's module says: picture, rate, fastest speed
         this.bytes = null;
         this.name = ""; // what the player plays: the recording's own name, or its file's
+        this.url = null; // the address it was fetched from, if it was
         // The player's state: what it does, where the replay stands and how fast it goes. The
         // picture, the bar and the API all show this one state.
         this.state = "loading"; // loading, error, idle, playing, paused, stopped, ended
@@ -408,7 +409,7 @@ class Player extends EventTarget {
     }
 
     // Play goes at `speed` samples a frame. A speed outside 1 to the replay's fastest is
-    // brought to the nearest of them, and the player says so under the screen. The speed
+    // brought to the nearest of them, and the player says so over the picture. The speed
     // it goes at is returned.
     async setSpeed(speed) {
         await this.ready;
@@ -475,6 +476,7 @@ class Player extends EventTarget {
             this.strokeList = this.facts.strokeStarts(bytes);
             this.controls.notify(this.facts.recordingNotice(bytes), what); // said, and played all the same
             this.name = this.facts.recordingName(bytes) || recording.fileName || "";
+            this.url = recording.url ?? null;
         } catch (e) {
             this.facts = await facts.catch(() => null);
             this.fail(e.message || String(e));
@@ -750,7 +752,7 @@ class Player extends EventTarget {
     }
 }
 
-// { bytes, fileName, fromLink } of the recording from a URL, a link that holds the recording
+// { bytes, fileName, fromLink, url } of the recording from a URL, a link that holds the recording
 // in its fragment, or from bytes (Uint8Array, ArrayBuffer, or a Blob or File).
 async function recordingBytes(source) {
     if (source instanceof Uint8Array || source instanceof ArrayBuffer) {
@@ -781,7 +783,11 @@ async function recordingBytes(source) {
             `The recording ${url.href} cannot be loaded: ${response.status} ${response.statusText}.`,
         );
     }
-    return { bytes: new Uint8Array(await response.arrayBuffer()), fileName: fileNameOf(url) };
+    return {
+        bytes: new Uint8Array(await response.arrayBuffer()),
+        fileName: fileNameOf(url),
+        url: url.href,
+    };
 }
 
 // What inkshow's module says (programFacts) from beside `base`; when it cannot be loaded, an
@@ -864,7 +870,7 @@ class Controls {
         this.element = element;
         this.dragging = false; // the bar is held: the replay does not move it
         this.drawPending = false; // a render is asked for at the next animation frame
-        this.notes = new Map(); // what is said under the screen, by what it is about
+        this.notes = new Map(); // what is said over the picture's foot, by what it is about
         this.failed = false; // the controls are off: the player failed
         element.classList.add("ink-player");
         element.replaceChildren();
@@ -989,7 +995,7 @@ class Controls {
         this.note("recording", notice ? `${what} ${notice}.` : null);
     }
 
-    // A line under the screen about `topic`, in place of the one before (null: none).
+    // A line over the picture's foot about `topic`, in place of the one before (null: none).
     note(topic, text) {
         if (text) this.notes.set(topic, text);
         else this.notes.delete(topic);

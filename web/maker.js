@@ -112,7 +112,7 @@ async function showList() {
             remove.className = "delete";
             remove.setAttribute("aria-label", `Delete ${name}`);
             remove.addEventListener("click", () => remove_(name));
-            const share = shareButtons(() => ({ bytes, name }), show);
+            const share = shareButtons(() => ({ bytes, name }));
             // Named, as the list's other buttons are, with the recording they act on.
             for (const b of share) b.setAttribute("aria-label", `${b.textContent} of ${name}`);
             const gif = gifButton(

@@ -42,8 +42,6 @@ document.addEventListener("drop", (e) => {
 // before it: the page is not loaded again, the recording the address names is played.
 window.addEventListener("hashchange", () => open(addressed()));
 
-const shared = document.getElementById("shared");
-const recording = () => (player.bytes ? { bytes: player.bytes, name: player.name } : null);
-document
-    .getElementById("share")
-    .prepend(...shareButtons(recording, (out) => shared.replaceChildren(out)));
+const recording = () =>
+    player.bytes ? { bytes: player.bytes, name: player.name, url: player.url } : null;
+document.getElementById("share").prepend(...shareButtons(recording));

@@ -37,10 +37,10 @@ export async function shareLink(bytes, base) {
 }
 
 // The HTML that embeds the player of `link` in another page: the player's script and style
-// from beside the link's page, and the link as its recording.
-export function embedCode(link) {
+// from beside `page` (by default the link's page), and the link as its recording.
+export function embedCode(link, page = link) {
     const href = new URL(link).href; // quotes and angle brackets escaped, as in any URL
-    const from = (name) => new URL(name, href).href;
+    const from = (name) => new URL(name, page).href;
     return [
         `<link rel="stylesheet" href="${from("ink.css")}">`,
         `<div id="drawing"></div>`,

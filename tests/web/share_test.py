@@ -12,6 +12,7 @@ import struct
 import sys
 import tempfile
 import unittest
+import urllib.parse
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -423,6 +424,51 @@ class SharePlayerTest(ShareTest):
         harness.wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved), 10, "download")
         with open(saved, "rb") as f:
             self.assertEqual(f.read(), data)
+        self.assertNoPageErrors()
+
+    def in_view(self, selector):
+        """The element is shown whole within the window."""
+        return self.js(
+            "const e = document.querySelector(arguments[0]);"
+            "if (!e || !e.checkVisibility()) return false;"
+            "const r = e.getBoundingClientRect();"
+            "return r.top >= 0 && r.bottom <= innerHeight && r.height > 0;",
+            selector,
+        )
+
+    def test_what_is_said_is_in_view_where_it_was_asked(self):
+        # A laptop's window: the player fills it, and what follows it is below the fold.
+        self.driver.set_window_size(1366, 768)
+        self.addCleanup(self.driver.set_window_size, *self.window)
+        self.open("player.html?src=hello.pen&speed=9")
+        self.wait_player()
+        harness.wait_for(lambda: self.shown("#player .ink-notice"), 10, "the speed's notice")
+        self.assertTrue(self.in_view("#player .ink-notice"), "the player's notice")
+        for button in ("share-link", "share-embed"):
+            with self.subTest(button):
+                self.copy(button)
+                self.assertTrue(self.in_view(".share-out"), "the confirmation")
+                self.assertTrue(self.in_view(f"#share .{button}"), "the button asked")
+        self.shot("in-view")
+        self.assertNoPageErrors()
+
+    def test_a_long_recording_from_an_address_is_linked_by_its_address(self):
+        # noise.pen served by another origin that shares it: its own link would be too long.
+        folder = tempfile.mkdtemp(prefix="ink-share-")
+        data = noise()
+        with open(os.path.join(folder, "noise.pen"), "wb") as f:
+            f.write(data)
+        other = harness.Site(folder, {"Access-Control-Allow-Origin": "*"})
+        self.addCleanup(other.close)
+        address = other.url + "noise.pen"
+        self.assertEqual(self.open_link(f"{self.site.url}player.html?src={address}"), "idle")
+        link = self.copy("share-link")
+        self.assertEqual(link, f"{self.site.url}player.html?src={urllib.parse.quote(address, '')}")
+        code = self.copy("share-embed")
+        self.assertIn(f'InkPlayer.create("{address}"', code)
+        self.assertIn(f'from "{self.site.url}ink-player.js"', code)
+        self.assertEqual(self.open_link(link), "idle")
+        self.assertEqual(base64.b64decode(self.js(PLAYER_BYTES, "inkPlayer")), data)
         self.assertNoPageErrors()
 
     def test_back_after_a_pasted_link_plays_what_the_address_names(self):
