@@ -188,8 +188,10 @@ function before(name) {
 
 // The recording played from the list, in a player under it.
 let listed = null;
+let listedName = null;
 function playInList(name, bytes) {
     if (listed) listed.destroy();
+    listedName = name;
     listPlayer.hidden = false;
     listed = InkPlayer.create(bytes, listPlayer.querySelector(".ink-player-box"), {
         autoplay: true,
@@ -209,6 +211,12 @@ async function remove_(name) {
                 // not in the program's folder
             }
             seen.delete(name);
+        }
+        // A deleted recording is not played on under its name.
+        if (listed && listedName === name) {
+            listed.destroy();
+            listed = listedName = null;
+            listPlayer.hidden = true;
         }
         sayUndoable(`${name} deleted.`, old);
     } catch (e) {

@@ -8,6 +8,7 @@ INK_INKCRAFT names the inkcraft that records the two-minute drawing."""
 import base64
 import os
 import random
+import shutil
 import struct
 import sys
 import tempfile
@@ -535,12 +536,11 @@ def _fragment(payload):
 
 
 class ShareMakerTest(ShareTest):
-    def test_every_recording_of_the_list_is_shared(self):
-        self.driver.get(self.site.url + "index.html")
-        hello = hello_bytes()
-        jumps = jumps_and_rests()
+    def add_to_list(self, *recordings):
+        """The maker's list with these (name, bytes) added by its file picker."""
         work = tempfile.mkdtemp(prefix="ink-share-")
-        for name, data in (("hello.pen", hello), ("jumps.pen", jumps)):
+        self.addCleanup(shutil.rmtree, work, True)
+        for name, data in recordings:
             path = os.path.join(work, name)
             with open(path, "wb") as f:
                 f.write(data)
@@ -553,6 +553,12 @@ class ShareMakerTest(ShareTest):
                 10,
                 f"{name} to be listed",
             )
+
+    def test_every_recording_of_the_list_is_shared(self):
+        self.driver.get(self.site.url + "index.html")
+        hello = hello_bytes()
+        jumps = jumps_and_rests()
+        self.add_to_list(("hello.pen", hello), ("jumps.pen", jumps))
         # jumps.pen's random samples make a link too long to share: the file is offered.
         said = self.copy("share-link", "#recordings li[data-name='jumps.pen']")
         self.assertIn("jumps.pen would be", said)
@@ -566,6 +572,39 @@ class ShareMakerTest(ShareTest):
         self.assertEqual(self.open_link(link), "idle")
         self.assertEqual(self.shown("#player .ink-name"), "hello.pen")
         self.assertEqual(base64.b64decode(self.js(PLAYER_BYTES, "inkPlayer")), hello)
+        self.assertNoPageErrors()
+
+    def test_a_deleted_recording_is_not_played_on(self):
+        self.driver.get(self.site.url + "index.html")
+        self.add_to_list(("gone.pen", hello_bytes()), ("kept.pen", hello_bytes()))
+        # The list's player, playing: a screen that shows a replay.
+        state = (
+            "const box = document.querySelector('#list-player .ink-player-box');"
+            "return box.querySelector('canvas') ? box.dataset.state : null;"
+        )
+        self.driver.find_element(
+            "css selector", "#recordings li[data-name='gone.pen'] button.play"
+        ).click()
+        harness.wait_for(lambda: self.js(state) == "playing", 10, "gone.pen to play")
+        self.assertEqual(self.shown("#list-player h3"), "Playing gone.pen")
+        # Another one deleted: it plays on; itself deleted: it is played no more.
+        for deleted, playing in (("kept.pen", True), ("gone.pen", False)):
+            with self.subTest(deleted=deleted):
+                self.driver.find_element(
+                    "css selector", f"#recordings li[data-name='{deleted}'] button.delete"
+                ).click()
+                harness.wait_for(
+                    lambda: not self.js(
+                        "return !!document.querySelector(arguments[0]);",
+                        f"#recordings li[data-name='{deleted}']",
+                    ),
+                    10,
+                    f"{deleted} to be deleted",
+                )
+                self.assertEqual(self.js(state) == "playing", playing)
+                self.assertEqual(
+                    self.driver.find_element("id", "list-player").is_displayed(), playing
+                )
         self.assertNoPageErrors()
 
 
