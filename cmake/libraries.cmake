@@ -19,6 +19,7 @@ get_filename_component(INK_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(INK_PC_SOURCES
     platform/dos.cpp
     platform/dos_find.cpp
+    platform/input_events.cpp
     platform/keyboard.cpp
     platform/mouse.cpp
     platform/pc.cpp
@@ -60,6 +61,7 @@ set(INK_GFX_SOURCES
     gfx/files/pen_file.cpp
     gfx/files/sprite_bank.cpp
     gfx/input/console.cpp
+    gfx/input/events.cpp
     gfx/input/keyboard.cpp
     gfx/input/mouse.cpp
     gfx/raster/lines.cpp
@@ -91,6 +93,7 @@ set(INK_GFX_HEADERS
     gfx/files/pen_file.h
     gfx/files/sprite_bank.h
     gfx/input/console.h
+    gfx/input/events.h
     gfx/input/keyboard.h
     platform/key_table.h
     gfx/input/mouse.h

@@ -89,6 +89,12 @@ HostKey host_key_event(const std::string& name, bool down, const HeldKeys& held)
 
 void key_event(const Key& key, bool down) {
     Machine& m = machine();
+    InputEvent event;
+    event.kind = down ? InputEvent::Kind::key_down : InputEvent::Kind::key_up;
+    event.scan = key.scan;
+    event.ascii = key.ascii;
+    event.extended = key.extended;
+    keep_input_event(m, event);
     Keyboard& kb = m.keyboard;
     if (kb.vector9) {
         // A handler that holds its interrupt unacknowledged stops taking bytes; the keyboard's

@@ -17,6 +17,34 @@ void set_range(int& lo, int& hi, uint32_t cx, uint32_t dx) {
     hi = std::max(a, b);
 }
 
+// The pointer's events for a program that takes them (platform/input_events.cpp). Without a
+// driver there is no mouse, and no event of one. A motion to where the pointer was, and a
+// button to the state it was in, are no event either.
+void keep_motion(Machine& m, int x, int y) {
+    InputEvents& events = m.input_events;
+    if (!m.mouse.driver || (x == events.x && y == events.y)) return;
+    events.x = x;
+    events.y = y;
+    InputEvent event;
+    event.kind = InputEvent::Kind::motion;
+    event.x = x;
+    event.y = y;
+    keep_input_event(m, event);
+}
+
+void keep_button(Machine& m, int bit, bool down) {
+    InputEvents& events = m.input_events;
+    const int mask = 1 << bit;
+    if (!m.mouse.driver || ((events.buttons & mask) != 0) == down) return;
+    events.buttons ^= mask;
+    InputEvent event;
+    event.kind = down ? InputEvent::Kind::button_down : InputEvent::Kind::button_up;
+    event.x = std::max(0, events.x);  // where the last motion left it; 0 before any
+    event.y = std::max(0, events.y);
+    event.button = bit;
+    keep_input_event(m, event);
+}
+
 }  // namespace
 
 void mouse_int33(Machine& m, Regs& r) {
@@ -70,6 +98,7 @@ void mouse_motion(int x, int y) {
     const auto [w, h] = picture_size(m.video);
     x = std::clamp(x, 0, w - 1);
     y = std::clamp(y, 0, h - 1);
+    keep_motion(m, x, y);
     // Absolute: pixel k of the picture is the first mouse unit that halves (or scales) to it,
     // so a program's cursor drawn at the scaled position sits under the host pointer.
     mouse.x = mouse.xmin + static_cast<int>(int64_t{x} * (mouse.xmax - mouse.xmin) / w);
@@ -79,8 +108,10 @@ void mouse_motion(int x, int y) {
 
 void mouse_button(int bit, bool down) {
     if (bit < 0 || bit > 2) return;
-    Mouse& mouse = machine().mouse;
+    Machine& m = machine();
+    Mouse& mouse = m.mouse;
     const int mask = 1 << bit;
+    keep_button(m, bit, down);
     if (down) {
         mouse.buttons |= mask;
         mouse.unseen_press |= mask;

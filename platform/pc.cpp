@@ -279,7 +279,9 @@ bool display_lost() {
 }
 
 void request_close() {
-    machine().close_requested = true;
+    Machine& m = machine();
+    m.close_requested = true;
+    keep_close_event(m);
 }
 
 void lose_display() {

@@ -73,4 +73,23 @@ bool display_lost();
 // with status 1.
 bool output_lost();
 
+// One thing that came in at the machine's keyboard, mouse or close request, as the host gave it.
+// The machine keeps them in order beside what its devices do with them: the BIOS key buffer,
+// the keyboard handler and the mouse driver get every key and movement as before.
+struct InputEvent {
+    enum class Kind : uint8_t { key_down, key_up, motion, button_down, button_up, close };
+    Kind kind = Kind::close;
+    uint8_t scan = 0;       // key_down, key_up: set-1 make code
+    uint8_t ascii = 0;      // key_down, key_up: the character the key types, 0 for none
+    bool extended = false;  // key_down, key_up: sent with an E0h prefix
+    int x = 0, y = 0;       // motion, button_*: picture pixel of the current mode
+    int button = 0;         // button_*: 0 left, 1 right, 2 middle
+};
+// The most input events kept for the program; when one more comes, the oldest is dropped, but
+// never the close request.
+constexpr size_t INPUT_EVENTS_KEPT = 256;
+// Handles the host's input, then takes the oldest input event kept since power-on; false when
+// none waits. The close request is one event however often it is made, a signal's included.
+bool take_input_event(InputEvent& event);
+
 }  // namespace pc

@@ -20,6 +20,7 @@
 #include "gfx/files/pen_file.h"           // the pen recording file
 #include "gfx/files/sprite_bank.h"        // the sprite bank file
 #include "gfx/input/console.h"            // console keys, the request to end
+#include "gfx/input/events.h"             // the event queue: keys, mouse, the request to end
 #include "gfx/input/keyboard.h"           // the held-key interrupt handler
 #include "gfx/input/mouse.h"              // the mouse
 #include "gfx/raster/panels.h"            // framed panels and buttons

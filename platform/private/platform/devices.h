@@ -69,6 +69,21 @@ struct Keyboard {
     static constexpr size_t CONTROLLER_CAPACITY = 16;
 };
 
+// The input events kept for the program (take_input_event), oldest first, and what it takes to
+// keep them as events rather than states.
+struct InputEvents {
+    std::deque<InputEvent> kept;
+    bool close_kept = false;  // the close request is one event, kept once
+    int x = -1, y = -1;       // the pointer's picture pixel as last kept, -1 before any
+    int buttons = 0;          // the buttons held, as kept
+};
+// Keeps `event`, dropping the oldest but the close request when INPUT_EVENTS_KEPT are kept
+// already. A motion after
+// a motion that has not been taken moves that one instead of adding one.
+void keep_input_event(Machine& m, const InputEvent& event);
+// Keeps the close request as an event, the first time only.
+void keep_close_event(Machine& m);
+
 // One entry a directory search found, as the search record reports it.
 struct FoundEntry {
     uint8_t attribute = 0;
@@ -102,6 +117,7 @@ struct Machine {
     Keyboard keyboard;
     Dos dos;
     Counters counters;
+    InputEvents input_events;
     bool close_requested = false;
 };
 
