@@ -75,7 +75,8 @@ set(INK_GFX_SOURCES
     gfx/text/fonts.cpp
     gfx/text/hangul.cpp
     gfx/text/text.cpp
-    gfx/time/clock.cpp)
+    gfx/time/clock.cpp
+    gfx/window/window.cpp)
 # Its public headers, all that a program of its own includes; include/inkcraft/gfx.h names
 # every one.
 set(INK_GFX_HEADERS
@@ -107,7 +108,8 @@ set(INK_GFX_HEADERS
     gfx/text/hangul.h
     gfx/text/johab.h
     gfx/text/text.h
-    gfx/time/clock.h)
+    gfx/time/clock.h
+    gfx/window/window.h)
 
 # The native builds' hosts need SDL2 (window) and libpng.
 if(NOT EMSCRIPTEN)

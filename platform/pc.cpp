@@ -284,6 +284,18 @@ void request_close() {
     keep_close_event(m);
 }
 
+bool set_window_title(const char* title) {
+    return title && machine().host->set_title(title);
+}
+
+bool set_window_scale(int scale) {
+    return scale >= 0 && machine().host->set_scale(scale);
+}
+
+bool set_fullscreen(bool on) {
+    return machine().host->set_fullscreen(on);
+}
+
 void lose_display() {
     display_gone = true;
     request_close();

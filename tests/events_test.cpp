@@ -14,6 +14,7 @@
 #include "gfx/input/keyboard.h"
 #include "gfx/input/mouse.h"
 #include "gfx/time/clock.h"
+#include "gfx/window/window.h"
 #include "platform/input.h"
 #include "support/display_fixture.h"
 
@@ -200,6 +201,15 @@ TEST_F(MachineTest, SignalToEndIsOneQuitEvent) {
     EXPECT_FALSE(poll_event(e));
     EXPECT_FALSE(wait_event(e));  // no event will come: it does not wait for ever
     EXPECT_TRUE(quit_requested());
+}
+
+TEST_F(MachineTest, HeadlessHostHasNoWindowToChange) {
+    EXPECT_FALSE(set_window_title("game"));
+    EXPECT_FALSE(set_window_title(nullptr));
+    EXPECT_FALSE(set_window_scale(2));
+    EXPECT_FALSE(set_window_scale(-1));
+    EXPECT_FALSE(set_fullscreen(true));
+    EXPECT_FALSE(set_fullscreen(false));
 }
 
 }  // namespace

@@ -34,3 +34,4 @@
 #include "gfx/text/johab.h"               // johab("한글") literals
 #include "gfx/text/text.h"                // text with effects
 #include "gfx/time/clock.h"               // delays, the time of day
+#include "gfx/window/window.h"            // the window's title, scale and full screen

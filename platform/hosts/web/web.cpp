@@ -69,6 +69,13 @@ public:
 
     uint64_t now_ns() override { return now_; }
 
+    // The page's title; the page sizes the canvas and puts it in full screen (the browser
+    // allows that only at the user's gesture), so the scale and full screen are refused.
+    bool set_title(const char* title) override {
+        emscripten_set_window_title(title);
+        return true;
+    }
+
     void wait_until(uint64_t t) override {
         // Every retrace start on the way is one frame of the picture: the page is told of it
         // and shown it, so a frame that lasted one retrace is seen too.

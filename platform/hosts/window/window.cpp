@@ -91,6 +91,25 @@ std::string key_name(const SDL_Keysym& k) {
     return "";
 }
 
+// SDL makes no window wider or higher than this many pixels.
+constexpr int MAX_WINDOW_PIXELS = 16384;
+constexpr int MAX_SCALE = MAX_WINDOW_PIXELS / std::max(PICTURE_W, PICTURE_H);
+
+// The picture's scale for a scale asked for (INK_SCALE, set_window_scale): 0 is the largest that
+// fits the desktop's usable area, 1 where that is unknown. False for one above MAX_SCALE.
+bool window_scale(int asked, int& scale) {
+    if (asked > MAX_SCALE) return false;
+    scale = asked;
+    if (scale > 0) return true;
+    SDL_Rect usable{};
+    scale = 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        // Leave room for the window's frame.
+        scale = std::max(1, std::min((usable.w - 16) / PICTURE_W, (usable.h - 48) / PICTURE_H));
+    }
+    return true;
+}
+
 // SDL's own log lines are not printed: what fails reaches the program's one line through
 // SDL_GetError.
 void quiet_log(void*, int, SDL_LogPriority, const char*) {}
@@ -149,15 +168,12 @@ public:
             SDL_Quit();
             return false;
         }
-        int scale = config.scale;
-        if (scale <= 0) {
-            SDL_Rect usable{};
-            scale = 1;
-            if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-                // Leave room for the window's frame.
-                scale =
-                    std::max(1, std::min((usable.w - 16) / PICTURE_W, (usable.h - 48) / PICTURE_H));
-            }
+        int scale = 0;
+        if (!window_scale(config.scale, scale)) {
+            why = "scale " + std::to_string(config.scale) + " is larger than a window can be (" +
+                  std::to_string(MAX_SCALE) + " at most)";
+            SDL_Quit();
+            return false;
         }
         const char* title = program_invocation_short_name;
         window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -220,6 +236,24 @@ public:
 
     void mode_changed() override { render(true); }
 
+    bool set_title(const char* title) override {
+        if (!window_ || connection_lost) return false;
+        SDL_SetWindowTitle(window_, title);
+        return true;
+    }
+
+    bool set_scale(int asked) override {
+        int scale = 0;
+        if (!window_ || connection_lost || !window_scale(asked, scale)) return false;
+        SDL_SetWindowSize(window_, PICTURE_W * scale, PICTURE_H * scale);
+        return true;
+    }
+
+    bool set_fullscreen(bool on) override {
+        if (!window_ || connection_lost) return false;
+        return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    }
+
     void shutdown() override {
         if (!window_) return;
         if (connection_lost) {  // nothing is left to release on the display's side
@@ -263,8 +297,7 @@ private:
         held.caps_lock = mods & KMOD_CAPS;
         held.num_lock = mods & KMOD_NUM;
         if (host_key_event(key_name(e.keysym), down, held) == HostKey::full_screen) {
-            bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            set_fullscreen(!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP));
         }
     }
 

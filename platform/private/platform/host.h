@@ -40,6 +40,10 @@ public:
     // A key pressed and released from outside at machine time `at_ns`. Hosts that follow real
     // time keep it until they next look at their input at or after that time.
     virtual void press_key(const Key& key, uint64_t at_ns);
+    // The program changes the window (platform/pc.h): false where there is none, as here.
+    virtual bool set_title(const char* /*title*/) { return false; }
+    virtual bool set_scale(int /*scale*/) { return false; }
+    virtual bool set_fullscreen(bool /*on*/) { return false; }
     // The machine is switching off.
     virtual void shutdown() {}
 
