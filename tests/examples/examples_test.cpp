@@ -111,7 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "400 keydown a\n+50 keyup a\n700 keydown k\n+50 keyup k\n"
                    "+1900 capture keys.png\n31000 capture keys_end.png\n+10 keydown q\n"
                    "+50 keyup q\n",
-                   {"keys", "keys_end"}}),
+                   {"keys", "keys_end"}},
+        // Clicks, typed keys and a grey arrow listed in order, the cross where the pointer went.
+        ExampleRun{"events",
+                   {},
+                   "100 move 200 150\n+50 click left\n+200 type Hi!\n+50 key Up\n"
+                   "+20 move 400 300\n+20 press right\n+50 release right\n+20 move 420 320\n"
+                   "+100 capture events.png\n+10 key Esc\n",
+                   {"events"}}),
     [](const ::testing::TestParamInfo<ExampleRun>& info) {
         return std::string(info.param.example);
     });
