@@ -33,3 +33,6 @@ ink_add_window_test(window_keyboard_handler SCRIPT keyboard_handler_test.sh TIME
 # A burst of real X key presses, more than the BIOS key buffer holds, reaches the maker whole.
 ink_add_window_test(window_keyboard_fast_typing SCRIPT keyboard_fast_typing_test.sh TIMEOUT 90
                     PROGRAMS inkcraft)
+# The event queue taking real clicks and keys, and the window's title and scale set by the program.
+ink_add_window_test(window_events SCRIPT events_window_test.sh TIMEOUT 60
+                    PROGRAMS example_events)
