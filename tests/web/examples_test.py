@@ -174,6 +174,33 @@ class GalleryTest(harness.BrowserTest):
         self.wait_ended("paint")
         self.assertNoPageErrors()
 
+    def test_events_takes_clicks_and_keys_and_titles_the_page(self):
+        self.open_example("events")
+        harness.wait_for(lambda: self.driver.title == "events - inkcraft", 10, "the title")
+        self.js("arguments[0].scrollIntoView();", self.canvas())
+        # A left click leaves a green dot, a right click a cyan one, each around its point.
+        actions = ActionBuilder(self.driver, duration=15)
+        mouse = actions.pointer_action
+        mouse.move_to_location(*self.viewport_point(200, 150))
+        mouse.pause(0.1)
+        mouse.click()
+        mouse.move_to_location(*self.viewport_point(300, 200))
+        mouse.pause(0.1)
+        mouse.context_click()
+        mouse.pause(0.2)
+        actions.perform()
+        for x, y, colour, what in (
+            (200, 150, (0x55, 0xFF, 0x55), "left"),
+            (300, 200, (0x55, 0xFF, 0xFF), "right"),
+        ):
+            harness.wait_for(
+                lambda: self.pixel(self.canvas(), x + 2, y + 2) == colour, 5, f"the {what} dot"
+            )
+        self.shot("clicked")
+        self.keys(Keys.ESCAPE)
+        self.wait_ended("events")
+        self.assertNoPageErrors()
+
     def test_palette_and_transitions_move_and_end_on_a_key(self):
         for name, ends_within in (("palette", 10), ("transitions", 30)):
             with self.subTest(example=name):
