@@ -1,6 +1,7 @@
 #!/bin/sh
 # The event queue and the window calls in a real X server: the events example titles its
-# window, real clicks leave their dots where they were made, and a key sets the window's scale.
+# window, real clicks leave their dots where they were made, a key sets the window's scale, and
+# a scale larger than a window can be is refused.
 set -eu
 example=$1
 . "$(dirname "$0")/xvfb.sh"
@@ -34,5 +35,11 @@ done
 [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 960 ] || fail "at scale 2 the window is $WIDTH x $HEIGHT"
 xdotool key --window "$id" Escape
 wait "$app" || fail "the example ended with status $?: $(cat "$work/stderr.txt")"
+# A scale no window can have opens none, and says the largest one.
+if INK_HOST=window INK_SCALE=26 "$example" 2>"$work/stderr.txt"; then
+    fail "INK_SCALE=26 opened a window"
+fi
+grep -q "INK_SCALE=26 is larger than a window can be, 25 at most" "$work/stderr.txt" ||
+    fail "INK_SCALE=26: $(cat "$work/stderr.txt")"
 [ "$status" -eq 0 ] && echo "real input comes as events, and the window follows the program"
 exit $status

@@ -170,8 +170,8 @@ public:
         }
         int scale = 0;
         if (!window_scale(config.scale, scale)) {
-            why = "scale " + std::to_string(config.scale) + " is larger than a window can be (" +
-                  std::to_string(MAX_SCALE) + " at most)";
+            why = "INK_SCALE=" + std::to_string(config.scale) +
+                  " is larger than a window can be, " + std::to_string(MAX_SCALE) + " at most";
             SDL_Quit();
             return false;
         }
