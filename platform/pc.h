@@ -93,8 +93,8 @@ constexpr size_t INPUT_EVENTS_KEPT = 256;
 bool take_input_event(InputEvent& event);
 
 // The window host's window, as a program changes it; the headless host has none, and refuses
-// each. Titled by the program's name and scaled by the settings (INK_SCALE) until then.
-// The title: false for a null one or where there is no window.
+// each, and the web host sets the page's title only. Titled by the program's name and scaled by the
+// settings (INK_SCALE) until then. The title: false for a null one or where there is no window.
 bool set_window_title(const char* title);
 // The picture's scale out of full screen: 0 the largest that fits the desktop, as INK_SCALE=0;
 // false for a negative scale, one larger than a window can be, or where there is no window.

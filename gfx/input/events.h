@@ -22,7 +22,7 @@ enum EventType : uint8_t {
 struct Event {
     EventType type = EVENT_NONE;
     uint8_t scan = 0;       // key events: the key's make code, a KEY_* constant
-    uint8_t character = 0;  // key events: the character the key types, Shift applied; 0 for none
+    uint8_t character = 0;  // key events: the character typed (Shift, Caps Lock, Ctrl); 0 for none
     bool extended = false;  // key events: a grey key, sent with an E0h prefix (KEY_UP, not KEY_KP8)
     int32_t x = 0, y = 0;   // mouse events: the pointer's pixel of the current mode's picture
     int32_t button = 0;     // EVENT_MOUSE_DOWN and _UP: 0 left, 1 right, 2 middle
