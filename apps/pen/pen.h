@@ -50,6 +50,10 @@ void play_pen_recording_from(PlaybackPoint from);
 // it has taken `taken` samples (all of them when it holds fewer) in frames of `speed`: the
 // stamps of those samples on black, and the status line over them.
 void draw_replay_picture(uint32_t taken, int speed);
+// Brings the back buffer from the picture of `from` samples to that of `taken` (at `speed`) at
+// the cost of the samples between: their stamps over it as it stands, and the status line.
+// Stamps only add, so this is the picture draw_replay_picture(taken, speed) makes.
+void draw_replay_samples(uint32_t from, uint32_t taken, int speed);
 
 // Records a pen animation after a five-second countdown and saves it as `name` (the 13-byte
 // file-name buffer). A name is saved under only when pen_name_ok takes it, and over the file it

@@ -57,12 +57,16 @@ void draw_status(int speed, uint32_t n) {
 
 }  // namespace
 
-void draw_replay_picture(uint32_t taken, int speed) {
+void draw_replay_samples(uint32_t from, uint32_t taken, int speed) {
     const uint32_t n = pen_header_count();
     const Stamp pen = pen_stamp();
-    clear_back(0);
-    for (uint32_t i = 0; i < std::min(taken, n); ++i) take(pen, pen_records[i]);
+    for (uint32_t i = from; i < std::min(taken, n); ++i) take(pen, pen_records[i]);
     draw_status(speed, n);
+}
+
+void draw_replay_picture(uint32_t taken, int speed) {
+    clear_back(0);
+    draw_replay_samples(0, taken, speed);
 }
 
 void play_pen_recording_from(PlaybackPoint from) {
