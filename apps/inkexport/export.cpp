@@ -1,5 +1,6 @@
 // The export: boot a headless machine, start up as the player does, replay with a frame
-// grabber on the retrace, write the GIF or the video.
+// grabber on the retrace (or compose the pictures of a time line made to a length), write the
+// GIF or the video.
 #include "apps/inkexport/export.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "apps/inkexport/progress.h"
 #include "apps/inkexport/video_writer.h"
 #include "apps/pen/pen.h"
+#include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
 #include "gfx/files/pen_check.h"
@@ -50,6 +52,7 @@ struct Capture {
     int speed = 1;
     int frames = 0;
     uint64_t last_ns = 0;
+    uint64_t end_ns = 0;    // where the last frame ends, before the hold
     bool stopping = false;  // the replay has been asked to end; frames are no longer wanted
     bool interrupted = false;
     std::string error;
@@ -94,6 +97,113 @@ void on_retrace(void* user, uint64_t t_ns) {
     ++c.frames;
     c.last_ns = t_ns;
     progress_update(*c.bar, double(c.frames) * c.speed / double(c.samples));
+}
+
+// Brings the picture to what the back buffer holds, through the card as the replay shows it,
+// and gives it to the sink at the start of `retrace`.
+bool give_composed(Capture& c, int64_t retrace) {
+    present();
+    bool dac_changed = false;
+    const FrameRect changed = picture_update(c.picture, pc::view_frame(c.watcher), dac_changed);
+    const uint64_t t_ns = retrace_start_ns(retrace, EXPORT_RETRACE_HZ);
+    if (!c.sink->add_frame(c.picture.pixels.data(), c.picture.dac, t_ns, &changed)) {
+        c.error = c.sink->error;
+        return false;
+    }
+    ++c.frames_written;
+    ++c.frames;
+    c.last_ns = t_ns;
+    return true;
+}
+
+// Where the stamps of samples [from, to) fall on the screen: the union of their rectangles.
+FrameRect stamped_rect(uint32_t from, uint32_t to) {
+    const int64_t w = sprite_bank.width[0], h = sprite_bank.height[0];
+    FrameRect r;
+    if (!sprite_bank.pixels[0] || w <= 0 || h <= 0) return r;
+    for (uint32_t i = from; i < to; ++i) {
+        const PenRecord& p = pen_records[i];
+        if (p.flag != PEN_FLAG_DOWN) continue;
+        // In 64 bits and clamped to the screen, whatever the sample's position.
+        const int64_t x0 = std::max<int64_t>(p.x, 0), y0 = std::max<int64_t>(p.y, 0);
+        const int64_t x1 = std::min<int64_t>(int64_t(p.x) + w, screen.width);
+        const int64_t y1 = std::min<int64_t>(int64_t(p.y) + h, screen.height);
+        if (x1 <= x0 || y1 <= y0) continue;
+        r = rect_union(r, FrameRect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
+    }
+    return r;
+}
+
+// Which frames of the replay show another picture than the frame before (the first always
+// does): each composed at the cost of its samples and compared where they stamped, or all of
+// it when the status line's speed changed.
+std::vector<bool> changed_frames(const std::vector<ReplayFrame>& frames) {
+    std::vector<bool> changed(frames.size(), true);
+    clear_back(0);
+    const size_t width = size_t(screen.width);
+    std::vector<uint8_t> before;
+    uint32_t taken = 0;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const ReplayFrame& f = frames[k];
+        FrameRect r = stamped_rect(taken, f.taken);
+        draw_replay_samples(taken, f.taken, f.speed);
+        taken = f.taken;
+        if (k == 0 || f.speed != frames[k - 1].speed) {
+            before.assign(screen.back, screen.back + screen.size);
+            continue;
+        }
+        bool differs = false;
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            uint8_t* kept = before.data() + size_t(y) * width + size_t(r.x);
+            const uint8_t* now = screen.back + size_t(y) * width + size_t(r.x);
+            if (std::memcmp(kept, now, size_t(r.w)) != 0) {
+                differs = true;
+                std::memcpy(kept, now, size_t(r.w));
+            }
+        }
+        changed[k] = differs;
+    }
+    return changed;
+}
+
+// The frames of a composed export: the finished picture first when asked, then each retrace
+// of the drawing's time line, scaled to its length, the picture of the replay at the sample
+// the retrace's end reaches, made at once from the picture before. False when it ended early,
+// with the reason in `c`.
+bool compose_frames(const ExportOptions& o, Capture& c) {
+    const std::vector<ReplayFrame> frames = replay_frames(pen_header_count(), o.speed);
+    if (frames.empty()) return true;
+    const ScaledTimeline t =
+        scaled_timeline(o.timeline.idle_limit_ns > 0 ? changed_frames(frames)
+                                                     : std::vector<bool>(frames.size(), true),
+                        o.timeline, EXPORT_RETRACE_HZ);
+    const int64_t first = o.timeline.result_first_ns > 0
+                              ? retraces_of(o.timeline.result_first_ns, EXPORT_RETRACE_HZ, true)
+                              : 0;
+    if (first > 0) {
+        draw_replay_picture(frames.back().taken, frames.back().speed);
+        if (!give_composed(c, 0)) return false;
+    }
+    clear_back(0);
+    uint32_t taken = 0;
+    size_t run = 0, shown = SIZE_MAX;
+    for (int64_t end = 1; end <= t.output; ++end) {
+        if (pc::close_requested()) {
+            c.interrupted = true;
+            return false;
+        }
+        run = run_shown_at(t, end, run);
+        if (run != shown) {
+            const ReplayFrame& f = frames[t.runs[run].frame];
+            draw_replay_samples(taken, f.taken, f.speed);
+            taken = f.taken;
+            if (!give_composed(c, first + end - 1)) return false;
+            shown = run;
+        }
+        progress_update(*c.bar, double(end) / double(t.output));
+    }
+    c.end_ns = retrace_start_ns(first + t.output, EXPORT_RETRACE_HZ);
+    return true;
 }
 
 // The colours of the pen sprite, most used first: what nearly every frame changes pixels to.
@@ -186,25 +296,32 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         return give_up(EXPORT_FAILED);
     }
 
-    std::unique_ptr<FrameSink> sink;
+    // A composed time line has its pauses cut already.
+    const bool composed = timeline_composed(options.timeline);
+    TimelineSettings timeline = options.timeline;
+    if (composed) timeline.idle_limit_ns = 0;
+    std::unique_ptr<FrameSink> writer;
     if (options.format == OutputFormat::gif) {
         GifSettings settings;
-        settings.timeline = options.timeline;
+        settings.timeline = timeline;
         settings.loop = options.loop;
         settings.min_delay_cs = options.min_delay_cs;
         settings.colour_order = pen_colours();
-        sink = std::make_unique<GifWriter>(out_file.file, settings);
+        writer = std::make_unique<GifWriter>(out_file.file, settings);
     } else {
         VideoSettings settings;
         settings.format =
             options.format == OutputFormat::mp4 ? VideoFormat::mp4 : VideoFormat::webm;
-        settings.timeline = options.timeline;
+        settings.timeline = timeline;
         settings.crf = options.crf;
         settings.lossless = options.lossless;
         settings.encoder = options.encoder;
         output_close(out_file);  // libavformat opens it by name
-        sink = std::make_unique<VideoWriter>(out_file.temp, settings);
+        writer = std::make_unique<VideoWriter>(out_file.temp, settings);
     }
+    std::unique_ptr<FrameSink> framed;
+    if (options.framed) framed = std::make_unique<FramedSink>(*writer, options.framing);
+    FrameSink* sink = framed ? framed.get() : writer.get();
     if (!sink->begin(screen.width, screen.height)) {
         shut_down();
         error = "cannot write " + shown_name(options.output) + ": " + sink->error;
@@ -213,17 +330,22 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
 
     ProgressBar bar = progress ? progress_for_stderr() : ProgressBar{};
     Capture capture;
-    capture.sink = sink.get();
+    capture.sink = sink;
     capture.width = screen.width;
     capture.height = screen.height;
     capture.bar = &bar;
     capture.samples = samples;
     capture.speed = options.speed;
     capture.watcher = pc::watch_picture();
-    pc::set_retrace_observer(on_retrace, &capture);
-    // The replay starts at speed 1 and takes one key per frame: "]" raises it by one.
-    for (int s = 1; s < options.speed; ++s) press_now(']');
-    play_pen_recording();
+    if (composed) {
+        compose_frames(options, capture);
+    } else {
+        pc::set_retrace_observer(on_retrace, &capture);
+        // The replay starts at speed 1 and takes one key per frame: "]" raises it by one.
+        for (int s = 1; s < options.speed; ++s) press_now(']');
+        play_pen_recording();
+        capture.end_ns = pc::next_retrace_after_ns(EXPORT_RETRACE_HZ, capture.last_ns);
+    }
     bool interrupted = capture.interrupted || pc::close_requested();
     shut_down();
     progress_clear(bar);
@@ -244,15 +366,16 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         error = options.input + " " + PEN_NO_SAMPLES_TEXT;
         return give_up(EXPORT_FAILED);
     }
-    const uint64_t end_ns = pc::next_retrace_after_ns(EXPORT_RETRACE_HZ, capture.last_ns);
-    if (!sink->end(end_ns)) {
+    if (!sink->end(capture.end_ns)) {
         abandon();
         error = "cannot write " + shown_name(options.output) + ": " + sink->error;
         return give_up(EXPORT_FAILED);
     }
     errno = 0;
     if (!options.png.empty() &&
-        !write_final_png(capture.picture, options.timeline.scale, png_file.temp)) {
+        !write_final_png(
+            options.framed ? framed_picture(capture.picture, options.framing) : capture.picture,
+            options.timeline.scale, png_file.temp)) {
         error = "cannot write " + shown_name(options.png);
         if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return give_up(EXPORT_FAILED);

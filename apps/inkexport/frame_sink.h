@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "apps/inkexport/picture.h"
 
@@ -35,4 +36,26 @@ public:
     virtual SinkSummary summary() const = 0;
 
     std::string error;  // why the last call failed
+};
+
+// A sink that frames every frame (framed_place) before it goes on to `inner`, which gets
+// frames of the canvas's size. Only what changed is copied onto the canvas.
+class FramedSink final : public FrameSink {
+public:
+    FramedSink(FrameSink& inner, const Framing& framing) : inner(inner), framing(framing) {}
+    bool begin(int width, int height) override;
+    bool add_frame(const uint8_t* pixels, const uint8_t* dac, uint64_t t_ns,
+                   const FrameRect* changed) override;
+    bool end(uint64_t end_ns) override;
+    void abandon() override;
+    SinkSummary summary() const override { return inner.summary(); }
+
+private:
+    bool passed(bool ok);  // takes the inner sink's error when it failed
+    FrameSink& inner;
+    Framing framing;
+    FramedPlace place;
+    int width = 0, height = 0;  // of the frames given
+    std::vector<uint8_t> canvas;
+    bool first = true;
 };

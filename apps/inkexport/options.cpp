@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "apps/inkexport/gif_writer.h"
 #include "apps/inkexport/video_writer.h"
@@ -15,6 +16,10 @@ namespace {
 constexpr double HOLD_MAX_S = 3600;
 constexpr double IDLE_LIMIT_MAX_S = 3600;
 constexpr double MIN_DELAY_MAX_S = 1;
+constexpr double LENGTH_MIN_S = 0.1;
+constexpr double LENGTH_MAX_S = 3600;
+constexpr double RESULT_FIRST_MAX_S = 3600;
+constexpr double PALETTE_INDEX_MAX = 255;
 constexpr double NS = 1e9;
 constexpr int WHOLE_MAX = 999999;  // what a whole number is read up to before its limits
 
@@ -58,6 +63,31 @@ std::string formats_listed(const char* FormatName::*field, const char* before = 
                 std::string(before) + FORMATS[f].*field;
     }
     return text;
+}
+
+std::string ratio_text(const FrameRatio& r) {
+    return std::to_string(r.across) + ":" + std::to_string(r.down);
+}
+
+// "1:1, 9:16, 16:9 or 4:3".
+std::string ratios_listed() {
+    std::string text;
+    const size_t n = std::size(FRAME_RATIOS);
+    for (size_t i = 0; i < n; ++i) {
+        text += (i == 0 ? "" : i + 1 == n ? " or " : ", ") + ratio_text(FRAME_RATIOS[i]);
+    }
+    return text;
+}
+
+// The ratio `text` names; false when it names none.
+bool ratio_named(const std::string& text, FrameRatio& ratio) {
+    for (const FrameRatio& r : FRAME_RATIOS) {
+        if (text == ratio_text(r)) {
+            ratio = r;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool used_for(const ExportOption& o, OutputFormat format) {
@@ -163,6 +193,7 @@ std::string default_text(const ExportOption& o, OutputFormat format) {
 std::string help_text(const ExportOption& o) {
     std::string text = o.value == OptionValue::format ? formats_listed(&FormatName::name) : "";
     text += o.help;
+    if (o.value == OptionValue::ratio) text += " " + ratios_listed();
     const bool numbers = o.value == OptionValue::whole || o.value == OptionValue::seconds;
     if (numbers) {
         const std::vector<LimitGroup> groups = limit_groups(o);
@@ -225,6 +256,31 @@ const std::vector<ExportOption> TABLE = {
      .apply = [](ExportOptions& o, const OptionSetting& v) { o.timeline.hold_ns = v.ns; },
      .shown = [](const ExportOptions& o,
                  OutputFormat) { return seconds_text(o.timeline.hold_ns); }},
+    {.name = "--length",
+     .value_name = "SECONDS",
+     .value = OptionValue::seconds,
+     .page = "length",
+     .low = LENGTH_MIN_S,
+     .high = {LENGTH_MAX_S, LENGTH_MAX_S, LENGTH_MAX_S},
+     .help = "the drawing, without the hold, lasts this long when it is longer (a timelapse)",
+     .apply = [](ExportOptions& o, const OptionSetting& v) { o.timeline.length_ns = v.ns; },
+     .shown =
+         [](const ExportOptions& o, OutputFormat) {
+             return o.timeline.length_ns == 0 ? std::string("its own")
+                                              : seconds_text(o.timeline.length_ns);
+         }},
+    {.name = "--stretch",
+     .page = "stretch",
+     .help = "with --length, a shorter drawing is slowed down to last it too",
+     .apply = [](ExportOptions& o, const OptionSetting&) { o.timeline.stretch = true; }},
+    {.name = "--result-first",
+     .value_name = "SECONDS",
+     .value = OptionValue::seconds,
+     .page = "resultFirst",
+     .above_low = true,
+     .high = {RESULT_FIRST_MAX_S, RESULT_FIRST_MAX_S, RESULT_FIRST_MAX_S},
+     .help = "show the finished picture this long before the drawing",
+     .apply = [](ExportOptions& o, const OptionSetting& v) { o.timeline.result_first_ns = v.ns; }},
     {.name = "--min-delay",
      .value_name = "SECONDS",
      .value = OptionValue::seconds,
@@ -263,6 +319,25 @@ const std::vector<ExportOption> TABLE = {
      .apply = [](ExportOptions& o, const OptionSetting& v) { o.timeline.scale = v.whole; },
      .shown = [](const ExportOptions& o,
                  OutputFormat) { return std::to_string(o.timeline.scale); }},
+    {.name = "--frame",
+     .value_name = "RATIO",
+     .value = OptionValue::ratio,
+     .page = "frame",
+     .help = "centre the picture on the smallest frame of this shape that holds it whole, before "
+             "--scale enlarges both:",
+     .apply = [](ExportOptions& o,
+                 const OptionSetting& v) { o.framed = ratio_named(v.text, o.framing.ratio); },
+     .shown = [](const ExportOptions&, OutputFormat) { return std::string("none"); }},
+    {.name = "--background",
+     .value_name = "N",
+     .value = OptionValue::whole,
+     .page = "background",
+     .high = {PALETTE_INDEX_MAX, PALETTE_INDEX_MAX, PALETTE_INDEX_MAX},
+     .help = "with --frame, the palette index of the colour around the picture",
+     .apply = [](ExportOptions& o,
+                 const OptionSetting& v) { o.framing.background = uint8_t(v.whole); },
+     .shown = [](const ExportOptions& o,
+                 OutputFormat) { return std::to_string(o.framing.background); }},
     {.name = "--png",
      .value_name = "FILE",
      .value = OptionValue::file,
@@ -318,7 +393,7 @@ bool read_value(const ExportOption& o, const GivenOption& given, OptionSetting& 
             return false;
         case OptionValue::seconds:
             if (parse_seconds(given.value, widest_high(o), value.ns) &&
-                !(o.above_low && double(value.ns) <= o.low * NS)) {
+                !(o.above_low ? double(value.ns) <= o.low * NS : double(value.ns) < o.low * NS)) {
                 return true;
             }
             error = wrong + limits_text(o) + ", not " + quoted(given.value);
@@ -329,6 +404,12 @@ bool read_value(const ExportOption& o, const GivenOption& given, OptionSetting& 
             }
             error = wrong + formats_listed(&FormatName::name) + ", not " + quoted(given.value);
             return false;
+        case OptionValue::ratio: {
+            FrameRatio ratio;
+            if (ratio_named(given.value, ratio)) return true;
+            error = wrong + ratios_listed() + ", not " + quoted(given.value);
+            return false;
+        }
         case OptionValue::file:
             if (!given.value.empty()) return true;
             error = std::string(o.name) + " needs a file name";
@@ -449,6 +530,20 @@ bool options_from(const CommandLine& line, ExportOptions& options, std::string& 
         const ExportOption& o = option_named(line.options[i].name);
         if (!fits_format(o, line.options[i], values[i], options.format, error)) return false;
         o.apply(options, values[i]);
+    }
+    auto given = [&](const char* name) {
+        for (const GivenOption& g : line.options) {
+            if (g.name == name) return true;
+        }
+        return false;
+    };
+    if (options.timeline.stretch && options.timeline.length_ns == 0) {
+        error = "--stretch needs --length: it stretches the drawing to that length";
+        return false;
+    }
+    if (given("--background") && !options.framed) {
+        error = "--background needs --frame: it is the colour around a framed picture";
+        return false;
     }
     if (options.lossless && options.crf >= 0) {
         error = "--crf and --lossless do not go together: lossless has no quality to choose";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/command_line.h"
+#include "apps/inkexport/picture.h"
 #include "apps/inkexport/timeline.h"
 
 enum class OutputFormat { gif, mp4, webm };
@@ -24,13 +25,15 @@ struct ExportOptions {
     std::string output;         // the GIF or video
     std::string png;            // also the final picture as a PNG; "" for none
     int speed = 1;              // samples per frame, as the replay's bracket keys set it
-    TimelineSettings timeline;  // --scale, --idle-limit, --hold
+    TimelineSettings timeline;  // --scale, --idle-limit, --hold, --length, --result-first
+    bool framed = false;        // --frame given
+    Framing framing;            // --frame, --background
     bool loop = true;
     int min_delay_cs = 2;  // shorter frames are merged up to this; 0: every presented frame
 };
 
 // What an option's value is.
-enum class OptionValue { none, whole, seconds, format, file };
+enum class OptionValue { none, whole, seconds, format, file, ratio };
 // Which outputs an option means something for.
 enum class OptionUse { any, gif, video };
 

@@ -1,4 +1,4 @@
-// Following the picture with work proportional to what changed.
+// Following the picture with work proportional to what changed, and framing it.
 #include "apps/inkexport/picture.h"
 
 #include <algorithm>
@@ -100,4 +100,28 @@ FrameRect picture_update(Picture& p, const pc::FrameView& view, bool& dac_change
     }
     if (bottom < 0) return FrameRect{};
     return FrameRect{left, top, right - left + 1, bottom - top + 1};
+}
+
+FramedPlace framed_place(const Framing& f, int width, int height) {
+    const int a = f.ratio.across, b = f.ratio.down;
+    int k = std::max((width + a - 1) / a, (height + b - 1) / b);
+    k += k % 2;  // even sides
+    FramedPlace place{a * k, b * k, 0, 0};
+    place.x = (place.width - width) / 2;
+    place.y = (place.height - height) / 2;
+    return place;
+}
+
+Picture framed_picture(const Picture& p, const Framing& f) {
+    const FramedPlace place = framed_place(f, p.width, p.height);
+    Picture out;
+    out.width = place.width;
+    out.height = place.height;
+    std::memcpy(out.dac, p.dac, sizeof out.dac);
+    out.pixels.assign(size_t(out.width) * size_t(out.height), f.background);
+    for (int y = 0; y < p.height; ++y) {
+        std::memcpy(out.pixels.data() + size_t(y + place.y) * size_t(out.width) + size_t(place.x),
+                    p.pixels.data() + size_t(y) * size_t(p.width), size_t(p.width));
+    }
+    return out;
 }

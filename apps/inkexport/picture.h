@@ -1,5 +1,5 @@
 // The picture the retraces show, kept by the exporter from the card's views at the cost of
-// what changed, and the rectangle of a change.
+// what changed, the rectangle of a change, and the frame of another shape around a picture.
 #pragma once
 
 #include <cstdint>
@@ -27,3 +27,27 @@ FrameRect picture_update(Picture& picture, const pc::FrameView& view, bool& dac_
 FrameRect rect_union(const FrameRect& a, const FrameRect& b);
 // The part of `r` inside a width × height frame; none when nothing of it is.
 FrameRect rect_clip(const FrameRect& r, int width, int height);
+
+// The shapes a picture can be framed in, across:down.
+struct FrameRatio {
+    int across = 4, down = 3;
+};
+constexpr FrameRatio FRAME_RATIOS[] = {{1, 1}, {9, 16}, {16, 9}, {4, 3}};
+
+// A picture framed: centred on the smallest canvas of the ratio, with even sides (as video
+// encoders want them), that holds it whole; the rest of the canvas in palette index
+// `background`.
+struct Framing {
+    FrameRatio ratio;
+    uint8_t background = 0;
+};
+
+// The canvas of `framing` for a width × height picture, and where the picture lies on it.
+struct FramedPlace {
+    int width = 0, height = 0;  // of the canvas
+    int x = 0, y = 0;           // of the picture's top-left corner on it
+};
+FramedPlace framed_place(const Framing& framing, int width, int height);
+
+// `picture` on the canvas of `framing`.
+Picture framed_picture(const Picture& picture, const Framing& framing);

@@ -75,6 +75,21 @@ TEST(ExportOptionTable, LimitsAreTheOutputFormats) {
         {{"--min-delay", "0", "in.pen", "out.mp4"}, "--min-delay is for GIFs, not for MP4"},
         {{"--lossless", "in.pen", "out.gif"},
          "--lossless is for videos (MP4, WebM), not for a GIF"},
+        // A timelapse, and the frame around it.
+        {{"--length", "15", "--stretch", "--result-first", "0.5", "in.pen", "out.mp4"}, ""},
+        {{"--length", "0.1", "--frame", "9:16", "--background", "255", "in.pen", "out.gif"}, ""},
+        {{"--length", "0.09", "in.pen", "out.gif"},
+         "--length must be a number of seconds from 0.1 to 3600, not '0.09'"},
+        {{"--length", "3600.5", "in.pen", "out.gif"}, "--length must be a number of seconds"},
+        {{"--stretch", "in.pen", "out.gif"}, "--stretch needs --length"},
+        {{"--result-first", "0", "in.pen", "out.gif"},
+         "--result-first must be a number of seconds above 0 and up to 3600, not '0'"},
+        {{"--frame", "3:2", "in.pen", "out.gif"},
+         "--frame must be 1:1, 9:16, 16:9 or 4:3, not '3:2'"},
+        {{"--frame", "9:16 ", "in.pen", "out.webm"}, "--frame must be"},
+        {{"--frame", "1:1", "--background", "256", "in.pen", "out.gif"},
+         "--background must be a whole number from 0 to 255, not '256'"},
+        {{"--background", "3", "in.pen", "out.gif"}, "--background needs --frame"},
     };
     for (const Case& c : cases) {
         ExportOptions o;
@@ -93,6 +108,18 @@ TEST(ExportOptionTable, LimitsAreTheOutputFormats) {
     std::string error;
     ASSERT_EQ(parse({"--format", "WebM", "in.pen", "out.bin"}, o, error), OptionsResult::run);
     EXPECT_EQ(o.format, OutputFormat::webm);
+    ASSERT_EQ(parse({"--frame", "16:9", "--background", "12", "--length", "2.5", "--stretch",
+                     "--result-first", "1", "in.pen", "out.gif"},
+                    o, error),
+              OptionsResult::run)
+        << error;
+    EXPECT_TRUE(o.framed);
+    EXPECT_EQ(o.framing.ratio.across, 16);
+    EXPECT_EQ(o.framing.ratio.down, 9);
+    EXPECT_EQ(o.framing.background, 12);
+    EXPECT_EQ(o.timeline.length_ns, 2500000000u);
+    EXPECT_TRUE(o.timeline.stretch);
+    EXPECT_EQ(o.timeline.result_first_ns, 1000000000u);
 }
 
 // The page's GIF options are the table's options that carry a page name, each for GIFs.
@@ -112,8 +139,9 @@ TEST(ExportOptionTable, ThePageGetsTheTableAsJson) {
             EXPECT_NE(o.use, OptionUse::video) << o.name;
         }
     }
-    EXPECT_EQ(pages, (std::vector<std::string>{"speed", "idleLimit", "hold", "minDelay", "once",
-                                               "scale"}));
+    EXPECT_EQ(pages, (std::vector<std::string>{"speed", "idleLimit", "hold", "length", "stretch",
+                                               "resultFirst", "minDelay", "once", "scale", "frame",
+                                               "background"}));
     EXPECT_EQ(json.front(), '[');
 }
 

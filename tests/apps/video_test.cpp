@@ -335,6 +335,62 @@ TEST(VideoProgram, WritesQuietlyAndOnlyTheVideo) {
     EXPECT_EQ(decode_video("clip.bin").codec, "vp9");
 }
 
+// A timelapse framed for an upright feed, the finished picture first: its video lasts as long
+// as its GIF, to the hundredth, in the ffmpeg program too, on the same frame; lossless, the
+// finished picture first and last is exactly the GIF's.
+TEST(VideoProgram, TimelapsesLastAsLongAsTheirGifs) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    save_recording("hello.pen", drawing());  // 3.18 s, made to last 1
+    const std::string options =
+        "--length 1 --result-first 0.5 --hold 0.5 --frame 9:16 --background 7 hello.pen ";
+    ProgramRun r = run_inkexport(options + "out.gif");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::vector<uint8_t>> gif_rgb;
+    const GifSummary gif = decode_gif(
+        "out.gif",
+        [&](size_t, const GifImageInfo&, const GifPicture& p) { gif_rgb.push_back(p.rgb); });
+    ASSERT_TRUE(gif.ok) << gif.error;
+    int64_t gif_cs = 0;
+    for (const GifImageInfo& image : gif.images) gif_cs += image.delay_cs;
+    EXPECT_EQ(gif_cs, 50 + 100 + 50);
+    EXPECT_EQ(gif.images[0].delay_cs, 50);
+    const int64_t length = (50 + 100 + 50) * VIDEO_TICKS_PER_SECOND / 100;
+    for (const char* out : {"out.mp4", "out.webm"}) {
+        const bool lossless = std::string(out).ends_with(".webm");
+        r = run_inkexport(options + (lossless ? "--lossless " : "") + out);
+        ASSERT_EQ(r.status, 0) << out << ": " << r.err;
+        const Decoded d = decode_video(out);
+        ASSERT_TRUE(d.ok) << out << ": " << d.error;
+        EXPECT_EQ(d.width, gif.width) << out;
+        EXPECT_EQ(d.height, gif.height) << out;
+        EXPECT_EQ(d.width, 648) << out;
+        EXPECT_EQ(d.height, 1152) << out;
+        // The length ffprobe gives the file.
+        FILE* probe = popen(("ffprobe -v error -show_entries format=duration -of "
+                             "default=noprint_wrappers=1:nokey=1 " +
+                             std::string(out))
+                                .c_str(),
+                            "r");
+        ASSERT_NE(probe, nullptr);
+        double seconds = -1;
+        EXPECT_EQ(std::fscanf(probe, "%lf", &seconds), 1) << out;
+        EXPECT_EQ(pclose(probe), 0) << out;
+        EXPECT_NEAR(seconds, double(length) / VIDEO_TICKS_PER_SECOND, 0.001) << out;
+        EXPECT_NEAR(seconds, double(gif_cs) / 100, 0.005) << out;
+        const std::vector<ProgramFrame> frames = ffmpeg_frames(out);
+        ASSERT_FALSE(frames.empty()) << out;
+        EXPECT_EQ(frames.back().pts + frames.back().duration, length) << out;
+        ASSERT_GE(d.pts.size(), 2u) << out;
+        EXPECT_EQ(d.pts[0], 0) << out;
+        EXPECT_EQ(d.pts[1], 30) << out << ": the drawing after the finished picture";
+        if (lossless) {
+            EXPECT_EQ(d.rgb.front(), gif_rgb.front()) << out;
+            EXPECT_EQ(d.rgb.back(), gif_rgb.back()) << out;
+        }
+    }
+}
+
 // A busy drawing: a random walk of the pen, always down, in steps of up to 30 pixels each way,
 // turned back at the edges, so that its stamps soon cover the picture with fine detail.
 std::vector<PenRecord> random_walk(int samples) {
