@@ -9,9 +9,9 @@ function optionTable(module) {
     return JSON.parse(module.ccall("inkexport_options", "string", [], []));
 }
 
-// inkexport's arguments for the page's options ({ speed, idleLimit, hold, scale, minDelay,
-// once }, the pages named in `table`): an option with a value is given it, one without is given
-// when true; one left out is inkexport's default.
+// inkexport's arguments for the page's options (by the page names in `table`, as in
+// { speed: 2, length: 15, frame: "9:16" }): an option with a value is given it, one without is
+// given when true; one left out is inkexport's default.
 export function exportArgs(table, options = {}) {
     const args = [];
     for (const { name, value, page } of table) {

@@ -24,6 +24,14 @@ OPTION_SETS = [
         {"idleLimit": 0.5, "hold": 1, "scale": 2},
     ),
     (["--once", "--min-delay", "0"], {"once": True, "minDelay": 0}),
+    (
+        ["--length", "5", "--result-first", "0.5", "--frame", "9:16", "--background", "7"],
+        {"length": 5, "resultFirst": 0.5, "frame": "9:16", "background": 7},
+    ),
+    (
+        ["--length", "30", "--stretch", "--frame", "1:1"],
+        {"length": 30, "stretch": True, "frame": "1:1"},
+    ),
 ]
 
 # player.exportGif(options): [base64 of the GIF, the fractions it reported, milliseconds taken]
