@@ -145,13 +145,24 @@ std::vector<bool> changed_frames(const std::vector<ReplayFrame>& frames) {
     uint32_t taken = 0;
     for (size_t k = 0; k < frames.size(); ++k) {
         const ReplayFrame& f = frames[k];
-        FrameRect r = stamped_rect(taken, f.taken);
-        draw_replay_samples(taken, f.taken, f.speed);
-        taken = f.taken;
-        if (k == 0 || f.speed != frames[k - 1].speed) {
+        const FrameRect r = stamped_rect(taken, f.taken);
+        const bool restated = k == 0 || f.speed != frames[k - 1].speed;
+        if (r.w == 0 && !restated) {
+            // Pen-up samples, or stamps off the screen: the picture stays, nothing to draw.
+            taken = f.taken;
+            changed[k] = false;
+            continue;
+        }
+        if (restated) {
+            draw_replay_samples(taken, f.taken, f.speed);
+            taken = f.taken;
             before.assign(screen.back, screen.back + screen.size);
             continue;
         }
+        // The status line is drawn again only over stamps that reached it: elsewhere it stays.
+        stamp_replay_samples(taken, f.taken);
+        if (r.y + r.h > REPLAY_STATUS_TOP) draw_replay_samples(f.taken, f.taken, f.speed);
+        taken = f.taken;
         bool differs = false;
         for (int y = r.y; y < r.y + r.h; ++y) {
             uint8_t* kept = before.data() + size_t(y) * width + size_t(r.x);

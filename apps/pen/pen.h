@@ -54,6 +54,10 @@ void draw_replay_picture(uint32_t taken, int speed);
 // the cost of the samples between: their stamps over it as it stands, and the status line.
 // Stamps only add, so this is the picture draw_replay_picture(taken, speed) makes.
 void draw_replay_samples(uint32_t from, uint32_t taken, int speed);
+// The stamps alone of draw_replay_samples, without the status line.
+void stamp_replay_samples(uint32_t from, uint32_t taken);
+// The replay's status line covers the rows from this one to the bottom of the screen.
+constexpr int32_t REPLAY_STATUS_TOP = 460;
 
 // Records a pen animation after a five-second countdown and saves it as `name` (the 13-byte
 // file-name buffer). A name is saved under only when pen_name_ok takes it, and over the file it

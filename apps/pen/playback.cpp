@@ -52,16 +52,19 @@ void take(const Stamp& pen, const PenRecord& r) {
 void draw_status(int speed, uint32_t n) {
     char status[64];
     std::snprintf(status, sizeof status, "SPEED :*%d ALL FRAME:%u", speed, n);
-    text_panel(0, 460, 639, 479, 15, 7, 8, status);
+    text_panel(0, REPLAY_STATUS_TOP, 639, 479, 15, 7, 8, status);
 }
 
 }  // namespace
 
-void draw_replay_samples(uint32_t from, uint32_t taken, int speed) {
-    const uint32_t n = pen_header_count();
+void stamp_replay_samples(uint32_t from, uint32_t taken) {
     const Stamp pen = pen_stamp();
-    for (uint32_t i = from; i < std::min(taken, n); ++i) take(pen, pen_records[i]);
-    draw_status(speed, n);
+    for (uint32_t i = from; i < std::min(taken, pen_header_count()); ++i) take(pen, pen_records[i]);
+}
+
+void draw_replay_samples(uint32_t from, uint32_t taken, int speed) {
+    stamp_replay_samples(from, taken);
+    draw_status(speed, pen_header_count());
 }
 
 void draw_replay_picture(uint32_t taken, int speed) {

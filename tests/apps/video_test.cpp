@@ -341,9 +341,9 @@ TEST(VideoProgram, WritesQuietlyAndOnlyTheVideo) {
 TEST(VideoProgram, TimelapsesLastAsLongAsTheirGifs) {
     ScratchDir dir;
     ASSERT_FALSE(dir.path().empty());
-    save_recording("hello.pen", drawing());  // 3.18 s, made to last 1
+    save_recording("hello.pen", drawing());  // 3.18 s, made to last 0.5
     const std::string options =
-        "--length 1 --result-first 0.5 --hold 0.5 --frame 9:16 --background 7 hello.pen ";
+        "--length 0.5 --result-first 0.5 --hold 0.5 --frame 9:16 --background 7 hello.pen ";
     ProgramRun r = run_inkexport(options + "out.gif");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::vector<uint8_t>> gif_rgb;
@@ -353,9 +353,9 @@ TEST(VideoProgram, TimelapsesLastAsLongAsTheirGifs) {
     ASSERT_TRUE(gif.ok) << gif.error;
     int64_t gif_cs = 0;
     for (const GifImageInfo& image : gif.images) gif_cs += image.delay_cs;
-    EXPECT_EQ(gif_cs, 50 + 100 + 50);
+    EXPECT_EQ(gif_cs, 50 + 50 + 50);
     EXPECT_EQ(gif.images[0].delay_cs, 50);
-    const int64_t length = (50 + 100 + 50) * VIDEO_TICKS_PER_SECOND / 100;
+    const int64_t length = (50 + 50 + 50) * VIDEO_TICKS_PER_SECOND / 100;
     for (const char* out : {"out.mp4", "out.webm"}) {
         const bool lossless = std::string(out).ends_with(".webm");
         r = run_inkexport(options + (lossless ? "--lossless " : "") + out);
