@@ -12,13 +12,12 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
-#include "apps/pen/idle_limit.h"
+#include "apps/inkexport/video_frames.h"
 #include "platform/inspect.h"
 
 namespace {
 
 constexpr AVRational TICK = {1, VIDEO_TICKS_PER_SECOND};
-constexpr int KEY_FRAME_FRAMES = 600;
 // The encoders keep about this many frames' pixels for each thread (measured with x264).
 constexpr uint64_t ENCODER_FRAMES_A_THREAD = 16;
 constexpr uint64_t ENCODER_MEMORY = uint64_t{512} << 20;
@@ -32,18 +31,6 @@ std::string av_message(int code) {
 bool fail(VideoWriter& w, const std::string& what, int code = 0) {
     w.error = code ? what + ": " + av_message(code) : what;
     return false;
-}
-
-// Nanoseconds to the nearest retrace.
-int64_t ticks_of(uint64_t ns) {
-    return int64_t(((unsigned __int128){ns} * VIDEO_TICKS_PER_SECOND + 500000000) / 1000000000);
-}
-
-// The length of a stretch of `ticks` retraces on the video's time line.
-// The idle limit counts in whole retraces, at least one.
-int64_t shortened(const VideoWriter& w, int64_t ticks) {
-    const uint64_t limit_ns = w.settings.timeline.idle_limit_ns;
-    return idle_shortened(ticks, limit_ns > 0 ? std::max<int64_t>(1, ticks_of(limit_ns)) : 0);
 }
 
 AVPixelFormat pixel_format(const VideoSettings& s) {
@@ -78,60 +65,6 @@ bool make_colours(VideoWriter& w) {
     if (sws_scale(w.convert, in, in_strides, 0, 2, out, out_strides) != 2) return false;
     for (int k = 0; k < 3; ++k) std::memcpy(w.colours[k], yuv[k][0], 256);
     return true;
-}
-
-// Brings the planes up to `pixels` inside `r` (frame pixels), each enlarged scale × scale.
-void paint(VideoWriter& w, const uint8_t* pixels, const FrameRect& r) {
-    const int s = w.settings.timeline.scale, out_w = w.width * s;
-    auto index_at = [&](int x, int y) { return pixels[size_t(y / s) * w.width + size_t(x / s)]; };
-    int x0 = r.x * s, x1 = (r.x + r.w) * s, y0 = r.y * s, y1 = (r.y + r.h) * s;
-    const AVPixelFormat format = w.codec->pix_fmt;
-    if (format == AV_PIX_FMT_RGB24) {
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* out = w.planes[0].data() + (size_t(y) * out_w + size_t(x0)) * 3;
-            for (int x = x0; x < x1; ++x, out += 3) {
-                const uint8_t i = index_at(x, y);
-                out[0] = w.colours[0][i];
-                out[1] = w.colours[1][i];
-                out[2] = w.colours[2][i];
-            }
-        }
-        return;
-    }
-    if (format == AV_PIX_FMT_GBRP) {
-        static constexpr int PLANE_OF[3] = {2, 0, 1};  // R, G, B into planes G, B, R
-        for (int y = y0; y < y1; ++y) {
-            for (int k = 0; k < 3; ++k) {
-                uint8_t* out = w.planes[PLANE_OF[k]].data() + size_t(y) * out_w;
-                for (int x = x0; x < x1; ++x) out[x] = w.colours[k][index_at(x, y)];
-            }
-        }
-        return;
-    }
-    // 4:2:0: every luma sample its pixel's, every chroma sample the mean of its 2 × 2 pixels.
-    x0 &= ~1;
-    y0 &= ~1;
-    x1 += x1 & 1;
-    y1 += y1 & 1;
-    const int chroma_w = out_w / 2;
-    for (int y = y0; y < y1; y += 2) {
-        uint8_t* luma = w.planes[0].data() + size_t(y) * out_w;
-        uint8_t* u = w.planes[1].data() + size_t(y / 2) * chroma_w;
-        uint8_t* v = w.planes[2].data() + size_t(y / 2) * chroma_w;
-        for (int x = x0; x < x1; x += 2) {
-            const uint8_t a = index_at(x, y), b = index_at(x + 1, y);
-            const uint8_t c = index_at(x, y + 1), d = index_at(x + 1, y + 1);
-            luma[x] = w.colours[0][a];
-            luma[x + 1] = w.colours[0][b];
-            luma[x + out_w] = w.colours[0][c];
-            luma[x + 1 + out_w] = w.colours[0][d];
-            auto mean = [&](const uint8_t* of) {
-                return uint8_t((of[a] + of[b] + of[c] + of[d] + 2) / 4);
-            };
-            u[x / 2] = mean(w.colours[1]);
-            v[x / 2] = mean(w.colours[2]);
-        }
-    }
 }
 
 // The planes into the encoder's frame.
@@ -227,13 +160,13 @@ bool VideoWriter::begin(int frame_width, int frame_height) {
         return fail(*this, "the encoder " + name + " cannot take " + av_get_pix_fmt_name(pixels) +
                                " pictures");
     }
+    this->pixels = pixels == AV_PIX_FMT_YUV420P ? VideoPixels::yuv420
+                   : pixels == AV_PIX_FMT_RGB24 ? VideoPixels::rgb24
+                                                : VideoPixels::gbrp;
+    const std::string refused = video_size_refused(*this, this->pixels);
+    if (!refused.empty()) return fail(*this, refused);
     const int scale = settings.timeline.scale;
     const int out_w = width * scale, out_h = height * scale;
-    if (width < 1 || height < 1 || scale < 1 || out_w > 16384 || out_h > 16384 ||
-        (pixels == AV_PIX_FMT_YUV420P && (out_w % 2 || out_h % 2))) {
-        return fail(*this, "a video cannot hold frames of " + std::to_string(out_w) + " x " +
-                               std::to_string(out_h) + " pixels");
-    }
 
     int code = avformat_alloc_output_context2(&format, nullptr,
                                               f == VideoFormat::mp4 ? "mp4" : "webm", path.c_str());
@@ -256,9 +189,7 @@ bool VideoWriter::begin(int frame_width, int frame_height) {
     const uint64_t frame_bytes = uint64_t(out_w) * uint64_t(out_h) * 3 / 2;
     const uint64_t threads = ENCODER_MEMORY / (ENCODER_FRAMES_A_THREAD * frame_bytes);
     c->thread_count = threads >= 16 ? 0 : int(std::max<uint64_t>(1, threads));
-    // A drawing changes little from frame to frame, so key frames are most of a file: one every
-    // KEY_FRAME_FRAMES encoded frames (only different pictures are encoded, so often minutes).
-    c->gop_size = KEY_FRAME_FRAMES;
+    c->gop_size = VIDEO_KEY_FRAME_FRAMES;
     if (pixels == AV_PIX_FMT_YUV420P) {
         c->color_range = AVCOL_RANGE_MPEG;
         c->colorspace = AVCOL_SPC_BT709;
@@ -316,15 +247,7 @@ bool VideoWriter::begin(int frame_width, int frame_height) {
     frame->height = out_h;
     code = av_frame_get_buffer(frame, 0);
     if (code < 0) return fail(*this, "out of memory", code);
-    const size_t area = size_t(out_w) * out_h;
-    if (pixels == AV_PIX_FMT_RGB24) {
-        planes[0].assign(area * 3, 0);
-    } else {
-        const size_t chroma = pixels == AV_PIX_FMT_YUV420P ? area / 4 : area;
-        planes[0].assign(area, 0);
-        planes[1].assign(chroma, 0);
-        planes[2].assign(chroma, 0);
-    }
+    video_planes_start(*this);
     if (pixels == AV_PIX_FMT_YUV420P) {
         // The palette's colours, one row of 256, converted with the colour matrix.
         convert = sws_getContext(256, 2, AV_PIX_FMT_RGB24, 256, 2, AV_PIX_FMT_YUV444P,
@@ -348,50 +271,21 @@ bool VideoWriter::begin(int frame_width, int frame_height) {
 bool VideoWriter::add_frame(const uint8_t* pixels, const uint8_t* new_dac, uint64_t t_ns,
                             const FrameRect* changed) {
     if (!header_written) return fail(*this, "the video is not open");
-    int64_t tick = ticks_of(t_ns);
-    int64_t pts = 0;
-    if (has_frame) {
-        // Two frames never share a retrace: a time going back counts as the next retrace.
-        const int64_t run = shortened(*this, std::max<int64_t>(1, tick - last_tick));
-        pts = last_pts + run;
-        duration_of[last_pts] = run;
-        tick = std::max(tick, last_tick + 1);
+    bool new_colours = false;
+    const FrameRect r = video_frame_part(*this, new_dac, changed, new_colours);
+    if (new_colours && !make_colours(*this)) {
+        return fail(*this, "cannot convert the colours for the encoder");
     }
-    FrameRect r{0, 0, width, height};
-    if (changed && has_frame && std::memcmp(new_dac, dac, sizeof dac) == 0) {
-        // Clipped to the frame, so that a caller's slip never reaches beyond the picture.
-        r = rect_clip(*changed, width, height);
-    }
-    if (r.w == width && r.h == height) {
-        std::memcpy(dac, new_dac, sizeof dac);
-        if (!make_colours(*this)) return fail(*this, "cannot convert the colours for the encoder");
-    }
-    if (r.w > 0) paint(*this, pixels, r);
-    if (!encode_planes(*this, pts)) return false;
-    has_frame = true;
-    last_tick = tick;
-    last_pts = pts;
-    return true;
+    const int64_t pts = video_place_frame(*this, t_ns);
+    if (r.w > 0) video_paint(*this, pixels, r);
+    return encode_planes(*this, pts);
 }
 
 bool VideoWriter::end(uint64_t end_ns) {
     if (!header_written) return fail(*this, "the video is not open");
     if (!has_frame) return fail(*this, "there is no frame to write");
-    const int64_t run = shortened(*this, std::max<int64_t>(1, ticks_of(end_ns) - last_tick));
-    const int64_t last = run + ticks_of(settings.timeline.hold_ns);
-    duration_ticks = last_pts + last;
-    if (last > 1) {
-        // The last picture again in the retrace before the end: a frame's length shows only in
-        // the container's duration, where a re-encode or a decoder that times frames by their
-        // steps never looks (the MP4 takes its last step from the last frame in decoding
-        // order, the WebM's blocks have none), so without it the hold would be lost there.
-        duration_of[last_pts] = last - 1;
-        last_pts += last - 1;
-        if (!encode_planes(*this, last_pts)) return false;
-        duration_of[last_pts] = 1;
-    } else {
-        duration_of[last_pts] = last;
-    }
+    const int64_t again = video_place_end(*this, end_ns);
+    if (again >= 0 && !encode_planes(*this, again)) return false;
     if (!encode(*this, nullptr)) return false;
     if (!waiting.empty()) return fail(*this, "the encoder lost track of a frame");
     int code = av_write_trailer(format);

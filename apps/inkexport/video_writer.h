@@ -41,6 +41,12 @@ constexpr int VIDEO_TICKS_PER_SECOND = pc::RETRACE_HZ;
 // Beyond it the encoders took gigabytes (20 GB for H.264 at 16 times) and few players would
 // show the result.
 constexpr int VIDEO_SCALE_MAX = 4;
+// A drawing changes little from frame to frame, so key frames are most of a file: one every
+// this many encoded frames (only different pictures are encoded, so often minutes).
+constexpr int VIDEO_KEY_FRAME_FRAMES = 600;
+
+// How the picture is kept for the encoder: 4:2:0 YUV planes, packed RGB, or planar G, B, R.
+enum class VideoPixels { yuv420, rgb24, gbrp };
 
 enum class VideoFormat { mp4, webm };
 
@@ -98,6 +104,7 @@ struct VideoWriter final : FrameSink {
     SwsContext* convert = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
+    VideoPixels pixels = VideoPixels::yuv420;
     std::vector<uint8_t> planes[3];  // the picture at the output's size, in the encoder's pixels
     uint8_t dac[768] = {};           // the palette the planes are painted with
     uint8_t colours[3][256] = {};    // its entries as the encoder's R, G, B or Y, U, V
