@@ -347,6 +347,7 @@ const std::vector<ExportOption> TABLE = {
      .value_name = "N",
      .value = OptionValue::whole,
      .use = OptionUse::video,
+     .page = "crf",
      .high = {0, double(video_crf_max(VideoFormat::mp4)), double(video_crf_max(VideoFormat::webm))},
      .help = "video quality, lower is better and larger",
      .apply = [](ExportOptions& o, const OptionSetting& v) { o.crf = v.whole; },

@@ -1,6 +1,6 @@
 // The command line of inkexport: inkexport [options] FILE.pen OUT.gif (or OUT.mp4, OUT.webm).
 // Its options are one table (export_option_table): names, values, limits, defaults and help,
-// from which the parsing, --help, every message about a value and the page's GIF options
+// from which the parsing, --help, every message about a value and the page's export options
 // (export_options_json, which the page reads from the module) are all made.
 #pragma once
 

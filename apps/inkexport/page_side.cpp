@@ -1,7 +1,7 @@
-// The exporter in the page: its option table for the page's GIF options; each new percentage of its
-// progress goes to the page's Module.onExportProgress, and now and then the export yields so that
-// the page can draw it and take a click on its cancel button, which asks the machine to close as a
-// signal would.
+// The exporter in the page: its option table for the page's export options; each new percentage of
+// its progress goes to the page's Module.onExportProgress, and now and then the export yields so
+// that the page can draw it and take a click on its cancel button, which asks the machine to close
+// as a signal would.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -52,7 +52,7 @@ void progress_clear(ProgressBar& bar) {
 }
 
 // The option table as JSON (export_options_json), from which the page makes the command line
-// of its GIF options.
+// of its export options.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* inkexport_options() {
     static const std::string json = export_options_json();
     return json.c_str();

@@ -122,7 +122,7 @@ TEST(ExportOptionTable, LimitsAreTheOutputFormats) {
     EXPECT_EQ(o.timeline.result_first_ns, 1000000000u);
 }
 
-// The page's GIF options are the table's options that carry a page name, each for GIFs.
+// The page's options are the table's options that carry a page name, for its GIFs and videos.
 TEST(ExportOptionTable, ThePageGetsTheTableAsJson) {
     const std::string json = export_options_json();
     size_t at = 0;
@@ -134,14 +134,11 @@ TEST(ExportOptionTable, ThePageGetsTheTableAsJson) {
         ASSERT_NE(found, std::string::npos) << o.name << " in " << json;
         at = found + entry.size();
         EXPECT_NE(json.find(std::string("\"page\": \"") + o.page + "\"", at), std::string::npos);
-        if (*o.page) {
-            pages.push_back(o.page);
-            EXPECT_NE(o.use, OptionUse::video) << o.name;
-        }
+        if (*o.page) pages.push_back(o.page);
     }
     EXPECT_EQ(pages, (std::vector<std::string>{"speed", "idleLimit", "hold", "length", "stretch",
                                                "resultFirst", "minDelay", "once", "scale", "frame",
-                                               "background"}));
+                                               "background", "crf"}));
     EXPECT_EQ(json.front(), '[');
 }
 
