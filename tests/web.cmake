@@ -54,7 +54,8 @@ set(web_tests
     web_offline_update offline_test.py OfflineUpdateTest
     web_offline_reload offline_test.py OfflineReloadTest
     web_player_memory memory_test.py PlayerMemoryTest
-    web_gif_export gif_test.py GifExportTest)
+    web_gif_export gif_test.py GifExportTest
+    web_video_export video_test.py VideoExportTest)
 while(web_tests)
     list(POP_FRONT web_tests name file group)
     add_test(NAME ${name}

@@ -9,7 +9,8 @@
 // frame shown is the frame inkshow shows. The player is in three parts: the Player (its state
 // and what it does), a Replay for each run of inkshow, and the Controls that show them.
 import { exportGif } from "./gif-export.js";
-import { gifButton } from "./gif-button.js";
+import { exportVideo } from "./video-export.js";
+import { exportButton } from "./export-button.js";
 import { programFacts } from "./program-module.js";
 import { ProgramRun, Screen, toggleFullscreen } from "./program-run.js";
 import { decodeFragment, shareLink, ShareLinkError } from "./share-link.js";
@@ -326,6 +327,15 @@ class Player extends EventTarget {
         await this.ready;
         if (!this.bytes) throw new Error("there is no recording");
         return exportGif(this.bytes, options, { onProgress, signal, base: this.base });
+    }
+
+    // The recording as an MP4 (options.format "mp4", the default) or a WebM ("webm") video, a
+    // Promise of a Blob: inkexport's frames at its times for the same options ({ speed,
+    // idleLimit, hold, scale, crf }), encoded by the browser. As exportGif otherwise.
+    async exportVideo(options = {}, { onProgress, signal } = {}) {
+        await this.ready;
+        if (!this.bytes) throw new Error("there is no recording");
+        return exportVideo(this.bytes, options, { onProgress, signal, base: this.base });
     }
 
     async play() {
@@ -961,12 +971,18 @@ class Controls {
         this.title.className = "ink-name";
         bar.append(this.title);
         button("⛶", "Full screen", "f", () => player.fullscreen(), "fullscreen");
-        this.gif = gifButton(
-            (onProgress, signal) => player.exportGif({}, { onProgress, signal }),
-            () => player.name,
-            (text) => this.say(`${text}.`),
+        this.exports = ["gif", "mp4", "webm"].map((kind) =>
+            exportButton(
+                kind,
+                (onProgress, signal) =>
+                    kind === "gif"
+                        ? player.exportGif({}, { onProgress, signal })
+                        : player.exportVideo({ format: kind }, { onProgress, signal }),
+                () => player.name,
+                (text) => this.say(`${text}.`),
+            ),
         );
-        bar.append(this.gif);
+        bar.append(...this.exports);
         element.append(this.screen, this.bigPlay, bar, this.message, this.notice, keys);
         this.onKey = (ev) => this.shortcut(ev);
         // "page": the keys typed with nothing in focus (the page's body) are the player's too.
@@ -1077,14 +1093,14 @@ class Controls {
         this.playButton.title = `${playing ? "Pause" : "Play"} (Space)`;
         // Over the picture before play, and once play has ended or stopped.
         this.bigPlay.hidden = !["idle", "stopped", "ended"].includes(p.state);
-        // A player that failed has nothing to play, to seek or to make a GIF of (said once).
+        // A player that failed has nothing to play, to seek or to export (said once).
         const failed = p.state === "error";
         if (failed !== this.failed) {
             this.failed = failed;
             for (const control of this.bar.querySelectorAll("button, input")) {
                 control.disabled = failed;
             }
-            this.gif.style.display = failed ? "none" : ""; // whatever display its style gives
+            for (const e of this.exports) e.style.display = failed ? "none" : ""; // as styled
             this.note(
                 "failed",
                 failed ? "The controls are off: there is no recording to play." : null,

@@ -25,8 +25,8 @@ def code_names(markup):
 
 
 def page_lists(site):
-    """(the player's files, those its Download GIF adds, the embedding code) as embed.html of
-    `site` shows them."""
+    """(the player's files, those its GIF and video downloads add, the embedding code) as
+    embed.html of `site` shows them."""
     with open(os.path.join(site, "embed.html"), encoding="utf-8") as f:
         page = f.read()
     files = re.search(r'<span id="player-files">(.*?)</span>', page, re.S)
@@ -97,8 +97,8 @@ class EmbedFilesTest(harness.BrowserTest):
         with open(os.path.join(SOURCE, "docs", "web.md"), encoding="utf-8") as f:
             docs = f.read()
         said = re.search(
-            r"takes one script and one call\. Serve (.*?) beside the page \(and (.*?) for its "
-            r"\*Download GIF\*\)",
+            r"takes\sone\sscript\sand\sone\scall\.\sServe\s(.*?)\sbeside\sthe\spage\s\(and\s(.*?)\s"
+            r"for\sits\s\*Download\sGIF\*,\s\*Download\sMP4\*\sand\s\*Download\sWebM\*\)",
             docs,
             re.S,
         )

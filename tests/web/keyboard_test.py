@@ -47,6 +47,8 @@ PLAYER_ORDER = [
     "input range: Position in hello.pen",
     "button: Full screen",
     "button: Download GIF",
+    "button: Download MP4",
+    "button: Download WebM",
     "button: Copy link",
     "button: Copy embed code",
     "button: Open a .pen file…",
@@ -268,6 +270,8 @@ class MakerKeyboardTest(KeyboardTest, MakerTest):
             "Copy link of keys.pen",
             "Copy embed code of keys.pen",
             "Download GIF of keys.pen",
+            "Download MP4 of keys.pen",
+            "Download WebM of keys.pen",
             "Delete keys.pen",
         ):
             self.keys(Keys.TAB)
