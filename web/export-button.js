@@ -61,3 +61,10 @@ export function exportButton(kind, make, name, say) {
     box.append(start, progress, cancel);
     return box;
 }
+
+// The buttons of every kind, GIF first: `make(kind, onProgress, signal)` gives the file's Blob.
+export function exportButtons(make, name, say) {
+    return Object.keys(EXPORT_KINDS).map((kind) =>
+        exportButton(kind, (onProgress, signal) => make(kind, onProgress, signal), name, say),
+    );
+}

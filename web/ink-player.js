@@ -10,7 +10,7 @@
 // and what it does), a Replay for each run of inkshow, and the Controls that show them.
 import { exportGif } from "./gif-export.js";
 import { exportVideo } from "./video-export.js";
-import { exportButton } from "./export-button.js";
+import { exportButtons } from "./export-button.js";
 import { programFacts } from "./program-module.js";
 import { ProgramRun, Screen, toggleFullscreen } from "./program-run.js";
 import { decodeFragment, shareLink, ShareLinkError } from "./share-link.js";
@@ -971,16 +971,13 @@ class Controls {
         this.title.className = "ink-name";
         bar.append(this.title);
         button("⛶", "Full screen", "f", () => player.fullscreen(), "fullscreen");
-        this.exports = ["gif", "mp4", "webm"].map((kind) =>
-            exportButton(
-                kind,
-                (onProgress, signal) =>
-                    kind === "gif"
-                        ? player.exportGif({}, { onProgress, signal })
-                        : player.exportVideo({ format: kind }, { onProgress, signal }),
-                () => player.name,
-                (text) => this.say(`${text}.`),
-            ),
+        this.exports = exportButtons(
+            (kind, onProgress, signal) =>
+                kind === "gif"
+                    ? player.exportGif({}, { onProgress, signal })
+                    : player.exportVideo({ format: kind }, { onProgress, signal }),
+            () => player.name,
+            (text) => this.say(`${text}.`),
         );
         bar.append(...this.exports);
         element.append(this.screen, this.bigPlay, bar, this.message, this.notice, keys);

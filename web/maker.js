@@ -4,7 +4,7 @@ import { programFacts } from "./program-module.js";
 import { ProgramRun, toggleFullscreen } from "./program-run.js";
 import { exportGif } from "./gif-export.js";
 import { exportVideo } from "./video-export.js";
-import { exportButton } from "./export-button.js";
+import { exportButtons } from "./export-button.js";
 import { askBeforeLeaving } from "./offline.js";
 import { shareButtons } from "./share-buttons.js";
 import { typeThrough } from "./type-field.js";
@@ -116,16 +116,13 @@ async function showList() {
             const share = shareButtons(() => ({ bytes, name }));
             // Named, as the list's other buttons are, with the recording they act on.
             for (const b of share) b.setAttribute("aria-label", `${b.textContent} of ${name}`);
-            const exports = ["gif", "mp4", "webm"].map((kind) =>
-                exportButton(
-                    kind,
-                    (onProgress, signal) =>
-                        kind === "gif"
-                            ? exportGif(bytes, {}, { onProgress, signal })
-                            : exportVideo(bytes, { format: kind }, { onProgress, signal }),
-                    () => name,
-                    (text) => say(`${text}.`, "error"),
-                ),
+            const exports = exportButtons(
+                (kind, onProgress, signal) =>
+                    kind === "gif"
+                        ? exportGif(bytes, {}, { onProgress, signal })
+                        : exportVideo(bytes, { format: kind }, { onProgress, signal }),
+                () => name,
+                (text) => say(`${text}.`, "error"),
             );
             for (const b of exports.flatMap((e) => [...e.querySelectorAll("button")])) {
                 b.setAttribute("aria-label", `${b.textContent} of ${name}`);

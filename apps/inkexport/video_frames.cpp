@@ -17,6 +17,15 @@ int64_t shortened(const VideoWriter& w, int64_t ticks) {
 
 }  // namespace
 
+void video_start(VideoWriter& w, int frame_width, int frame_height) {
+    w.error.clear();
+    w.frames_encoded = 0;
+    w.duration_ticks = 0;
+    w.has_frame = w.header_written = false;
+    w.width = frame_width;
+    w.height = frame_height;
+}
+
 int64_t video_ticks_of(uint64_t ns) {
     return int64_t(((unsigned __int128){ns} * VIDEO_TICKS_PER_SECOND + 500000000) / 1000000000);
 }

@@ -9,6 +9,9 @@
 #include "apps/inkexport/picture.h"
 #include "apps/inkexport/video_writer.h"
 
+// A new video of frame_width × frame_height frames: no error, no frames, nothing begun yet.
+void video_start(VideoWriter& w, int frame_width, int frame_height);
+
 // Nanoseconds to the nearest retrace.
 int64_t video_ticks_of(uint64_t ns);
 

@@ -86,12 +86,7 @@ VideoWriter::~VideoWriter() {
 
 bool VideoWriter::begin(int frame_width, int frame_height) {
     abandon();
-    error.clear();
-    frames_encoded = 0;
-    duration_ticks = 0;
-    has_frame = header_written = false;
-    width = frame_width;
-    height = frame_height;
+    video_start(*this, frame_width, frame_height);
     if (settings.lossless) return fail(*this, "the page makes no lossless videos");
     pixels = VideoPixels::yuv420;
     const std::string refused = video_size_refused(*this, pixels);

@@ -141,12 +141,7 @@ VideoWriter::~VideoWriter() {
 bool VideoWriter::begin(int frame_width, int frame_height) {
     abandon();
     av_log_set_level(AV_LOG_QUIET);  // failures come back as one line of our own
-    error.clear();
-    frames_encoded = 0;
-    duration_ticks = 0;
-    has_frame = header_written = false;
-    width = frame_width;
-    height = frame_height;
+    video_start(*this, frame_width, frame_height);
     const VideoFormat f = settings.format;
     const std::string name =
         settings.encoder.empty() ? video_encoder_for(f, settings.lossless) : settings.encoder;
