@@ -20,6 +20,7 @@ from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import video_test  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 HELLO = os.path.join(SOURCE, "examples", "hello.pen")
@@ -271,6 +272,17 @@ class MakerRecordingTest(MakerTest):
         subprocess.run([inkexport, pen, native], check=True, capture_output=True)
         with open(native, "rb") as f:
             self.assertTrue(gif == f.read(), "the list's GIF differs from inkexport's")
+        # Its MP4 from the list: inkexport's frames at inkexport's times, named after it.
+        mp4_as, mp4 = self.download(item.find_element("css selector", "button.mp4-download"))
+        self.assertEqual(mp4_as, "drag.mp4")
+        page_mp4, native_mp4 = (os.path.join(self.work, n) for n in ("page.mp4", "drag.mp4"))
+        with open(page_mp4, "wb") as f:
+            f.write(mp4)
+        subprocess.run([inkexport, pen, native_mp4], check=True, capture_output=True)
+        times, want = video_test.frame_times(page_mp4), video_test.frame_times(native_mp4)
+        self.assertEqual(len(times), len(want), "the list's MP4 has other frames")
+        for got, then in zip(times, want):
+            self.assertAlmostEqual(got, then, delta=0.0011)
 
         # Viewed from the menu by its name: the replay draws, ends on its finished picture,
         # which is the native one, and the menu comes back.
