@@ -55,6 +55,7 @@ set(INK_GFX_SOURCES
     gfx/display/screenshot.cpp
     gfx/display/vesa.cpp
     gfx/files/archive.cpp
+    gfx/files/carried_recording.cpp
     gfx/files/data_files.cpp
     gfx/files/directory.cpp
     gfx/files/pen_check.cpp
@@ -88,6 +89,7 @@ set(INK_GFX_HEADERS
     gfx/display/screenshot.h
     gfx/display/vesa.h
     gfx/files/archive.h
+    gfx/files/carried_recording.h
     gfx/files/data_files.h
     gfx/files/directory.h
     gfx/files/pen_check.h

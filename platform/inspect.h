@@ -69,10 +69,17 @@ FrameView view_frame(int watcher);
 // The whole video memory, for tests that read the frame back through the card.
 const uint8_t* vram();
 uint32_t vram_size();
-// Writes a frame as an indexed-colour PNG (palette = DAC scaled to 8 bits), through
-// replace_begin (platform/replace_file.h): what it refuses, this refuses. False on failure, with
-// errno holding the cause as replace_failure names it.
-bool write_png(const std::string& path, const Frame& frame);
+// A chunk a PNG carries besides the picture: `type` its four letters (ancillary ones, whose
+// first letter is lower case), `data` its bytes.
+struct PngChunk {
+    std::string type;
+    std::vector<uint8_t> data;
+};
+// Writes a frame as an indexed-colour PNG (palette = DAC scaled to 8 bits), and `chunks` after
+// its palette, through replace_begin (platform/replace_file.h): what it refuses, this refuses.
+// False on failure, with errno holding the cause as replace_failure names it.
+bool write_png(const std::string& path, const Frame& frame,
+               const std::vector<PngChunk>& chunks = {});
 // Reads an indexed PNG written by write_png back into a frame. False when it cannot.
 bool read_png(const std::string& path, Frame& frame);
 

@@ -1,10 +1,12 @@
 // Frames as indexed-colour PNG files: palette indices and the DAC, exactly.
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/devices.h"
 #include "platform/png_quiet.h"
@@ -20,9 +22,15 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-bool write_png(const std::string& path, const Frame& frame) {
+bool write_png(const std::string& path, const Frame& frame, const std::vector<PngChunk>& chunks) {
+    const auto bad_type = [](const PngChunk& c) {
+        return c.type.size() != 4 || !std::all_of(c.type.begin(), c.type.end(), [](char l) {
+                   return (l >= 'a' && l <= 'z') || (l >= 'A' && l <= 'Z');
+               });
+    };
     if (frame.width <= 0 || frame.height <= 0 ||
-        frame.pixels.size() != size_t(frame.width) * size_t(frame.height)) {
+        frame.pixels.size() != size_t(frame.width) * size_t(frame.height) ||
+        std::any_of(chunks.begin(), chunks.end(), bad_type)) {
         errno = EINVAL;
         return false;
     }
@@ -58,6 +66,16 @@ bool write_png(const std::string& path, const Frame& frame) {
         palette[i].blue = dac_to_8bit(frame.dac[3 * i + 2]);
     }
     png_set_PLTE(png, info, palette, 256);
+    std::vector<png_unknown_chunk> extra(chunks.size());
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        std::memcpy(extra[i].name, chunks[i].type.c_str(), 5);
+        // libpng copies the data, and only reads it.
+        extra[i].data = const_cast<png_byte*>(chunks[i].data.data());
+        extra[i].size = chunks[i].data.size();
+        extra[i].location = PNG_HAVE_PLTE;
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, extra[i].name, 1);
+    }
+    if (!extra.empty()) png_set_unknown_chunks(png, info, extra.data(), int(extra.size()));
     png_write_info(png, info);
     for (int y = 0; y < frame.height; ++y) {
         png_write_row(png, frame.pixels.data() + size_t(y) * frame.width);

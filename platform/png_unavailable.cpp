@@ -6,7 +6,7 @@
 
 namespace pc {
 
-bool write_png(const std::string&, const Frame&) {
+bool write_png(const std::string&, const Frame&, const std::vector<PngChunk>&) {
     errno = ENOSYS;
     return false;
 }

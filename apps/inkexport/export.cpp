@@ -19,6 +19,7 @@
 #include "apps/pen/pen.h"
 #include "gfx/display/back_buffer.h"
 #include "gfx/display/screen.h"
+#include "gfx/files/carried_recording.h"
 #include "gfx/files/data_files.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
@@ -234,8 +235,10 @@ std::vector<uint8_t> pen_colours() {
     return colours;
 }
 
-// The final picture at the export's scale, as an indexed PNG with the DAC's palette.
-bool write_final_png(const Picture& picture, int s, const std::string& path) {
+// The final picture at the export's scale, as an indexed PNG with the DAC's palette, carrying
+// `recording` unless it is empty.
+bool write_final_png(const Picture& picture, int s, const std::string& path,
+                     const std::vector<uint8_t>& recording) {
     pc::Frame f;
     f.width = picture.width * s;
     f.height = picture.height * s;
@@ -246,7 +249,11 @@ bool write_final_png(const Picture& picture, int s, const std::string& path) {
         uint8_t* dst = f.pixels.data() + size_t(y) * f.width;
         for (int x = 0; x < f.width; ++x) dst[x] = src[x / s];
     }
-    return pc::write_png(path, f);
+    std::vector<pc::PngChunk> chunks;
+    if (!recording.empty()) {
+        chunks.push_back({CARRIED_PNG_CHUNK, carried_payload(recording.data(), recording.size())});
+    }
+    return pc::write_png(path, f, chunks);
 }
 
 }  // namespace
@@ -256,6 +263,8 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     if (!outputs_apart(options, error)) return EXPORT_BAD_ARGUMENTS;
     int64_t samples = read_input(options.input, error);
     if (samples < 0) return EXPORT_FAILED;
+    const std::vector<uint8_t> recording =
+        options.recording ? pen_recording_bytes() : std::vector<uint8_t>{};
 
     if (!find_data_files(error)) return EXPORT_FAILED;
     // The player's start-up, on a machine of our own. The machine takes the signals that ask a
@@ -318,6 +327,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         settings.loop = options.loop;
         settings.min_delay_cs = options.min_delay_cs;
         settings.colour_order = pen_colours();
+        settings.recording = recording;
         writer = std::make_unique<GifWriter>(out_file.file, settings);
     } else {
         VideoSettings settings;
@@ -327,6 +337,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         settings.crf = options.crf;
         settings.lossless = options.lossless;
         settings.encoder = options.encoder;
+        settings.recording = recording;
         output_close(out_file);  // libavformat opens it by name
         writer = std::make_unique<VideoWriter>(out_file.temp, settings);
     }
@@ -386,7 +397,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
     if (!options.png.empty() &&
         !write_final_png(
             options.framed ? framed_picture(capture.picture, options.framing) : capture.picture,
-            options.timeline.scale, png_file.temp)) {
+            options.timeline.scale, png_file.temp, recording)) {
         error = "cannot write " + shown_name(options.png);
         if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return give_up(EXPORT_FAILED);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "apps/pen/idle_limit.h"
+#include "gfx/files/carried_recording.h"
 #include "platform/inspect.h"
 
 namespace {
@@ -136,6 +137,22 @@ int spare_index(const GifWriter& w, const uint8_t* now, const uint8_t* before, c
     return NO_TRANSPARENT_COLOR;
 }
 
+// The recording's payload as an application extension: the identifier, then sub-blocks of at
+// most 255 bytes.
+bool write_recording(GifWriter& w) {
+    const std::vector<uint8_t>& r = w.settings.recording;
+    const std::vector<uint8_t> payload = carried_payload(r.data(), r.size());
+    if (EGifPutExtensionLeader(w.gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(w.gif, 11, CARRIED_GIF_APPLICATION) != GIF_OK) {
+        return false;
+    }
+    for (size_t at = 0; at < payload.size(); at += 255) {
+        const int n = int(std::min<size_t>(255, payload.size() - at));
+        if (EGifPutExtensionBlock(w.gif, n, payload.data() + at) != GIF_OK) return false;
+    }
+    return EGifPutExtensionTrailer(w.gif) == GIF_OK;
+}
+
 bool write_header(GifWriter& w, const uint8_t* dac, const uint8_t* first_frame) {
     // The global table holds the colours named so far and one index more for transparency.
     w.global_colours = std::min(256, 1 << code_bits(choose_order(w, first_frame)));
@@ -155,6 +172,9 @@ bool write_header(GifWriter& w, const uint8_t* dac, const uint8_t* first_frame) 
             EGifPutExtensionTrailer(w.gif) != GIF_OK) {
             return fail(w, "cannot write the GIF header");
         }
+    }
+    if (!w.settings.recording.empty() && !write_recording(w)) {
+        return fail(w, "cannot write the GIF header");
     }
     std::memcpy(w.global_dac, dac, 768);
     w.header_written = true;

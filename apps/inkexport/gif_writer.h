@@ -51,6 +51,9 @@ struct GifSettings {
     // picture takes its time (browsers slow down frames under 2/100 s). 0 writes every frame.
     int min_delay_cs = 0;
     std::vector<uint8_t> colour_order;  // palette indices to give the smallest GIF indices
+    // The recording file the GIF shows, carried in it as an application extension after the
+    // header (gfx/files/carried_recording.h); empty for none.
+    std::vector<uint8_t> recording;
 };
 
 // A GIF on `file`, open for writing (the caller closes it after end()). begin() refuses, with

@@ -343,6 +343,10 @@ const std::vector<ExportOption> TABLE = {
      .value = OptionValue::file,
      .help = "also write the finished picture as a PNG",
      .apply = [](ExportOptions& o, const OptionSetting& v) { o.png = v.text; }},
+    {.name = "--no-recording",
+     .help = "leave out the recording, which the GIF, the video and the PNG otherwise carry, so "
+             "that they open as it again",
+     .apply = [](ExportOptions& o, const OptionSetting&) { o.recording = false; }},
     {.name = "--crf",
      .value_name = "N",
      .value = OptionValue::whole,

@@ -29,7 +29,8 @@ struct ExportOptions {
     bool framed = false;        // --frame given
     Framing framing;            // --frame, --background
     bool loop = true;
-    int min_delay_cs = 2;  // shorter frames are merged up to this; 0: every presented frame
+    int min_delay_cs = 2;   // shorter frames are merged up to this; 0: every presented frame
+    bool recording = true;  // the outputs carry the recording they show (--no-recording)
 };
 
 // What an option's value is.

@@ -13,6 +13,7 @@ extern "C" {
 #include <cstring>
 
 #include "apps/inkexport/video_frames.h"
+#include "gfx/files/carried_recording.h"
 #include "platform/inspect.h"
 
 namespace {
@@ -256,6 +257,14 @@ bool VideoWriter::begin(int frame_width, int frame_height) {
     if (code < 0) return fail(*this, "cannot create the file", code);
     AVDictionary* muxing = nullptr;
     if (f == VideoFormat::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
+    if (!settings.recording.empty()) {
+        const std::vector<uint8_t>& r = settings.recording;
+        const std::string text = carried_tag_text(carried_payload(r.data(), r.size()));
+        av_dict_set(&format->metadata, CARRIED_TAG, text.c_str(), 0);
+        // The mov muxer writes a tag of its own name only as a QuickTime metadata key.
+        if (f == VideoFormat::mp4)
+            av_dict_set(&muxing, "movflags", "+use_metadata_tags", AV_DICT_APPEND);
+    }
     code = avformat_write_header(format, &muxing);
     av_dict_free(&muxing);
     if (code < 0) return fail(*this, "cannot write the video header", code);

@@ -56,6 +56,9 @@ struct VideoSettings {
     int crf = -1;  // constant quality, 0 to video_crf_max; -1: video_crf_default
     bool lossless = false;
     std::string encoder;  // the libavcodec encoder; "" for video_encoder_for's
+    // The recording file the video shows, carried in its metadata tag CARRIED_TAG
+    // (gfx/files/carried_recording.h); empty for none.
+    std::vector<uint8_t> recording;
 };
 
 // The encoder a format uses: libx264 (libx264rgb when lossless) or libvpx-vp9.

@@ -45,17 +45,30 @@ PenCheck pen_check_header(const uint8_t* header, uint64_t size) {
 }
 
 PenCheck pen_file_check(const uint8_t* bytes, size_t size) {
-    return pen_check_header(bytes, size);
+    const Carrier kind = carrier_of(bytes, size);
+    if (kind == Carrier::none) return pen_check_header(bytes, size);
+    return pen_carried_check(kind, find_carried_recording(bytes, size));
 }
 
-bool pen_check_odd(const PenCheck& c) {
-    return c.header && (!c.labels || c.promised > uint32_t(PEN_RECORD_MAX) || c.held < c.promised ||
-                        c.trailing);
+PenCheck pen_carried_check(Carrier kind, const CarriedRecording& found) {
+    PenCheck c;
+    bool plain = false;
+    if (found.fault == CarriedFault::none) {
+        c = pen_check_header(found.bytes.data(), found.bytes.size());
+        plain = c.header && !pen_check_odd(c);
+    }
+    c.carrier = kind;
+    c.carried = found.fault;
+    c.carried_version = found.version;
+    // An export carries the recording it played, as a plain one: anything else was not made so.
+    if (found.fault == CarriedFault::none && !plain) c.carried = CarriedFault::refused;
+    return c;
 }
 
-std::string pen_check_message(const PenCheck& c) {
-    if (!c.header) return "is not a pen recording: it is shorter than a recording's 53-byte header";
-    if (!pen_check_odd(c)) return "";
+namespace {
+
+// Where the recording `c` checks is odd: "its header's labels are not a recording's; ...".
+std::string odd_parts(const PenCheck& c) {
     std::string what;
     auto add = [&](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
     if (!c.labels) add("its header's labels are not a recording's");
@@ -66,6 +79,30 @@ std::string pen_check_message(const PenCheck& c) {
         add("it holds only " + std::to_string(c.held) + " of the samples it promises");
     }
     if (c.trailing) add("bytes follow its last sample");
+    return what;
+}
+
+constexpr char SHORT_TEXT[] = "it is shorter than a recording's 53-byte header";
+
+}  // namespace
+
+bool pen_check_odd(const PenCheck& c) {
+    return c.header && c.carrier == Carrier::none &&
+           (!c.labels || c.promised > uint32_t(PEN_RECORD_MAX) || c.held < c.promised ||
+            c.trailing);
+}
+
+std::string pen_check_message(const PenCheck& c) {
+    if (c.carried == CarriedFault::refused) {
+        return carried_fault_message(c.carrier, c.carried, c.carried_version) +
+               (c.header ? odd_parts(c) : SHORT_TEXT);
+    }
+    if (c.carried != CarriedFault::none) {
+        return carried_fault_message(c.carrier, c.carried, c.carried_version);
+    }
+    if (!c.header) return std::string("is not a pen recording: ") + SHORT_TEXT;
+    if (!pen_check_odd(c)) return "";
+    const std::string what = odd_parts(c);
     return std::string(c.labels ? "is an odd pen recording" : "is not a pen recording") + " (" +
            what + "): " + std::to_string(c.samples) + " samples are played";
 }

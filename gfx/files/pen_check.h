@@ -2,11 +2,15 @@
 // read, files added to the web page's storage, recordings fetched for its player. One rule on
 // every side: bytes shorter than a header are refused; anything else is played, as the samples
 // it holds up to its count and PEN_RECORD_MAX, and what is odd about it is said in one line.
+// A GIF, PNG, MP4 or WebM stands for the recording it carries (carried_recording.h), which
+// must be a plain one: anything else about it is refused.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "carried_recording.h"  // beside it, wherever the headers are installed
 
 // What bytes are, as a pen recording file.
 struct PenCheck {
@@ -18,18 +22,25 @@ struct PenCheck {
                             // PEN_RECORD_MAX
     bool trailing = false;  // bytes after the last sample the count promises (a count within
                             // PEN_RECORD_MAX)
+    // A file of a carrier's kind: the check above is that of the recording it carries.
+    Carrier carrier = Carrier::none;
+    CarriedFault carried = CarriedFault::none;  // why it gives no recording; none when it does
+    uint8_t carried_version = 0;                // the layout version it gave, for the message
 };
 
 // The check of a recording of `size` bytes whose first min(size, 53) are at `header`.
 PenCheck pen_check_header(const uint8_t* header, uint64_t size);
-// The check of the `size` bytes at `bytes`.
+// The check of the `size` bytes at `bytes`; of a carrier's kind, that of what it carries.
 PenCheck pen_file_check(const uint8_t* bytes, size_t size);
+// The check of a file of kind `kind` that gave `found`: refused unless it carries a plain
+// recording.
+PenCheck pen_carried_check(Carrier kind, const CarriedRecording& found);
 // True when the bytes are played, with or without something odd.
 inline bool pen_check_playable(const PenCheck& c) {
-    return c.header;
+    return c.header && c.carried == CarriedFault::none;
 }
-// True when there is something to say: wrong labels, a count above what the bytes hold or above
-// PEN_RECORD_MAX, bytes after the last sample.
+// True when there is something to say about a recording that is played: wrong labels, a count
+// above what the bytes hold or above PEN_RECORD_MAX, bytes after the last sample.
 bool pen_check_odd(const PenCheck& c);
 // What a recording's name is followed by to say what is odd about it, or why it is refused, in
 // one line ("is not a pen recording: ..."); "" when it is a plain recording.

@@ -237,16 +237,85 @@ std::vector<uint8_t> pen_file_bytes(const char* name, uint32_t count, const PenR
 
 namespace {
 
+// A file read forward from an open descriptor, after `prefix` bytes already read from it: in
+// large reads, a skip seeking where the file can.
+class FdSource final : public ByteSource {
+public:
+    FdSource(int fd, const uint8_t* prefix, size_t n) : fd(fd), buffer(prefix, prefix + n) {}
+    size_t read(uint8_t* to, size_t n) override {
+        size_t got = 0;
+        while (got < n) {
+            if (at == buffer.size() && !refill()) break;
+            const size_t step = std::min(n - got, buffer.size() - at);
+            std::memcpy(to + got, buffer.data() + at, step);
+            at += step;
+            got += step;
+        }
+        return got;
+    }
+    bool skip(uint64_t n) override {
+        const uint64_t held = buffer.size() - at;
+        if (n <= held) {
+            at += size_t(n);
+            return true;
+        }
+        n -= held;
+        at = buffer.size();
+        // Seeking past the end succeeds: the next read then finds the end.
+        if (n <= uint64_t(INT64_MAX) && ::lseek(fd, off_t(n), SEEK_CUR) >= 0) return true;
+        return ByteSource::skip(n);
+    }
+
+private:
+    bool refill() {
+        buffer.resize(size_t{1} << 16);
+        at = 0;
+        for (;;) {
+            const ssize_t done = ::read(fd, buffer.data(), buffer.size());
+            if (done < 0 && errno == EINTR) continue;
+            if (done < 0) error = errno;
+            buffer.resize(done > 0 ? size_t(done) : 0);
+            return done > 0;
+        }
+    }
+    int fd;
+    std::vector<uint8_t> buffer;
+    size_t at = 0;
+};
+
+// Loads the recording a file of kind `kind` carries, its first `got` bytes at `prefix` and the
+// rest to be read from `fd`, which it closes.
+int load_carried(int fd, const uint8_t* prefix, size_t got, Carrier kind, PenCheck* check) {
+    FdSource source(fd, prefix, got);
+    const CarriedRecording found = find_carried_recording(source, kind);
+    ::close(fd);
+    const PenCheck c = pen_carried_check(kind, found);
+    if (check) *check = c;
+    if (!pen_check_playable(c)) {
+        pen_header = PenHeader{};
+        errno = found.error;
+        return -1;
+    }
+    const uint8_t* bytes = found.bytes.data();
+    get_header(pen_header, bytes);
+    std::memcpy(pen_records, bytes + HEADER_BYTES, size_t{c.samples} * PEN_RECORD_BYTES);
+    return 0;
+}
+
 int read_fd(int fd, PenCheck* check) {
     if (check) *check = PenCheck{};
     if (fd < 0) {
         pen_header = PenHeader{};
         return -1;
     }
-    // One read: the header into its place, the samples straight into pen_records.
+    // The header into its place first, to tell a recording from a file that carries one; then
+    // the samples straight into pen_records.
     FileParts file(PEN_RECORD_MAX);
     int error = 0;
-    size_t got = transfer_all(fd, file.parts, 3, ::readv, error);
+    size_t got = transfer_all(fd, file.parts, 1, ::readv, error);
+    const Carrier kind = error == 0 ? carrier_of(file.header, got) : Carrier::none;
+    if (kind != Carrier::none) return load_carried(fd, file.header, got, kind, check);
+    if (got == HEADER_BYTES) got += transfer_all(fd, file.parts + 1, 2, ::readv, error);
     ::close(fd);
     if (got < HEADER_BYTES) {
         pen_header = PenHeader{};
@@ -261,6 +330,14 @@ int read_fd(int fd, PenCheck* check) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> pen_recording_bytes() {
+    const uint32_t n = std::min(pen_header_count(), uint32_t(PEN_RECORD_MAX));
+    std::vector<uint8_t> bytes(HEADER_BYTES + size_t{n} * PEN_RECORD_BYTES);
+    put_header(pen_header, bytes.data());
+    if (n > 0) std::memcpy(bytes.data() + HEADER_BYTES, pen_records, size_t{n} * PEN_RECORD_BYTES);
+    return bytes;
+}
 
 int load_pen_fd(int fd, PenCheck* check) {
     return read_as("the recording", read_fd(fd, check));

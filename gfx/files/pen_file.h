@@ -61,6 +61,11 @@ uint32_t pen_count_in(const uint8_t* header);
 std::vector<uint8_t> pen_file_bytes(const char* name, uint32_t count, const PenRecord* samples,
                                     size_t n);
 
+// The bytes of the in-memory recording as its file holds them: pen_header as it is (after a
+// load, with the count of the samples loaded) and that many samples of pen_records. A plain
+// recording that was loaded gives its file back byte for byte.
+std::vector<uint8_t> pen_recording_bytes();
+
 // The in-memory recording.
 extern PenHeader pen_header;
 extern PenRecord pen_records[PEN_RECORD_MAX];
@@ -93,15 +98,14 @@ int save_pen_file(const char* name);
 // taken (nothing is then changed).
 int save_new_pen_file(const char* name);
 
-// Reads `name` into pen_header and pen_records. A file that promises more samples than it
-// holds, or more than PEN_RECORD_MAX, gives the whole samples it holds up to PEN_RECORD_MAX,
-// and the header's count is set to the number loaded (pen_check's rule, which `check`, when
-// given, receives). pen_count is not changed.
-// The file is opened once and read as far as the samples can go and one byte more, so it may
-// be a pipe.
-// 0 when loaded; -1 when the file cannot be opened or read, or is shorter than a header:
-// pen_header is then all zero (an empty recording), and errno holds the reason, or 0 for a
-// file read whole that is shorter than a header.
+// Reads `name` into pen_header and pen_records. A GIF, PNG, MP4 or WebM gives the recording it
+// carries (carried_recording.h), which must be a plain one. A recording file that promises more
+// samples than it holds, or more than PEN_RECORD_MAX, gives the whole samples it holds up to
+// PEN_RECORD_MAX, and the header's count is set to the number loaded (pen_check's rule, which
+// `check`, when given, receives). pen_count is not changed. The file is opened once and read as far
+// as the samples can go and one byte more, so it may be a pipe. 0 when loaded; -1 when the file
+// cannot be opened or read, or is shorter than a header: pen_header is then all zero (an empty
+// recording), and errno holds the reason, or 0 for a file read whole that is shorter than a header.
 int load_pen_file(const char* name, PenCheck* check = nullptr);
 // As load_pen_file, but only a regular file is read; anything else (a pipe, a device, a folder)
 // is not waited on nor read and gives -1, with errno EISDIR for a folder and ENODEV for the rest.

@@ -14,6 +14,7 @@
 #include "gfx/display/vesa.h"             // the VESA BIOS: detection, modes, banks
 #include "gfx/error.h"                    // why a call failed; the library's own lines
 #include "gfx/files/archive.h"            // the resource archive
+#include "gfx/files/carried_recording.h"  // the recording a GIF, PNG or video carries
 #include "gfx/files/data_files.h"         // where the library's own data files are found
 #include "gfx/files/directory.h"          // directory listings by DOS pattern
 #include "gfx/files/pen_check.h"          // checking outside bytes as a pen recording
