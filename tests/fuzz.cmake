@@ -3,8 +3,10 @@
 # tests/fuzz/, run by scripts/fuzz-smoke and scripts/fuzz-long.
 include(${CMAKE_SOURCE_DIR}/tests/fuzz/targets.cmake)
 add_library(fuzz_replay OBJECT ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_support.cpp
-                               ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+                               ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp
+                               ${CMAKE_SOURCE_DIR}/tests/support/carrier_files.cpp)
 target_link_libraries(fuzz_replay PUBLIC gfx)
+target_include_directories(fuzz_replay PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 foreach(target IN LISTS INK_FUZZ_TARGETS)
     add_executable(${target}_replay ${CMAKE_SOURCE_DIR}/tests/fuzz/${target}.cpp)
     target_link_libraries(${target}_replay PRIVATE fuzz_replay)

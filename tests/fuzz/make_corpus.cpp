@@ -11,10 +11,9 @@
 #include "gfx/display/palette.h"
 #include "gfx/files/sprite_bank.h"
 #include "gfx/text/hangul.h"
+#include "support/carrier_files.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 std::string root;
 
@@ -128,6 +127,17 @@ int main(int argc, char** argv) {
     seed("pen_file_fuzz", "three.pen", pen_file(3, {10, 20, 1, 11, 21, 1, 0, 0, 0}));
     seed("pen_file_fuzz", "empty.pen", pen_file(0, {}));
     seed("pen_file_fuzz", "cut_short.pen", pen_file(5, {1, 2, 1, 3, 4, 0}));
+    // Each kind of file that carries a recording: with one, with none, and cut inside it.
+    const Bytes carried = pen_file(3, {10, 20, 1, 11, 21, 1, 0, 0, 0});
+    const Bytes payload = carried_payload(carried.data(), carried.size());
+    for (Carrier kind : {Carrier::gif, Carrier::png, Carrier::mp4, Carrier::webm}) {
+        std::string name = carrier_name(kind);
+        for (char& c : name) c = char(c | 0x20);
+        const Bytes file = carrier_file(kind, carried_content(kind, payload));
+        seed("carried_recording_fuzz", "three." + name, file);
+        seed("carried_recording_fuzz", "none." + name, carrier_file(kind, {}, false));
+        seed("carried_recording_fuzz", "cut." + name, Bytes(file.begin(), file.end() - 30));
+    }
 
     seed("sprite_bank_fuzz", "one.ani", bank_of({{4, 4}}));
     seed("sprite_bank_fuzz", "empty.ani", bank_of({}));

@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A GIF, PNG, MP4 or WebM stands for the recording it carries: carried_recording_fuzz's.
+    if (carrier_of(data, size) != Carrier::none) return 0;
     FuzzScratch scratch;
     const PenCheck checked = pen_file_check(data, size);
     write_bytes("rec.pen", data, size);

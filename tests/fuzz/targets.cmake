@@ -4,6 +4,7 @@
 # (tests/fuzz.cmake).
 set(INK_FUZZ_TARGETS
     archive_fuzz
+    carried_recording_fuzz
     directory_fuzz
     font_fuzz
     palette_fuzz
