@@ -482,6 +482,8 @@ class Player extends EventTarget {
             const problem = this.facts.recordingProblem(bytes);
             const what = recording.fromLink ? "This link's recording" : "This file";
             if (problem) throw new Error(`${what} ${problem}.`);
+            // An export (a GIF, ...) plays as the recording it carries.
+            bytes = this.facts.recordingIn(bytes);
             this.total = this.facts.samples(bytes);
             this.strokeList = this.facts.strokeStarts(bytes);
             this.controls.notify(this.facts.recordingNotice(bytes), what); // said, and played all the same

@@ -339,12 +339,16 @@ async function start() {
     restartButton.focus();
 }
 
-// A .pen file from the picker or dropped on the page: checked, then kept and put where the
-// maker's "view" finds it by name.
+// A .pen file from the picker or dropped on the page, or an export that carries one (a GIF, a
+// PNG, an MP4, a WebM): checked, then kept and put where the maker's "view" finds it by name,
+// an export's recording under the export's name ending in .pen.
 async function addFiles(fileList) {
     for (const file of fileList) {
-        const bytes = new Uint8Array(await file.arrayBuffer());
-        const { problem, notice } = await checkUpload(file.name, bytes);
+        const given = new Uint8Array(await file.arrayBuffer());
+        const check = await programFacts("inkcraft");
+        const bytes = check.recordingIn(given);
+        const asked = bytes === given ? file.name : file.name.replace(/(\.[^.]*)?$/, ".pen");
+        const { problem, notice } = await checkUpload(asked, given);
         if (problem) {
             say(`${file.name} was not added: ${problem}.`, "error");
             continue;
@@ -353,7 +357,7 @@ async function addFiles(fileList) {
         let old, name;
         try {
             // Kept as the maker saves: over the recording of that name whatever its case.
-            name = await keptName(file.name);
+            name = await keptName(asked);
             if (!name) {
                 say(
                     `${file.name} was not added: several recordings have that name in other cases; delete all but one, or rename the file.`,

@@ -120,6 +120,14 @@ function recordingFacts(m) {
             sampleBytes: m._ink_recording_sample_bytes(),
             samplesMax: m._ink_recording_samples_max(),
         },
+        // The recording the bytes carry when they are a GIF, PNG, MP4 or WebM an export wrote,
+        // else the bytes as they are; ask recordingProblem first, of the bytes as they came.
+        recordingIn(bytes) {
+            const n = withBytes(m, bytes, m._ink_recording_carried);
+            if (n === 0) return bytes;
+            const at = m._ink_recording_carried_bytes();
+            return m.HEAPU8.slice(at, at + n);
+        },
         // Null for bytes the programs take, else one line saying why not.
         recordingProblem(bytes) {
             const problem = withBytes(m, bytes, m._ink_recording_problem);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/pen/strokes.h"
+#include "gfx/files/carried_recording.h"
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 
@@ -26,12 +27,28 @@ const char* say(const std::string& line) {
 // The last list of strokes given to the page, kept until the next.
 std::vector<uint32_t> strokes;
 
+// The recording a GIF, PNG, MP4 or WebM carries, given to the page until the next call.
+std::vector<uint8_t> carried;
+
 }  // namespace
 
 extern "C" {
 
+// The length of the recording the bytes carry when they are a GIF, PNG, MP4 or WebM that carries
+// a whole one (as every program reads it), its bytes at ink_recording_carried_bytes until the
+// next call; 0 for anything else, which the page then takes as it is.
+EMSCRIPTEN_KEEPALIVE uint32_t ink_recording_carried(const uint8_t* bytes, uint32_t size) {
+    CarriedRecording found = find_carried_recording(bytes, size);
+    carried = found.fault == CarriedFault::none ? std::move(found.bytes) : std::vector<uint8_t>{};
+    return uint32_t(carried.size());
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* ink_recording_carried_bytes() {
+    return carried.data();
+}
+
 // Null for bytes the player and the maker take (played as inkshow plays them), else one line
-// saying why not.
+// saying why not. A file that carries a recording is taken for it, so that it is said why one
+// that carries none, or a damaged one, is not taken.
 EMSCRIPTEN_KEEPALIVE const char* ink_recording_problem(const uint8_t* bytes, uint32_t size) {
     const PenCheck check = pen_file_check(bytes, size);
     return pen_check_playable(check) ? nullptr : say(pen_check_message(check));

@@ -105,6 +105,33 @@ class GifExportTest(harness.BrowserTest):
                 self.assertLess(fractions[0], 0.05)
                 self.assertGreater(fractions[-1], 0.95)
 
+    def test_the_page_gif_opens_as_its_recording(self):
+        answer = self.driver.execute_async_script(EXPORT, {})
+        self.assertNotEqual(answer[0], "error", answer[-1])
+        # A player whose source is that GIF, fetched as any source is, holds the recording.
+        held = self.driver.execute_async_script(
+            """
+            const done = arguments[arguments.length - 1];
+            const gif = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const url = URL.createObjectURL(new Blob([gif], { type: "image/gif" }));
+            const element = document.createElement("div");
+            document.querySelector("main").append(element);
+            const player = InkPlayer.create(url, element);
+            player.ready.then(() => {
+              let text = "";
+              for (const b of player.bytes) text += String.fromCharCode(b);
+              done([btoa(text), player.totalSamples]);
+            }, (e) => done(["error", String(e)]));
+            """,
+            answer[0],
+        )
+        self.assertNotEqual(held[0], "error", held[-1])
+        with open(HELLO, "rb") as f:
+            hello = f.read()
+        self.assertTrue(base64.b64decode(held[0]) == hello, "the recording differs")
+        self.assertEqual(held[1], len(harness.pendump(HELLO)[1]))
+        self.assertNoPageErrors()
+
     def test_bad_options_fail_with_inkexport_message(self):
         answer = self.driver.execute_async_script(EXPORT, {"speed": 9})
         self.assertEqual(answer[0], "error")

@@ -667,6 +667,35 @@ class MakerUploadTest(MakerTest):
         self.wait_screen(self.at_menu, "the menu after q")
         self.assertNoPageErrors()
 
+    def test_an_export_dropped_is_its_recording_again(self):
+        self.open_maker()
+        with open(HELLO, "rb") as f:
+            hello = f.read()
+        inkexport = os.path.join(os.environ["INK_BUILD_DIR"], "bin", "inkexport")
+        exports = {}
+        for name, args in (("drawn.gif", []), ("plain.gif", ["--no-recording"])):
+            out = os.path.join(self.work, name)
+            subprocess.run([inkexport, *args, "--hold", "0", HELLO, out], check=True)
+            with open(out, "rb") as f:
+                exports[name] = f.read()
+        # An export carries its recording, byte for byte: kept under the export's name as a .pen.
+        self.mark_messages()
+        self.drop("drawn.gif", exports["drawn.gif"])
+        harness.wait_for(lambda: self.listed() == ["drawn.pen"], 5, "drawn.pen to be added")
+        self.assertEqual(self.stored(), {"drawn.pen": hello})
+        self.assertEqual(self.new_errors(), [])
+        # One that carries none is refused in one line, as the programs refuse it.
+        self.drop("plain.gif", exports["plain.gif"])
+        said = harness.wait_for(self.new_errors, 5, "the message")
+        self.assertEqual(said, ["plain.gif was not added: is a GIF that carries no recording."])
+        self.assertEqual(self.stored(), {"drawn.pen": hello})
+        # Gone again, for the tests after this one.
+        self.driver.find_element(
+            "css selector", '#recordings li[data-name="drawn.pen"] button.delete'
+        ).click()
+        harness.wait_for(lambda: self.listed() == [], 5, "drawn.pen to go")
+        self.assertNoPageErrors()
+
     def drop(self, name, data):
         """A file dropped on the page, with the name it carries."""
         self.js(
