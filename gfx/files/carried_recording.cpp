@@ -576,6 +576,8 @@ std::string carried_fault_message(Carrier kind, CarriedFault why, uint8_t versio
             detail = "its tag is not base64";
             break;
         case CarriedFault::unread:
+            detail = "the file could not be read";
+            break;
         case CarriedFault::refused:
         case CarriedFault::none:
         case CarriedFault::absent:
