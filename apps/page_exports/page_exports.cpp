@@ -46,6 +46,15 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* ink_recording_carried_bytes() {
     return carried.data();
 }
 
+// The metadata tag a video made in the page carries the recording `bytes` in, as inkexport's
+// videos do: its name at ink_recording_tag_name, its text (the payload in base64) returned.
+EMSCRIPTEN_KEEPALIVE const char* ink_recording_tag(const uint8_t* bytes, uint32_t size) {
+    return say(carried_tag_text(carried_payload(bytes, size)));
+}
+EMSCRIPTEN_KEEPALIVE const char* ink_recording_tag_name() {
+    return CARRIED_TAG;
+}
+
 // Null for bytes the player and the maker take (played as inkshow plays them), else one line
 // saying why not. A file that carries a recording is taken for it, so that it is said why one
 // that carries none, or a damaged one, is not taken.

@@ -132,6 +132,35 @@ class GifExportTest(harness.BrowserTest):
         self.assertEqual(held[1], len(harness.pendump(HELLO)[1]))
         self.assertNoPageErrors()
 
+    def test_the_page_gives_a_videos_recording_tag_as_native(self):
+        # What a video made in the page carries, from the module: inkexport's MP4 tag.
+        with open(HELLO, "rb") as f:
+            hello = base64.b64encode(f.read()).decode()
+        tag = self.driver.execute_async_script(
+            """
+            const done = arguments[arguments.length - 1];
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            import("./program-module.js")
+              .then((m) => m.programFacts("inkshow"))
+              .then((f) => f.recordingTag(bytes))
+              .then(done, (e) => done({ name: "error", text: String(e) }));
+            """,
+            hello,
+        )
+        out = os.path.join(self.folder, "native.mp4")
+        inkexport = os.path.join(os.environ["INK_BUILD_DIR"], "bin", "inkexport")
+        subprocess.run([inkexport, HELLO, out], check=True, capture_output=True)
+        probe = subprocess.run(
+            ["ffprobe", "-v", "error", "-show_entries", f"format_tags={tag['name']}"]
+            + ["-of", "default=nw=1:nk=1", out],
+            check=True,
+            capture_output=True,
+            text=True,
+        )
+        self.assertEqual(tag["name"], "INKCRAFT_RECORDING")
+        self.assertTrue(tag["text"] == probe.stdout.strip(), "the tags differ")
+        self.assertNoPageErrors()
+
     def test_bad_options_fail_with_inkexport_message(self):
         answer = self.driver.execute_async_script(EXPORT, {"speed": 9})
         self.assertEqual(answer[0], "error")
