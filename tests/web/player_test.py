@@ -551,9 +551,22 @@ class PlayerControlsTest(PlayerTest):
         harness.wait_for(
             lambda: self.js("return inkPlayer.speed;") == 3, 5, "speed 3 from the buttons"
         )
+        self.js(
+            "window.__steps = [];"
+            "inkPlayer.addEventListener('frame', (e) => window.__steps.push(e.detail));"
+        )
         harness.wait_for(lambda: self.events("player", "ended"), 20, "the end at speed 3", 0.2)
-        self.assertLessEqual(max(self.jumps()), 3)
-        self.assertIn(3, self.jumps())
+        # Each retrace takes 3 samples; a frame the browser could not show under load joins
+        # the next, whose step is then a multiple of 3 (the last may take what is left).
+        steps = self.js("return window.__steps;")
+        jumps = [
+            b["sample"] - a["sample"]
+            for a, b in zip(steps, steps[1:])
+            if b["sample"] > a["sample"] and a["speed"] == b["speed"] == 3
+        ]
+        self.assertIn(3, jumps)
+        self.assertEqual([j for j in jumps[:-1] if j % 3], [], "a step not of whole retraces")
+        self.assertGreaterEqual(jumps.count(3), len(jumps) // 2, "most frames one retrace each")
 
         # With one, pauses longer than it pass at once; with loop, the end starts again.
         self.open_player("src=hello.pen&autoplay=1&speed=3&idle=0.1&loop=1")
