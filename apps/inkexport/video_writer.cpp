@@ -186,6 +186,9 @@ bool VideoWriter::begin(int frame_width, int frame_height) {
     const uint64_t threads = ENCODER_MEMORY / (ENCODER_FRAMES_A_THREAD * frame_bytes);
     c->thread_count = threads >= 16 ? 0 : int(std::max<uint64_t>(1, threads));
     c->gop_size = VIDEO_KEY_FRAME_FRAMES;
+    // Frames in the order they are shown: an MP4 takes its track's length from the frame it
+    // decodes last, which with B-frames is not the last shown, and the hold would be lost there.
+    c->max_b_frames = 0;
     if (pixels == AV_PIX_FMT_YUV420P) {
         c->color_range = AVCOL_RANGE_MPEG;
         c->colorspace = AVCOL_SPC_BT709;

@@ -381,6 +381,8 @@ TEST(VideoProgram, TimelapsesLastAsLongAsTheirGifs) {
         const std::vector<ProgramFrame> frames = ffmpeg_frames(out);
         ASSERT_FALSE(frames.empty()) << out;
         EXPECT_EQ(frames.back().pts + frames.back().duration, length) << out;
+        // A player that believes the track's own length (the MP4's) shows the whole hold too.
+        EXPECT_EQ(d.end_ticks, length) << out << ": the track's length";
         ASSERT_GE(d.pts.size(), 2u) << out;
         EXPECT_EQ(d.pts[0], 0) << out;
         EXPECT_EQ(d.pts[1], 30) << out << ": the drawing after the finished picture";
@@ -389,6 +391,15 @@ TEST(VideoProgram, TimelapsesLastAsLongAsTheirGifs) {
             EXPECT_EQ(d.rgb.back(), gif_rgb.back()) << out;
         }
     }
+    // The same of a plain replay whose encoder reorders its last frames: the MP4's track lasts
+    // to the end of the hold.
+    r = run_inkexport("--hold 1 " + std::string(INK_SOURCE_DIR) + "/examples/hello.pen plain.mp4");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Decoded plain = decode_video("plain.mp4");
+    ASSERT_TRUE(plain.ok) << plain.error;
+    const std::vector<ProgramFrame> frames = ffmpeg_frames("plain.mp4");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(plain.end_ticks, frames.back().pts + frames.back().duration) << "the track's length";
 }
 
 // A busy drawing: a random walk of the pen, always down, in steps of up to 30 pixels each way,
