@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "apps/inkexport/gif_lzw.h"
 #include "apps/pen/idle_limit.h"
 #include "gfx/files/carried_recording.h"
 #include "platform/inspect.h"
@@ -225,6 +226,10 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
     if (local) GifFreeMapObject(local);
     if (!ok) return fail(w, "cannot write a frame");
 
+    // The code size giflib has just written, as it chose it from the colour table.
+    const ColorMapObject* table = w.gif->Image.ColorMap ? w.gif->Image.ColorMap : w.gif->SColorMap;
+    const int run_pixel = transparent == NO_TRANSPARENT_COLOR ? 0 : transparent;
+    gif_lzw_begin(w.lzw, std::max(2, table->BitsPerPixel), uint8_t(run_pixel));
     w.line.resize(size_t(r.w) * s);
     for (int y = 0; y < r.h; ++y) {
         uint8_t* row = w.rows.data() + size_t(y) * r.w;
@@ -236,12 +241,20 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
                 for (int i = 0; i < s; ++i) line[x * s + i] = row[x];
             }
         }
-        for (int i = 0; i < s; ++i) {
-            if (EGifPutLine(w.gif, line, r.w * s) != GIF_OK) {
-                return fail(w, "cannot write a frame");
-            }
-        }
+        for (int i = 0; i < s; ++i) gif_lzw_add(w.lzw, line, size_t(r.w) * s);
     }
+    gif_lzw_end(w.lzw);
+    // The stream in sub-blocks of at most 255 bytes, each after its length, then an empty one.
+    GifByteType block[256];
+    const std::vector<uint8_t>& data = w.lzw.bytes;
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        block[0] = GifByteType(n);
+        std::memcpy(block + 1, data.data() + at, n);
+        const int put = at == 0 ? EGifPutCode(w.gif, 0, block) : EGifPutCodeNext(w.gif, block);
+        if (put != GIF_OK) return fail(w, "cannot write a frame");
+    }
+    if (EGifPutCodeNext(w.gif, nullptr) != GIF_OK) return fail(w, "cannot write a frame");
     ++w.frames_written;
     w.duration_cs += delay_cs;
     return true;

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "apps/inkexport/frame_sink.h"
+#include "apps/inkexport/gif_lzw.h"
 #include "apps/inkexport/picture.h"
 #include "apps/inkexport/timeline.h"
 
@@ -100,6 +101,7 @@ struct GifWriter final : FrameSink {
     uint64_t timeline_ns = 0;       // length of the frames written so far
     std::vector<uint8_t> rows;      // the rectangle being written, as GIF indices
     std::vector<uint8_t> line;      // one scaled row being written
+    GifLzw lzw;                     // the frame being compressed
 };
 
 // Delay in hundredths for a stretch of `length_ns` that starts `start_ns` into the time line:
