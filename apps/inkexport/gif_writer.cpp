@@ -108,12 +108,9 @@ Rect changed_rect(const uint8_t* a, const uint8_t* b, int width, const Rect& wit
     for (int y = top; y <= bottom; ++y) {
         const uint8_t* pa = a + y * row;
         const uint8_t* pb = b + y * row;
-        int l = x0;
-        while (l < left && pa[l] == pb[l]) ++l;
-        left = std::min(left, l);
-        int rr = x1 - 1;
-        while (rr > right && pa[rr] == pb[rr]) --rr;
-        right = std::max(right, rr);
+        left = first_difference(pa, pb, x0, left);
+        const int after = right + 1;
+        right = after + last_difference(pa + after, pb + after, x1 - after);
     }
     r.x = left;
     r.y = top;
@@ -128,8 +125,9 @@ int spare_index(const GifWriter& w, const uint8_t* now, const uint8_t* before, c
     for (int y = r.y; y < r.y + r.h; ++y) {
         const uint8_t* pn = now + size_t(y) * w.width;
         const uint8_t* pb = before + size_t(y) * w.width;
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            if (pn[x] != pb[x]) used[w.gif_index_of[pn[x]]] = true;
+        for (int x = first_difference(pn, pb, r.x, r.x + r.w); x < r.x + r.w;
+             x = first_difference(pn, pb, x + 1, r.x + r.w)) {
+            used[w.gif_index_of[pn[x]]] = true;
         }
     }
     for (int i = 0; i < 256; ++i) {
@@ -205,11 +203,24 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
     for (int y = r.y; y < r.y + r.h; ++y) {
         const uint8_t* pn = now + size_t(y) * w.width;
         const uint8_t* pb = before ? before + size_t(y) * w.width : nullptr;
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            int v = w.gif_index_of[pn[x]];
-            if (transparent != NO_TRANSPARENT_COLOR && pb[x] == pn[x]) v = transparent;
+        if (transparent == NO_TRANSPARENT_COLOR) {
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const int v = w.gif_index_of[pn[x]];
+                largest = std::max(largest, v);
+                *out++ = static_cast<uint8_t>(v);
+            }
+            continue;
+        }
+        // Stretches that did not change are skipped eight pixels at a time.
+        for (int x = r.x; x < r.x + r.w;) {
+            const int changed = first_difference(pn, pb, x, r.x + r.w);
+            std::memset(out, transparent, size_t(changed - x));
+            out += changed - x;
+            if (changed == r.x + r.w) break;
+            const int v = w.gif_index_of[pn[changed]];
             largest = std::max(largest, v);
             *out++ = static_cast<uint8_t>(v);
+            x = changed + 1;
         }
     }
     // A frame with another palette, or with colours beyond the global table, brings a local

@@ -19,9 +19,6 @@ FrameRect rect_clip(const FrameRect& r, int width, int height) {
     return FrameRect{x0, y0, x1 - x0, y1 - y0};
 }
 
-namespace {
-
-// The first x in [from, width) where the rows differ, `width` when none: eight bytes at a time.
 int first_difference(const uint8_t* a, const uint8_t* b, int from, int width) {
     int x = from;
     for (; x + 8 <= width; x += 8) {
@@ -34,7 +31,6 @@ int first_difference(const uint8_t* a, const uint8_t* b, int from, int width) {
     return x;
 }
 
-// The last x in [0, to) where the rows differ, -1 when none.
 int last_difference(const uint8_t* a, const uint8_t* b, int to) {
     int x = to;
     for (; x >= 8; x -= 8) {
@@ -46,8 +42,6 @@ int last_difference(const uint8_t* a, const uint8_t* b, int to) {
     while (x > 0 && a[x - 1] == b[x - 1]) --x;
     return x - 1;
 }
-
-}  // namespace
 
 FrameRect picture_update(Picture& p, const pc::FrameView& view, bool& dac_changed) {
     const int width = view.width, height = view.height;

@@ -23,6 +23,12 @@ struct Picture {
 // Returns the rectangle of pixels that changed; `dac_changed` tells whether the DAC did.
 FrameRect picture_update(Picture& picture, const pc::FrameView& view, bool& dac_changed);
 
+// The first x in [from, width) where the rows `a` and `b` differ, `width` when none: eight bytes
+// at a time.
+int first_difference(const uint8_t* a, const uint8_t* b, int from, int width);
+// The last x in [0, to) where the rows differ, -1 when none.
+int last_difference(const uint8_t* a, const uint8_t* b, int to);
+
 // The union of two rectangles.
 FrameRect rect_union(const FrameRect& a, const FrameRect& b);
 // The part of `r` inside a width × height frame; none when nothing of it is.
