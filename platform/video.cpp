@@ -48,6 +48,13 @@ void mark_changed(Video& v, uint32_t from, uint32_t to) {
 // Storing copies only the stretch from the first to the last chunk that differs from VRAM (a
 // comparison reads as fast as a copy, and unchanged banks are then not written at all), and
 // notes that stretch as changed for whoever looks at the frame next.
+//
+// A present of five banks thus costs its own copy, the comparisons and the loads: about 2.6
+// times a copy of the frame. No exact copy scheme gets much below: each switch has to load the
+// new bank (a copy of the window, so that reads see VRAM) and to read the window and the old
+// bank (to know what changed), so 2 copies is the floor even with a free comparison. Doing the
+// compare, the store and the load in one pass, chunk by chunk, measured the same as the
+// separate passes (the library's comparison and copy already run at the cache's speed).
 void sync_window(Machine& m) {
     Video& v = m.video;
     uint8_t* stored = v.vram + v.window_offset;
