@@ -2,15 +2,20 @@
 // recording (3,600 samples, one frame each) on the headless host while a grabber follows every
 // retrace. Beside it, the same replay with the grabber of whole copies (scan_out and a compare
 // with the frame before), as the exporter grabbed frames before the card kept track of changes.
+// Then the whole export to GIF, its time split by stage (replay, grab, encode, write): of the
+// same recording, or of the one INK_BENCH_RECORDING names (bench/export_long.sh).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "apps/inkexport/export.h"
 #include "apps/inkexport/picture.h"
+#include "apps/inkexport/stages.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/screen.h"
 #include "gfx/files/data_files.h"
@@ -121,5 +126,35 @@ void BM_replay_and_grab_whole_copies(benchmark::State& state) {
     run(state, grab_copies);
 }
 BENCHMARK(BM_replay_and_grab_whole_copies)->Unit(benchmark::kMillisecond);
+
+// inkexport's export as the program runs it, with the default options; each stage's time
+// (milliseconds an export) is a counter beside the whole.
+void BM_export_gif_by_stage(benchmark::State& state) {
+    const char* given = std::getenv("INK_BENCH_RECORDING");
+    if (!given) write_spirals();
+    ExportOptions options;
+    options.input = given ? given : RECORDING;
+    options.output = "bench_export.gif";
+    StageTimes times;
+    keep_stage_times(&times);
+    ExportReport report;
+    for (auto _ : state) {
+        std::string error;
+        if (export_recording(options, false, error, &report) != EXPORT_OK) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    keep_stage_times(nullptr);
+    const char* names[STAGES] = {"replay_ms", "grab_ms", "encode_ms", "write_ms"};
+    for (int i = 0; i < STAGES; ++i) {
+        state.counters[names[i]] =
+            benchmark::Counter(double(times.ns[i]) / 1e6, benchmark::Counter::kAvgIterations);
+    }
+    state.counters["frames"] = double(report.frames_presented);
+    std::remove(options.output.c_str());
+    if (!given) std::remove(RECORDING);
+}
+BENCHMARK(BM_export_gif_by_stage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "apps/inkexport/frame_sink.h"
@@ -15,6 +16,7 @@
 #include "apps/inkexport/output_file.h"
 #include "apps/inkexport/picture.h"
 #include "apps/inkexport/progress.h"
+#include "apps/inkexport/stages.h"
 #include "apps/inkexport/video_writer.h"
 #include "apps/pen/pen.h"
 #include "gfx/display/back_buffer.h"
@@ -79,6 +81,7 @@ void on_retrace(void* user, uint64_t t_ns) {
         stop_replay(c);
         return;
     }
+    std::optional<StageScope> grab(Stage::grab);
     pc::FrameView view = pc::view_frame(c.watcher);
     if (view.width != c.width || view.height != c.height) {  // not the replay
         c.picture = Picture{};
@@ -86,8 +89,10 @@ void on_retrace(void* user, uint64_t t_ns) {
     }
     bool dac_changed = false;
     const FrameRect changed = picture_update(c.picture, view, dac_changed);
+    grab.reset();
     // A picture that stays is no new frame: the one before lasts longer.
     if (c.frames == 0 || changed.w > 0 || dac_changed) {
+        StageScope encode(Stage::encode);
         if (!c.sink->add_frame(c.picture.pixels.data(), c.picture.dac, t_ns, &changed)) {
             c.error = c.sink->error;
             stop_replay(c);
@@ -365,7 +370,10 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         pc::set_retrace_observer(on_retrace, &capture);
         // The replay starts at speed 1 and takes one key per frame: "]" raises it by one.
         for (int s = 1; s < options.speed; ++s) press_now(']');
-        play_pen_recording();
+        {
+            StageScope replay(Stage::replay);
+            play_pen_recording();
+        }
         capture.end_ns = pc::next_retrace_after_ns(EXPORT_RETRACE_HZ, capture.last_ns);
     }
     bool interrupted = capture.interrupted || pc::close_requested();
@@ -388,7 +396,7 @@ int export_recording(const ExportOptions& options, bool progress, std::string& e
         error = options.input + " " + PEN_NO_SAMPLES_TEXT;
         return give_up(EXPORT_FAILED);
     }
-    if (!sink->end(capture.end_ns)) {
+    if (StageScope encode(Stage::encode); !sink->end(capture.end_ns)) {
         abandon();
         error = "cannot write " + shown_name(options.output) + ": " + sink->error;
         return give_up(EXPORT_FAILED);

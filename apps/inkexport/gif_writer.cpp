@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "apps/inkexport/gif_lzw.h"
+#include "apps/inkexport/stages.h"
 #include "apps/pen/idle_limit.h"
 #include "gfx/files/carried_recording.h"
 #include "platform/inspect.h"
@@ -76,6 +77,7 @@ thread_local int write_failure = 0;
 int write_to_file(GifFileType* gif, const GifByteType* bytes, int size) {
     auto* file = static_cast<std::FILE*>(gif->UserData);
     if (!file) return size;
+    StageScope write(Stage::write);
     size_t written = std::fwrite(bytes, 1, size_t(size), file);
     if (written < size_t(size)) write_failure = errno ? errno : EIO;
     return static_cast<int>(written);

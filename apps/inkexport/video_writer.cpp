@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include "apps/inkexport/stages.h"
 #include "apps/inkexport/video_frames.h"
 #include "gfx/files/carried_recording.h"
 #include "platform/inspect.h"
@@ -91,7 +92,11 @@ bool write_waiting(VideoWriter& w) {
         p->stream_index = w.stream->index;
         av_packet_rescale_ts(p, TICK, w.stream->time_base);
         w.waiting.pop_front();
-        int code = av_interleaved_write_frame(w.format, p);
+        int code = 0;
+        {
+            StageScope write(Stage::write);
+            code = av_interleaved_write_frame(w.format, p);
+        }
         av_packet_free(&p);
         if (code < 0) return fail(w, "cannot write a frame", code);
     }
