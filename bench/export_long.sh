@@ -1,7 +1,13 @@
 #!/bin/bash
 # Measured runs of inkexport on the longest recording the recorder makes: 800,000 samples
 # (3.7 hours at 60 Hz), to GIF and, where the encoders are present, to MP4 and WebM. Prints the
-# wall time, the resident memory high-water mark and the size of every output.
+# wall time, the resident memory high-water mark and the size of every output, then the time of
+# the GIF export split by stage (replay, grab, encode, write) as the benchmark of the export
+# measures it (bench/export_pipeline_bench.cpp).
+#
+# Two recordings: realistic strokes, and the worst case for the exporter, every sample on a new
+# random spot with the pen down (bench/random_spots.pl), so that each frame changes a rectangle
+# spanning two spots anywhere on the screen.
 #
 # usage: bench/export_long.sh [BUILD_DIR] [FORMATS]   (default: build, "gif mp4 webm")
 #
@@ -13,7 +19,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 formats=${2:-gif mp4 webm}
-cmake --build "$build" --target inkexport penwrite ink_data >/dev/null
+cmake --build "$build" --target inkexport penwrite ink_data benchmarks >/dev/null
 
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/inkexport-long-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -48,12 +54,24 @@ for (my $k = 0; $written < $n; ++$k) {
     }
 }' | "$build/bin/penwrite" long.pen
 
-printf '\nExport of an 800,000-sample recording (%s bytes)\n\n' "$(stat -c %s long.pen)"
-printf '| %-6s | %9s | %12s | %12s |\n' "format" "wall (s)" "resident (MB)" "output (bytes)"
-printf '|%s|%s|%s|%s|\n' "--------" "----------:" "--------------:" "---------------:"
-for format in $formats; do
-    /usr/bin/time -f '%e %M' -o time.txt "$build/bin/inkexport" long.pen "long.$format"
-    read -r wall kb <time.txt
-    printf '| %-6s | %9s | %12.1f | %12s |\n' "$format" "$wall" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" \
-        "$(stat -c %s "long.$format")"
+perl "$root/bench/random_spots.pl" 800000 | "$build/bin/penwrite" spots.pen
+
+for recording in long spots; do
+    printf '\nExport of an 800,000-sample recording, %s (%s bytes)\n\n' \
+        "$([ $recording = long ] && echo "realistic strokes" || echo "random spots")" \
+        "$(stat -c %s $recording.pen)"
+    printf '| %-6s | %9s | %12s | %12s |\n' "format" "wall (s)" "resident (MB)" "output (bytes)"
+    printf '|%s|%s|%s|%s|\n' "--------" "----------:" "--------------:" "---------------:"
+    for format in $formats; do
+        /usr/bin/time -f '%e %M' -o time.txt "$build/bin/inkexport" $recording.pen "$recording.$format"
+        read -r wall kb <time.txt
+        printf '| %-6s | %9s | %12.1f | %12s |\n' "$format" "$wall" \
+            "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$(stat -c %s "$recording.$format")"
+        rm -f "$recording.$format"
+    done
+    printf '\nThe GIF export by stage (ms):\n'
+    INK_BENCH_RECORDING=$PWD/$recording.pen "$build/bench/benchmarks" \
+        --benchmark_filter=BM_export_gif_by_stage --benchmark_min_time=0 2>/dev/null |
+        grep -o '[a-z]*_ms=[0-9.]*[a-z]*' | tr '\n' ' '
+    echo
 done
