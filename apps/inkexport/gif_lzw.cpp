@@ -81,6 +81,22 @@ size_t run_of(const uint8_t* p, size_t count, uint8_t value) {
     return n;
 }
 
+// Follows `more` (at least 1) run pixels from the string `current` of them, which the lookups
+// a pixel would have found: to the longest string of them there is, and then enters one more.
+// Returns how many pixels it took.
+size_t follow_run(GifLzw& z, int& current, size_t more) {
+    const int run = z.run_length[size_t(current)];
+    if (size_t(run) + more <= size_t(z.run_max)) {
+        current = z.run_code[size_t(run) + more];
+        return more;
+    }
+    const size_t taken = size_t(z.run_max - run) + 1;
+    current = z.run_code[size_t(z.run_max)];
+    const uint32_t key = (uint32_t(current) << 8 | z.run_pixel) + 1;
+    current = add_string(z, current, z.run_pixel, find(z, key));
+    return taken;
+}
+
 }  // namespace
 
 void gif_lzw_begin(GifLzw& z, int code_size, uint8_t run_pixel) {
@@ -105,21 +121,8 @@ void gif_lzw_add(GifLzw& z, const uint8_t* pixels, size_t count) {
     if (current < 0) current = pixels[i++];
     while (i < count) {
         const uint8_t pixel = pixels[i];
-        const int run = z.run_length[size_t(current)];
-        if (run > 0 && pixel == z.run_pixel) {
-            // Along a run the strings of the run pixel alone are followed to the longest one
-            // there is, which the lookups a pixel would have found.
-            const size_t more = run_of(pixels + i, count - i, pixel);
-            if (size_t(run) + more <= size_t(z.run_max)) {
-                current = z.run_code[size_t(run) + more];
-                i += more;
-                continue;
-            }
-            i += size_t(z.run_max - run);
-            current = z.run_code[size_t(z.run_max)];
-            const uint32_t key = (uint32_t(current) << 8 | pixel) + 1;
-            current = add_string(z, current, pixel, find(z, key));
-            ++i;
+        if (pixel == z.run_pixel && z.run_length[size_t(current)] > 0) {
+            i += follow_run(z, current, run_of(pixels + i, count - i, pixel));
             continue;
         }
         const uint32_t key = (uint32_t(current) << 8 | pixel) + 1;
@@ -132,6 +135,19 @@ void gif_lzw_add(GifLzw& z, const uint8_t* pixels, size_t count) {
         current = add_string(z, current, pixel, s);
     }
     z.current = current;
+}
+
+void gif_lzw_add_run(GifLzw& z, uint8_t value, size_t count) {
+    while (count > 0) {
+        if (z.current >= 0 && value == z.run_pixel && z.run_length[size_t(z.current)] > 0) {
+            int current = z.current;
+            count -= follow_run(z, current, count);
+            z.current = current;
+        } else {
+            gif_lzw_add(z, &value, 1);
+            --count;
+        }
+    }
 }
 
 void gif_lzw_end(GifLzw& z) {

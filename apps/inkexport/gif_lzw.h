@@ -35,5 +35,7 @@ struct GifLzw {
 void gif_lzw_begin(GifLzw& lzw, int code_size, uint8_t run_pixel);
 // Compresses the next `count` pixels.
 void gif_lzw_add(GifLzw& lzw, const uint8_t* pixels, size_t count);
+// Compresses `count` pixels of the same `value`, as gif_lzw_add would them.
+void gif_lzw_add_run(GifLzw& lzw, uint8_t value, size_t count);
 // Ends the data: lzw.bytes holds the whole stream, to be written in sub-blocks of 255 bytes.
 void gif_lzw_end(GifLzw& lzw);

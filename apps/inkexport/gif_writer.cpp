@@ -108,6 +108,7 @@ Rect changed_rect(const uint8_t* a, const uint8_t* b, int width, const Rect& wit
     while (bottom > top && same_row(bottom)) --bottom;
     int left = x1, right = x0 - 1;
     for (int y = top; y <= bottom; ++y) {
+        if (same_row(y)) continue;  // most rows of a frame's rectangle
         const uint8_t* pa = a + y * row;
         const uint8_t* pb = b + y * row;
         left = first_difference(pa, pb, x0, left);
@@ -127,6 +128,7 @@ int spare_index(const GifWriter& w, const uint8_t* now, const uint8_t* before, c
     for (int y = r.y; y < r.y + r.h; ++y) {
         const uint8_t* pn = now + size_t(y) * w.width;
         const uint8_t* pb = before + size_t(y) * w.width;
+        if (std::memcmp(pn + r.x, pb + r.x, size_t(r.w)) == 0) continue;
         for (int x = first_difference(pn, pb, r.x, r.x + r.w); x < r.x + r.w;
              x = first_difference(pn, pb, x + 1, r.x + r.w)) {
             used[w.gif_index_of[pn[x]]] = true;
@@ -202,9 +204,17 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
     w.rows.resize(size_t(r.w) * r.h);
     int largest = transparent == NO_TRANSPARENT_COLOR ? 0 : transparent;
     uint8_t* out = w.rows.data();
+    w.unchanged_rows.assign(size_t(r.h), false);
     for (int y = r.y; y < r.y + r.h; ++y) {
         const uint8_t* pn = now + size_t(y) * w.width;
         const uint8_t* pb = before ? before + size_t(y) * w.width : nullptr;
+        if (transparent != NO_TRANSPARENT_COLOR &&
+            std::memcmp(pn + r.x, pb + r.x, size_t(r.w)) == 0) {
+            std::memset(out, transparent, size_t(r.w));
+            out += r.w;
+            w.unchanged_rows[size_t(y - r.y)] = true;
+            continue;
+        }
         if (transparent == NO_TRANSPARENT_COLOR) {
             for (int x = r.x; x < r.x + r.w; ++x) {
                 const int v = w.gif_index_of[pn[x]];
@@ -245,6 +255,10 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
     gif_lzw_begin(w.lzw, std::max(2, table->BitsPerPixel), uint8_t(run_pixel));
     w.line.resize(size_t(r.w) * s);
     for (int y = 0; y < r.h; ++y) {
+        if (w.unchanged_rows[size_t(y)]) {
+            gif_lzw_add_run(w.lzw, uint8_t(transparent), size_t(r.w) * s * s);
+            continue;
+        }
         uint8_t* row = w.rows.data() + size_t(y) * r.w;
         uint8_t* line = w.line.data();
         if (s == 1) {

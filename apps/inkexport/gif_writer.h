@@ -96,12 +96,13 @@ struct GifWriter final : FrameSink {
     FrameRect unshown;             // where pending may differ from shown
     uint8_t pending_dac[768] = {};
     bool has_pending = false;
-    uint64_t pending_since_ns = 0;  // when the held frame appeared
-    uint64_t merged_ns = 0;         // time of frames too short to show, merged into the held one
-    uint64_t timeline_ns = 0;       // length of the frames written so far
-    std::vector<uint8_t> rows;      // the rectangle being written, as GIF indices
-    std::vector<uint8_t> line;      // one scaled row being written
-    GifLzw lzw;                     // the frame being compressed
+    uint64_t pending_since_ns = 0;     // when the held frame appeared
+    uint64_t merged_ns = 0;            // time of frames too short to show, merged into the held one
+    uint64_t timeline_ns = 0;          // length of the frames written so far
+    std::vector<uint8_t> rows;         // the rectangle being written, as GIF indices
+    std::vector<bool> unchanged_rows;  // of the rectangle: all transparent
+    std::vector<uint8_t> line;         // one scaled row being written
+    GifLzw lzw;                        // the frame being compressed
 };
 
 // Delay in hundredths for a stretch of `length_ns` that starts `start_ns` into the time line:

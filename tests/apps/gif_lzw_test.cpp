@@ -1,6 +1,6 @@
 // The GIF writer's LZW compression against giflib's encoder on the same pixels: the same bytes,
 // for runs (of the run pixel and of others), noise that fills the dictionary many times over,
-// every code size, and rows given in pieces.
+// every code size, rows given in pieces and rows given as runs.
 #include "apps/inkexport/gif_lzw.h"
 
 #include <gif_lib.h>
@@ -106,6 +106,32 @@ TEST(GifLzw, WritesTheBytesGiflibWrites) {
         }
         gif_lzw_end(lzw);
         EXPECT_EQ(lzw.bytes, giflib_stream(c.code_size, c.width, c.pixels));
+    }
+}
+
+// Rows given as runs, between rows given pixel by pixel, as the writer gives the unchanged
+// rows of a frame.
+TEST(GifLzw, RunsGivenWholeAreThePixelsOfTheRun) {
+    for (int run_pixel : {0, 3}) {
+        for (int width : {5, 640, 5000}) {
+            SCOPED_TRACE(std::to_string(run_pixel) + " " + std::to_string(width));
+            const std::vector<uint8_t> rows = strokes(size_t(width) * 40, 16, 3, uint32_t(width));
+            std::vector<uint8_t> pixels;
+            GifLzw lzw;
+            gif_lzw_begin(lzw, 4, uint8_t(run_pixel));
+            for (int y = 0; y < 40; ++y) {
+                const uint8_t* row = rows.data() + size_t(y) * width;
+                if (y % 3 == 1) {
+                    gif_lzw_add_run(lzw, uint8_t(y % 2 ? run_pixel : 7), size_t(width));
+                    pixels.insert(pixels.end(), size_t(width), uint8_t(y % 2 ? run_pixel : 7));
+                } else {
+                    gif_lzw_add(lzw, row, size_t(width));
+                    pixels.insert(pixels.end(), row, row + width);
+                }
+            }
+            gif_lzw_end(lzw);
+            EXPECT_EQ(lzw.bytes, giflib_stream(4, width, pixels));
+        }
     }
 }
 
