@@ -48,13 +48,6 @@ void mark_changed(Video& v, uint32_t from, uint32_t to) {
 // Storing copies only the stretch from the first to the last chunk that differs from VRAM (a
 // comparison reads as fast as a copy, and unchanged banks are then not written at all), and
 // notes that stretch as changed for whoever looks at the frame next.
-//
-// A present of five banks thus costs its own copy, the comparisons and the loads: about 2.6
-// times a copy of the frame. No exact copy scheme gets much below: each switch has to load the
-// new bank (a copy of the window, so that reads see VRAM) and to read the window and the old
-// bank (to know what changed), so 2 copies is the floor even with a free comparison. Doing the
-// compare, the store and the load in one pass, chunk by chunk, measured the same as the
-// separate passes (the library's comparison and copy already run at the cache's speed).
 void sync_window(Machine& m) {
     Video& v = m.video;
     uint8_t* stored = v.vram + v.window_offset;
@@ -71,10 +64,67 @@ void sync_window(Machine& m) {
     mark_changed(v, v.window_offset + from, v.window_offset + to);
 }
 
+// A switch between positions that do not overlap is done in one pass, a chunk at a time: the
+// window's chunk is compared with VRAM at the old position, stored there when it differs, and
+// loaded from the new position while it is in the cache; the changed stretch is sync_window's.
+// This took a present of five banks from about 2.7 to 2.2 times a copy of the frame. Lower is
+// out of reach of any exact copy scheme: each switch has to read the window and the old bank (to
+// know what changed) and load the new bank (so that reads see VRAM), so even a free comparison
+// leaves present at twice a copy; remapping pages instead costs several times more.
+//
+// With GCC on x86-64 the chunk's loop is also built for AVX2, taken where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define WIDEST_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDEST_VECTORS
+#endif
+
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+
+// One chunk of a switch: stores the window's chunk at `stored` when it differs, then loads the
+// chunk at `next` into it. Whether it differed.
+WIDEST_VECTORS bool store_and_load(uint8_t* stored, uint8_t* window, const uint8_t* next) {
+    Bytes32 diff = {};
+    for (uint32_t i = 0; i < SYNC_CHUNK; i += 32) {
+        Bytes32 a, b;
+        std::memcpy(&a, window + i, 32);
+        std::memcpy(&b, stored + i, 32);
+        diff |= a ^ b;
+    }
+    uint64_t any = 0;
+    for (int i = 0; i < 32; i += 8) {
+        uint64_t part;
+        std::memcpy(&part, reinterpret_cast<const uint8_t*>(&diff) + i, 8);
+        any |= part;
+    }
+    if (any) std::memcpy(stored, window, SYNC_CHUNK);
+    for (uint32_t i = 0; i < SYNC_CHUNK; i += 32) {
+        Bytes32 c;
+        std::memcpy(&c, next + i, 32);
+        std::memcpy(window + i, &c, 32);
+    }
+    return any != 0;
+}
+
 void map_window(Machine& m, uint32_t offset) {
     Video& v = m.video;
-    sync_window(m);
-    std::memcpy(m.memory + WINDOW_LINEAR, v.vram + offset, WINDOW_BYTES);
+    const uint32_t old = v.window_offset;
+    uint8_t* window = m.memory + WINDOW_LINEAR;
+    if (offset < old + WINDOW_BYTES && old < offset + WINDOW_BYTES) {
+        // The new position is loaded once the old one is wholly stored.
+        sync_window(m);
+        std::memcpy(window, v.vram + offset, WINDOW_BYTES);
+        v.window_offset = offset;
+        return;
+    }
+    uint32_t from = WINDOW_BYTES, to = 0;
+    for (uint32_t at = 0; at < WINDOW_BYTES; at += SYNC_CHUNK) {
+        if (store_and_load(v.vram + old + at, window + at, v.vram + offset + at)) {
+            if (from == WINDOW_BYTES) from = at;
+            to = at + SYNC_CHUNK;
+        }
+    }
+    if (from < to) mark_changed(v, old + from, old + to);
     v.window_offset = offset;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,62 @@ INSTANTIATE_TEST_SUITE_P(Granularities, BankTest,
                                            BankCase{16, 2, {0, 4, 8, 12, 16}},
                                            BankCase{4, 4, {0, 16, 32, 48, 64}},
                                            BankCase{1, 6, {0, 64, 128, 192, 256}}));
+
+// Moving the window: reads after a move see video memory at the new position, bytes written
+// before it (a few, in chunks far apart) reach video memory at the old one, and a watcher learns
+// of exactly the stretch of chunks they are in. Positions 64 KB apart and closer (overlapping).
+struct MoveCase {
+    const char* name;
+    int granularity_kb;
+    uint16_t from, to;  // window positions, in granularity units
+};
+
+class WindowMoveTest : public MachineTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(WindowMoveTest, ReadsSeeVideoMemoryAndWritesReachIt) {
+    const MoveCase& c = GetParam();
+    pc::Config config = config_;
+    config.card.granularity_kb = c.granularity_kb;
+    reboot(config);
+    ASSERT_EQ(gfx_open(0x101), 0);
+    for (int i = 0; i < screen.size; ++i) screen.back[i] = static_cast<uint8_t>(i * 13 + i / 251);
+    present();
+    std::vector<uint8_t> model(pc::vram(), pc::vram() + pc::vram_size());
+    const int watcher = pc::watch_picture();
+    auto set_window = [](uint16_t position) {
+        pc::Regs r;
+        r.eax = 0x4F05;
+        r.ebx = 0;
+        r.edx = position;
+        pc::int386(0x10, r);
+        return r.eax & 0xFFFF;
+    };
+    const size_t gran = size_t(c.granularity_kb) * 1024;
+    ASSERT_EQ(set_window(c.from), 0x004Fu);
+    pc::view_frame(watcher);  // what changed so far is known
+    const size_t from = c.from * gran, to = c.to * gran;
+    ASSERT_EQ(std::memcmp(screen.window, model.data() + from, 65536), 0) << c.name;
+    for (size_t at : {size_t(5), size_t(40000), size_t(40001)}) {
+        screen.window[at] = uint8_t(~screen.window[at]);
+        model[from + at] = screen.window[at];
+    }
+    ASSERT_EQ(set_window(c.to), 0x004Fu);
+    EXPECT_EQ(std::memcmp(screen.window, model.data() + to, 65536), 0) << c.name << ": reads";
+    const pc::FrameView v = pc::view_frame(watcher);
+    EXPECT_EQ(std::memcmp(pc::vram(), model.data(), model.size()), 0) << c.name << ": writes";
+    EXPECT_EQ(v.changed_from, uint32_t(from)) << c.name << ": the first chunk written";
+    EXPECT_EQ(v.changed_to, uint32_t(from + 40960)) << c.name << ": the last chunk written";
+    EXPECT_GE(pc::view_frame(watcher).changed_from, pc::view_frame(watcher).changed_to);
+    gfx_close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, WindowMoveTest,
+                         ::testing::Values(MoveCase{"apart", 64, 1, 3}, MoveCase{"back", 64, 3, 0},
+                                           MoveCase{"next", 64, 2, 3},
+                                           MoveCase{"overlapping_up", 4, 16, 17},
+                                           MoveCase{"overlapping_down", 4, 20, 13},
+                                           MoveCase{"apart_small_steps", 4, 2, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OpenTest, InvalidGranularityRefusesTheMode) {
     for (int gran : {0, 3, 48, 128}) {
