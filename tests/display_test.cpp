@@ -106,16 +106,8 @@ TEST_P(WindowMoveTest, ReadsSeeVideoMemoryAndWritesReachIt) {
     present();
     std::vector<uint8_t> model(pc::vram(), pc::vram() + pc::vram_size());
     const int watcher = pc::watch_picture();
-    auto set_window = [](uint16_t position) {
-        pc::Regs r;
-        r.eax = 0x4F05;
-        r.ebx = 0;
-        r.edx = position;
-        pc::int386(0x10, r);
-        return r.eax & 0xFFFF;
-    };
     const size_t gran = size_t(c.granularity_kb) * 1024;
-    ASSERT_EQ(set_window(c.from), 0x004Fu);
+    ASSERT_EQ(set_window_position(c.from), 0x004F);
     pc::view_frame(watcher);  // what changed so far is known
     const size_t from = c.from * gran, to = c.to * gran;
     ASSERT_EQ(std::memcmp(screen.window, model.data() + from, 65536), 0) << c.name;
@@ -123,7 +115,7 @@ TEST_P(WindowMoveTest, ReadsSeeVideoMemoryAndWritesReachIt) {
         screen.window[at] = uint8_t(~screen.window[at]);
         model[from + at] = screen.window[at];
     }
-    ASSERT_EQ(set_window(c.to), 0x004Fu);
+    ASSERT_EQ(set_window_position(c.to), 0x004F);
     EXPECT_EQ(std::memcmp(screen.window, model.data() + to, 65536), 0) << c.name << ": reads";
     const pc::FrameView v = pc::view_frame(watcher);
     EXPECT_EQ(std::memcmp(pc::vram(), model.data(), model.size()), 0) << c.name << ": writes";

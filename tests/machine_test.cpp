@@ -221,17 +221,10 @@ TEST_F(ConsoleTest, CountersGoPastTwoToTheThirtyOne) {
 // The record of window positions is bounded: a program switching banks for days keeps only
 // the newest positions, oldest dropped first, so its memory does not grow without end.
 TEST_F(ConsoleTest, WindowPositionRecordKeepsTheNewest) {
-    auto set_window = [](uint16_t position) {
-        pc::Regs r;
-        r.eax = 0x4F05;
-        r.ebx = 0;
-        r.edx = position;
-        pc::int386(0x10, r);
-    };
     // Past the bound once; the window moves only in the last calls, which keeps this quick.
     const uint32_t calls = 1'500'000;
     for (uint32_t i = 0; i < calls; ++i) {
-        set_window(i + 10 < calls ? 0 : static_cast<uint16_t>(i % 5));
+        set_window_position(i + 10 < calls ? 0 : static_cast<uint16_t>(i % 5));
     }
     const auto& positions = pc::counters().window_positions;
     EXPECT_EQ(pc::counters().vbe_set_window, int64_t{calls});

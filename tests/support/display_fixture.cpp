@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "gfx/display/screen.h"
+#include "platform/pc.h"
 #include "platform/power.h"
 
 void MachineTest::SetUp() {
@@ -66,4 +67,13 @@ std::string read_file(const std::string& path) {
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+uint16_t set_window_position(uint16_t position) {
+    pc::Regs r;
+    r.eax = 0x4F05;
+    r.ebx = 0;
+    r.edx = position;
+    pc::int386(0x10, r);
+    return uint16_t(r.eax);
 }

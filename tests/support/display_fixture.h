@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/power.h"
@@ -44,3 +45,6 @@ private:
 bool write_file(const std::string& path, const std::string& bytes);
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::string& path);
+
+// VBE 4F05h: moves window A to `position` (in granularity units); the status in AX.
+uint16_t set_window_position(uint16_t position);
