@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +94,10 @@ struct MoveCase {
     int granularity_kb;
     uint16_t from, to;  // window positions, in granularity units
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WindowMoveTest : public MachineTest, public ::testing::WithParamInterface<MoveCase> {};
 
