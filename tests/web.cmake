@@ -1,7 +1,8 @@
-# The pages in a real browser: headless Chromium driven through chromedriver by Debian's
-# Selenium, against the site that `make web` builds. One test per group of checks, so that
-# `ctest -j` runs them side by side (each serves the site on its own port, with its own
-# browser profile).
+# The pages in real browsers, against the site that `make web` builds: headless Chromium driven
+# through chromedriver by Debian's Selenium, and Firefox ESR over WebDriver BiDi behind the same
+# driver interface (tests/web/firefox.py), each test of the list below once in each, the
+# Firefox one named with _firefox. One test per group of checks, so that `ctest -j` runs them
+# side by side (each serves the site on its own port, with its own browser profile).
 # The pages run the WebAssembly build, which a sanitized native build does not change.
 if(INK_SANITIZE)
     return()
@@ -11,6 +12,11 @@ set(INK_WEB_SITE "" CACHE PATH
     "The site the browser tests serve: the web build's INK_WEB_SITE (make passes it to both)")
 set(INK_WEB_PYTHON /usr/bin/python3 CACHE FILEPATH
     "Debian's python3, which has python3-selenium and python3-pil")
+
+find_program(INK_FIREFOX firefox-esr)
+if(NOT INK_FIREFOX)
+    message(WARNING "firefox-esr not found: the browser tests run in Chromium alone (scripts/setup installs it)")
+endif()
 
 # The share link's coding under node, where there is a node (20 or later: CompressionStream).
 find_program(INK_NODE node)
@@ -56,11 +62,21 @@ set(web_tests
     web_player_memory memory_test.py PlayerMemoryTest
     web_gif_export gif_test.py GifExportTest
     web_video_export video_test.py VideoExportTest)
+set(web_browsers chromium)
+if(INK_FIREFOX AND INK_NODE)
+    list(APPEND web_browsers firefox)
+endif()
 while(web_tests)
     list(POP_FRONT web_tests name file group)
-    add_test(NAME ${name}
-             COMMAND ${INK_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/${file} -v ${group}
-             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS web TIMEOUT 150
-        ENVIRONMENT "INK_WEB_SITE=${INK_WEB_SITE};INK_PENFRAME=${CMAKE_BINARY_DIR}/bin/penframe;INK_PENDUMP=${CMAKE_BINARY_DIR}/bin/pendump;INK_INKCRAFT=${CMAKE_BINARY_DIR}/bin/inkcraft;INK_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    foreach(browser IN LISTS web_browsers)
+        set(test ${name})
+        if(NOT browser STREQUAL "chromium")
+            set(test ${name}_${browser})
+        endif()
+        add_test(NAME ${test}
+                 COMMAND ${INK_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/${file} -v ${group}
+                 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+        set_tests_properties(${test} PROPERTIES LABELS "web;web_${browser}" TIMEOUT 150
+            ENVIRONMENT "INK_WEB_BROWSER=${browser};INK_NODE=${INK_NODE};INK_FIREFOX=${INK_FIREFOX};INK_WEB_SITE=${INK_WEB_SITE};INK_PENFRAME=${CMAKE_BINARY_DIR}/bin/penframe;INK_PENDUMP=${CMAKE_BINARY_DIR}/bin/pendump;INK_INKCRAFT=${CMAKE_BINARY_DIR}/bin/inkcraft;INK_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    endforeach()
 endwhile()

@@ -134,7 +134,7 @@ class EmbedFilesTest(harness.BrowserTest):
         # Its Download GIF works with the files listed for it.
         self.driver.find_element("css selector", f"{drawing} .gif-download").click()
         saved = os.path.join(self.downloads, "hello.gif")
-        harness.wait_for(lambda: os.path.exists(saved) and os.path.getsize(saved), 20, "the GIF")
+        harness.wait_for(lambda: harness.saved_downloads(self.downloads), 20, "the GIF")
         with open(saved, "rb") as f:
             self.assertEqual(f.read(6), b"GIF89a")
         self.shot("finished")

@@ -235,9 +235,7 @@ class GalleryAloneTest(harness.BrowserTest):
 
     def setUp(self):
         super().setUp()
-        self.driver.execute_cdp_cmd(
-            "Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_POLICY}
-        )
+        self.add_startup_script(WATCH_POLICY)
 
     def test_kept_offline_refused_nothing_and_fits_a_phone_on_its_side(self):
         self.open("examples.html?example=text")

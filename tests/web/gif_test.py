@@ -80,9 +80,7 @@ class GifExportTest(harness.BrowserTest):
             os.remove(os.path.join(self.downloads, name))
 
     def downloaded(self):
-        names = os.listdir(self.downloads)
-        done = [n for n in names if not n.endswith(".crdownload") and not n.startswith(".")]
-        return done if done and len(done) == len(names) else None
+        return harness.saved_downloads(self.downloads)
 
     def test_same_bytes_as_native(self):
         for args, options in OPTION_SETS:

@@ -1,10 +1,13 @@
-"""What the browser tests share: the site served on 127.0.0.1, headless Chromium driven through
-chromedriver, reading the page's canvas, and the console watched for errors.
+"""What the browser tests share: the site served on 127.0.0.1, a headless browser, reading the
+page's canvas, and the console watched for errors.
 
-The site's folder comes from INK_WEB_SITE (CTest sets it); penframe from INK_PENFRAME and
-pendump from INK_PENDUMP.
-Screenshots and pictures of failures go to INK_WEB_SHOTS, by default to web-shots/<test class>
-in the build tree: INK_BUILD_DIR (CTest sets it), else the repository's build/."""
+The browser is INK_WEB_BROWSER: `chromium` (the default), driven through chromedriver, or
+`firefox`, Firefox ESR driven over WebDriver BiDi (firefox.py), both behind Selenium's driver
+interface. The site's folder comes from INK_WEB_SITE (CTest sets it); penframe from
+INK_PENFRAME and pendump from INK_PENDUMP.
+Screenshots and pictures of failures go to INK_WEB_SHOTS, by default to
+web-shots/<browser>/<test class> in the build tree: INK_BUILD_DIR (CTest sets it), else the
+repository's build/."""
 
 import base64
 import functools
@@ -20,6 +23,7 @@ import threading
 import time
 import unittest
 
+import firefox
 from PIL import Image
 from selenium import webdriver
 from selenium.common.exceptions import StaleElementReferenceException
@@ -31,6 +35,10 @@ from selenium.webdriver.common.actions.pointer_input import PointerInput
 WIDTH, HEIGHT = 640, 480
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+BROWSERS = ("chromium", "firefox")
+BROWSER = os.environ.get("INK_WEB_BROWSER") or "chromium"
+if BROWSER not in BROWSERS:
+    raise SystemExit(f"INK_WEB_BROWSER is {BROWSER!r}, not one of {', '.join(BROWSERS)}")
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # The accessibility checker, installed from the committed package-lock.json by scripts/setup.
 AXE = os.path.join(ROOT, "node_modules", "axe-core", "axe.min.js")
@@ -52,7 +60,7 @@ def shots_dir(test):
     path = os.environ.get("INK_WEB_SHOTS")
     if not path:
         build = os.environ.get("INK_BUILD_DIR") or os.path.join(ROOT, "build")
-        path = os.path.join(build, "web-shots", type(test).__name__)
+        path = os.path.join(build, "web-shots", BROWSER, type(test).__name__)
     os.makedirs(path, exist_ok=True)
     return path
 
@@ -168,9 +176,45 @@ EventTarget.prototype.dispatchEvent = function (event) {
 """
 
 
-def start_browser(downloads, width=1400, height=1000):
-    """Headless Chromium with a fresh profile; downloads go to `downloads`."""
-    profile = tempfile.mkdtemp(prefix="ink-chromium-")
+def chromium_only(reason):
+    """Skips a test, or a class of them, in the other browsers: `reason` says what of
+    Chromium's it needs."""
+    return unittest.skipIf(BROWSER != "chromium", f"Chromium only: {reason}")
+
+
+# What Firefox reads from its preferences at its start, where Chromium's debugger emulates it
+# at any time: media features, and a touch screen as the primary pointer.
+_FIREFOX_TOUCH = {
+    "ui.primaryPointerCapabilities": 1,  # coarse, no hover
+    "ui.allPointerCapabilities": 1,
+    "dom.w3c_touch_events.enabled": 1,
+}
+_FIREFOX_MEDIA = {
+    ("prefers-reduced-motion", "reduce"): {"ui.prefersReducedMotion": 1},
+    ("prefers-reduced-motion", "no-preference"): {"ui.prefersReducedMotion": 0},
+    ("prefers-color-scheme", "dark"): {"layout.css.prefers-color-scheme.content-override": 0},
+    ("prefers-color-scheme", "light"): {"layout.css.prefers-color-scheme.content-override": 1},
+}
+
+
+def start_browser(downloads, width=1400, height=1000, browser=None, media=None, touch=False):
+    """A headless browser (`browser`, else INK_WEB_BROWSER) with a fresh profile, its viewport
+    `width` × `height`, the media features `media` (name → value) emulated; downloads go to
+    `downloads`. Every document it opens watches for errors and records the players' events.
+    `touch` makes Firefox's primary pointer a touch screen (Chromium's is emulated with the
+    viewport, BrowserTest.emulate)."""
+    browser = browser or BROWSER
+    profile = tempfile.mkdtemp(prefix=f"ink-{browser}-")
+    media = dict(media or {})
+    if browser == "firefox":
+        prefs = dict(_FIREFOX_TOUCH) if touch else {}
+        for feature in media.items():
+            prefs.update(_FIREFOX_MEDIA[feature])
+        driver = firefox.FirefoxDriver(width, height, downloads, profile, prefs)
+        for script in (_ERROR_WATCH, _EVENT_RECORD):
+            driver.add_startup_script(script)
+        driver.set_script_timeout(60)
+        return driver, profile
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for flag in (
@@ -204,8 +248,19 @@ def start_browser(downloads, width=1400, height=1000):
     )
     for script in (_ERROR_WATCH, _EVENT_RECORD):
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+    if media:
+        features = [{"name": k, "value": v} for k, v in media.items()]
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": features})
     driver.set_script_timeout(60)
     return driver, profile
+
+
+def add_startup_script(driver, source):
+    """`source` runs in every document the browser opens from now on, before the page's own."""
+    if isinstance(driver, firefox.FirefoxDriver):
+        driver.add_startup_script(source)
+    else:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
 
 
 # RGBA bytes the page holds (the expression in RGBA_SOURCE) as RGB, carried across as base64.
@@ -330,6 +385,20 @@ def differing_pixels(a, b):
     return out
 
 
+# How the browsers name a file they are still saving: Chromium as name.crdownload, Firefox as
+# name beside a name.part that holds what came so far.
+_BEING_SAVED = (".crdownload", ".part")
+
+
+def saved_downloads(folder):
+    """The names of the files in `folder` once every one is saved, or None while there is none
+    or one is still being saved."""
+    names = [n for n in os.listdir(folder) if not n.startswith(".")]
+    if not names or any(n.endswith(_BEING_SAVED) for n in names):
+        return None
+    return names
+
+
 def wait_for(condition, timeout, what, interval=0.05):
     """Polls `condition` until it returns something true; fails saying `what` after `timeout`."""
     deadline = time.monotonic() + timeout
@@ -350,6 +419,7 @@ class BrowserTest(unittest.TestCase):
 
     window = (1400, 1000)
     headers = {}  # sent with every file of the site
+    media = {}  # media features emulated for the whole class, as {"prefers-...": value}
 
     @classmethod
     def site_folder(cls):
@@ -362,10 +432,27 @@ class BrowserTest(unittest.TestCase):
         cls.site = Site(cls.site_path, cls.headers)
         cls.downloads = tempfile.mkdtemp(prefix="ink-downloads-")
         try:
-            cls.driver, cls.profile = start_browser(cls.downloads, *cls.window)
+            cls.driver, cls.profile = start_browser(cls.downloads, *cls.window, media=cls.media)
         except Exception:
             cls.site.close()
             raise
+        cls.started_with = (dict(cls.media), False)
+
+    def start_with(self, media, touch):
+        """The browser as started with the media features `media` and, when `touch`, a touch
+        screen: Firefox, which reads them at its start, starts again if it was not (with the
+        test's startup scripts)."""
+        if BROWSER != "firefox" or type(self).started_with == (media, touch):
+            return
+        cls = type(self)
+        cls.driver.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+        cls.driver, cls.profile = start_browser(
+            cls.downloads, *cls.window, media=media, touch=touch
+        )
+        cls.started_with = (dict(media), touch)
+        for source in self.startup_scripts:
+            add_startup_script(self.driver, source)
 
     @classmethod
     def tearDownClass(cls):
@@ -377,6 +464,8 @@ class BrowserTest(unittest.TestCase):
             shutil.rmtree(cls.downloads, ignore_errors=True)
 
     def setUp(self):
+        self.startup_scripts = []
+        self.start_with(self.media, False)  # as the class has it, whatever an earlier test did
         self.driver.get_log("browser")  # what earlier tests left is theirs
 
     def open(self, page):
@@ -415,7 +504,10 @@ class BrowserTest(unittest.TestCase):
         )
 
     def page_listeners(self):
-        """How many listeners the window and the document hold, by the event they wait for."""
+        """How many listeners the window and the document hold, by the event they wait for;
+        None where the browser's driver cannot tell (Firefox)."""
+        if BROWSER != "chromium":
+            return None  # only Chromium's debugger lists them: there the counts are compared
         counts = {}
         for expression in ("window", "document"):
             handle = self.driver.execute_cdp_cmd("Runtime.evaluate", {"expression": expression})
@@ -427,23 +519,48 @@ class BrowserTest(unittest.TestCase):
                 counts[key] = counts.get(key, 0) + 1
         return counts
 
-    def emulate(self, width, height, touch=True):
-        """The viewport as a phone's screen of `width` × `height` CSS pixels, with a touch screen
-        when `touch`, for the rest of the test."""
+    def add_startup_script(self, source):
+        """`source` runs in every document opened from now on, before the page's scripts."""
+        add_startup_script(self.driver, source)
+        self.startup_scripts.append(source)
+
+    def emulate(self, width, height, touch=True, scale=3, mobile=True):
+        """The viewport as a device's screen of `width` × `height` CSS pixels (a phone's unless
+        `mobile` is false), `scale` device pixels to one, with a touch screen when `touch`,
+        for the rest of the test."""
+        if BROWSER == "firefox":
+            self.start_with(type(self).started_with[0], touch)
+            self.driver.emulate(width, height, scale, mobile, touch)
+            self.addCleanup(lambda: self.driver.emulate(*self.window, 1, False, False))
+            return
         self.driver.execute_cdp_cmd(
             "Emulation.setDeviceMetricsOverride",
-            {"width": width, "height": height, "deviceScaleFactor": 3, "mobile": True},
+            {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile},
         )
         self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        self.driver.execute_cdp_cmd(
+            "Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5}
+        )
         if touch:
-            self.driver.execute_cdp_cmd(
-                "Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5}
-            )
             self.addCleanup(
                 self.driver.execute_cdp_cmd,
                 "Emulation.setTouchEmulationEnabled",
                 {"enabled": False},
             )
+
+    def emulate_media(self, features):
+        """The media features `features` (name → value) besides the class's, for the rest of
+        the test. Firefox reads them from its preferences at its start: it starts again."""
+        wanted = {**self.media, **features}
+        if BROWSER == "firefox":
+            self.start_with(wanted, type(self).started_with[1])
+            return
+        listed = [{"name": k, "value": v} for k, v in wanted.items()]
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": listed})
+        listed = [{"name": k, "value": v} for k, v in self.media.items()]
+        self.addCleanup(
+            self.driver.execute_cdp_cmd, "Emulation.setEmulatedMedia", {"features": listed}
+        )
 
     def finger(self, points, hold=0.1):
         """A finger down at the first viewport point, moved through the rest, lifted."""

@@ -138,10 +138,17 @@ class KeyboardTest(harness.BrowserTest):
             )
 
     def tab_to(self, name):
+        back = False
         for _ in range(30):
             if self.focused()[0] == name:
                 return
+            if back:
+                self.back_tab()
+                continue
             self.keys(Keys.TAB)
+            # Past the page's last stop Firefox's Tab goes to its own window, not round to the
+            # first: there the stop is sought back from the last.
+            back = harness.BROWSER == "firefox" and self.focused()[0] is None
         self.fail(f"Tab does not reach {name}")
 
 
@@ -201,16 +208,9 @@ class PlayerKeyboardTest(KeyboardTest):
         ]
         for width, height in ((1920, 1080), (1366, 768), (390, 844), (844, 390)):
             phone = min(width, height) < 500
+            self.emulate_media({"prefers-color-scheme": "dark" if phone else "light"})
             # The viewport itself at this size, as the device's screen.
-            self.driver.execute_cdp_cmd(
-                "Emulation.setDeviceMetricsOverride",
-                {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": phone},
-            )
-            self.driver.execute_cdp_cmd(
-                "Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 1}
-            )
-            scheme = {"name": "prefers-color-scheme", "value": "dark" if phone else "light"}
-            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [scheme]})
+            self.emulate(width, height, touch=phone, scale=1, mobile=phone)
             for page, order in pages:
                 with self.subTest(page=page, width=width):
                     self.open(page)
@@ -232,9 +232,6 @@ class PlayerKeyboardTest(KeyboardTest):
                         self.js("return window.innerWidth;"),
                         "the page is wider than the window",
                     )
-        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
-        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
         self.assertNoPageErrors()
 
 

@@ -222,12 +222,9 @@ class MakerTest(harness.BrowserTest):
             os.remove(os.path.join(self.downloads, name))
         button.click()
 
-        def finished():
-            names = os.listdir(self.downloads)
-            done = [n for n in names if not n.endswith(".crdownload") and not n.startswith(".")]
-            return done if done and len(done) == len(names) else None
-
-        names = harness.wait_for(finished, 10, "the download")
+        names = harness.wait_for(
+            lambda: harness.saved_downloads(self.downloads), 10, "the download"
+        )
         self.assertEqual(len(names), 1, f"downloads: {names}")
         with open(os.path.join(self.downloads, names[0]), "rb") as f:
             return names[0], f.read()

@@ -105,13 +105,21 @@ def seek_over(driver, count):
     return times
 
 
+def _is_renderer(cmdline):
+    """Whether a process's command line is a renderer's: Chromium's, or Firefox's web content."""
+    words = cmdline.rstrip(b"\0").split(b"\0")
+    return b"--type=renderer" in words or (b"-contentproc" in words and words[-1] == b"tab")
+
+
 def _renderers(driver):
     """The pids of the browser's renderer processes."""
     found = []
-    for pid in _descendants(driver.service.process.pid):
+    # Chromium under chromedriver; Firefox under its driving process.
+    root = driver.node.process.pid if hasattr(driver, "node") else driver.service.process.pid
+    for pid in _descendants(root):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if b"--type=renderer" in f.read():
+                if _is_renderer(f.read()):
                     found.append(pid)
         except OSError:
             continue

@@ -54,6 +54,7 @@ p.ready.then(() => p.play());
 """
 
 
+@harness.chromium_only("the heap is measured through Chromium's debugger and renderer processes")
 class PlayerMemoryTest(harness.BrowserTest):
     def measure(self, what, runs):
         """The page's memory once no more than `runs` WebAssembly memories are alive (runs that

@@ -63,11 +63,7 @@ class OwnProgramTest(harness.BrowserTest):
         self.assertNoPageErrors()
 
     def test_on_a_phone_the_field_types_on_the_programs_keyboard(self):
-        self.driver.execute_cdp_cmd(
-            "Emulation.setDeviceMetricsOverride",
-            {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True},
-        )
-        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        self.emulate(390, 844, touch=False)
         self.start("text")
         self.assertEqual(self.js("return innerWidth;"), 390)
         # The whole screen, and the field under it, in the window; nothing wider than it.

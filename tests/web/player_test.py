@@ -298,7 +298,13 @@ class PlayerErrorTest(PlayerTest):
         # Nothing uncaught: only the browser's own lines about the requests it refused.
         self.assertEqual(self.js("return window.__inkErrors;"), [])
         self.assertNoPageErrors(
-            allowed=["Failed to load resource", "blocked by CORS policy", "127.0.0.1:9/"]
+            allowed=[
+                "Failed to load resource",
+                "blocked by CORS policy",
+                "Cross-Origin Request Blocked",
+                "A ServiceWorker intercepted the request",
+                "127.0.0.1:9/",
+            ]
         )
 
     def test_a_player_that_failed_to_load_inkshow_can_be_made_again(self):
@@ -1251,11 +1257,7 @@ class PlayerReducedMotionTest(PlayerTest):
     """Asked for less motion, a player starts nothing by itself: the finished picture waits with
     its play button, and a loop plays once."""
 
-    def setUp(self):
-        super().setUp()
-        less = {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]}
-        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", less)
-        self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setEmulatedMedia", {"features": []})
+    media = {"prefers-reduced-motion": "reduce"}
 
     def test_nothing_plays_or_loops_by_itself(self):
         self.open_player("src=hello.pen&autoplay=1&loop=1&speed=3")
@@ -1290,7 +1292,7 @@ class PlayerTouchTest(PlayerTest):
         r = self.js("return arguments[0].getBoundingClientRect().toJSON();", self.canvas("player"))
         return round(r["left"] + r["width"] / 2), round(r["top"] + r["height"] / 2)
 
-    def test_a_tap_plays_and_pauses_and_a_swipe_scrolls(self):
+    def test_a_tap_plays_and_pauses(self):
         self.open_player("src=hello.pen")
         self.assertTrue(self.js("return matchMedia('(pointer: coarse)').matches;"))
         harness.wait_for(lambda: self.state("player") == "idle", 10, "the first view")
@@ -1299,6 +1301,12 @@ class PlayerTouchTest(PlayerTest):
                 self.finger([self.middle()])
                 harness.wait_for(lambda: self.state("player") == state, 5, state)
         self.shot("tapped")
+        self.assertNoPageErrors()
+
+    @harness.chromium_only("Firefox's driven touches reach the page's events, never its scrolling")
+    def test_a_swipe_that_starts_on_the_picture_scrolls(self):
+        self.open_player("src=hello.pen")
+        harness.wait_for(lambda: self.state("player") == "idle", 10, "the first view")
         # Room below the player to scroll into, whatever else the page holds.
         self.js("document.body.style.paddingBottom = '2000px'; scrollTo(0, 0);")
         r = self.js("return arguments[0].getBoundingClientRect().toJSON();", self.canvas("player"))

@@ -512,6 +512,9 @@ class ShareHostileLinkTest(ShareTest):
         self.assertEqual(self.open_link(self.site.url + "player.html#" + fragment), "error")
         return memory.peak_rss(self.driver) - before, self.shown("#player .ink-message")
 
+    @harness.chromium_only(
+        "Firefox opens no address over 1 MiB: a link that long never reaches the page"
+    )
     def test_a_link_that_unpacks_to_a_gigabyte_is_refused_in_bounded_memory(self):
         # What any link that is refused takes: the page, its player and its module.
         ordinary, _ = self.peak_growth(encode(hello_bytes())[:-1])
