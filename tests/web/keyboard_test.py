@@ -146,9 +146,11 @@ class KeyboardTest(harness.BrowserTest):
                 self.back_tab()
                 continue
             self.keys(Keys.TAB)
-            # Past the page's last stop Firefox's Tab goes to its own window, not round to the
-            # first: there the stop is sought back from the last.
-            back = harness.BROWSER == "firefox" and self.focused()[0] is None
+            if harness.BROWSER == "firefox" and not self.js("return document.hasFocus();"):
+                # Past the page's last stop Firefox's Tab goes to its own window, and the next
+                # comes back to that stop, not round to the first: the stop is sought back.
+                self.keys(Keys.TAB)
+                back = True
         self.fail(f"Tab does not reach {name}")
 
 
