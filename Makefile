@@ -35,8 +35,17 @@ build: setup
 run: build
 	$(BUILD)/bin/inkcraft
 
+# The browser tests mostly wait on their browsers: they run beside the rest, WEB_JOBS at a time
+# (by default three for each job), their report printed after the others'.
+WEB_JOBS ?= $(shell echo $$(( 3 * $(JOBS) )))
 test: build web package
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@status=0; \
+	ctest --test-dir $(BUILD) --output-on-failure -j $(WEB_JOBS) -L web \
+		>$(BUILD)/web-tests.log 2>&1 & web=$$!; \
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE web || status=1; \
+	wait $$web || status=1; \
+	echo "The browser tests ($(BUILD)/web-tests.log):"; cat $(BUILD)/web-tests.log; \
+	exit $$status
 
 web: build
 	emcmake cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release \
