@@ -188,6 +188,7 @@ _FIREFOX_TOUCH = {
     "ui.primaryPointerCapabilities": 1,  # coarse, no hover
     "ui.allPointerCapabilities": 1,
     "dom.w3c_touch_events.enabled": 1,
+    "dom.maxtouchpoints.testing.value": 5,
 }
 _FIREFOX_MEDIA = {
     ("prefers-reduced-motion", "reduce"): {"ui.prefersReducedMotion": 1},
