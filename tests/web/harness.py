@@ -415,6 +415,16 @@ def wait_for(condition, timeout, what, interval=0.05):
         time.sleep(interval)
 
 
+# What one browser reports of its own, and the other not at all: Chromium's look for a
+# favicon.ico; Firefox's word on a fetch of the offline worker that did not finish, as when a
+# reload cuts one short or the server is gone (a file the page needs and lacks shows in its own
+# messages, which the tests read).
+_BROWSERS_OWN = (
+    "favicon.ico",
+    "A ServiceWorker intercepted the request and encountered an unexpected error",
+)
+
+
 class BrowserTest(unittest.TestCase):
     """One served site and one browser for the tests of a class."""
 
@@ -636,14 +646,15 @@ class BrowserTest(unittest.TestCase):
     # --- the console --------------------------------------------------------------------
 
     def page_errors(self, allowed=()):
-        """SEVERE console entries and uncaught exceptions, less the favicon's 404 and those
-        containing one of `allowed`."""
+        """SEVERE console entries and uncaught exceptions, less what a browser alone reports
+        (_BROWSERS_OWN) and those containing one of `allowed`."""
         found = []
         for entry in self.driver.get_log("browser"):
             if entry.get("level") == "SEVERE":
                 found.append(entry.get("message", ""))
         found += self.js("return window.__inkErrors || [];")
-        return [m for m in found if "favicon.ico" not in m and not any(a in m for a in allowed)]
+        allowed = (*_BROWSERS_OWN, *allowed)
+        return [m for m in found if not any(a in m for a in allowed)]
 
     def assertNoPageErrors(self, allowed=()):
         errors = self.page_errors(allowed)

@@ -302,7 +302,6 @@ class PlayerErrorTest(PlayerTest):
                 "Failed to load resource",
                 "blocked by CORS policy",
                 "Cross-Origin Request Blocked",
-                "A ServiceWorker intercepted the request",
                 "127.0.0.1:9/",
             ]
         )
