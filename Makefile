@@ -36,8 +36,8 @@ run: build
 	$(BUILD)/bin/inkcraft
 
 # The browser tests mostly wait on their browsers: they run beside the rest, WEB_JOBS at a time
-# (by default three for each job), their report printed after the others'.
-WEB_JOBS ?= $(shell echo $$(( 3 * $(JOBS) )))
+# (by default two for each job), their report printed after the others'.
+WEB_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
 test: build web package
 	@status=0; \
 	ctest --test-dir $(BUILD) --output-on-failure -j $(WEB_JOBS) -L web \
