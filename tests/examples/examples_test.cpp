@@ -62,6 +62,8 @@ struct ExampleRun {
     std::vector<std::string> args;
     std::string script;
     std::vector<const char*> captures;  // each compared with tests/golden/examples/<name>.png
+    std::vector<std::string> env = {};  // settings added
+    const char* name = nullptr;         // the test's, when not the example's
 };
 
 class ExampleTest : public ::testing::TestWithParam<ExampleRun> {
@@ -74,7 +76,7 @@ TEST_P(ExampleTest, LooksAsReviewed) {
     // pcxview's picture, made at build time beside the examples.
     std::filesystem::copy_file(std::string(INK_BIN_DIR) + "/sample.pcx", "sample.pcx");
     std::string err;
-    ASSERT_EQ(run_program(run.example, run.args, run.script, {}, &err), 0) << err;
+    ASSERT_EQ(run_program(run.example, run.args, run.script, run.env, &err), 0) << err;
     for (const char* name : run.captures) {
         pc::Frame shot;
         ASSERT_TRUE(pc::read_png(std::string(name) + ".png", shot)) << name << ": " << err;
@@ -118,9 +120,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "100 move 200 150\n+50 click left\n+200 type Hi!\n+50 key Up\n"
                    "+20 move 400 300\n+20 press right\n+50 release right\n+20 move 420 320\n"
                    "+100 capture events.png\n+10 key Esc\n",
-                   {"events"}}),
+                   {"events"}},
+        // Three apples caught, then the screen saved by F12 as catch1.png.
+        ExampleRun{"catch",
+                   {},
+                   "2000 keydown Left\n2480 keyup Left\n3250 keydown Right\n+550 keyup Right\n"
+                   "4000 keydown Right\n+520 keyup Right\n4700 key F12\n+200 capture catch.png\n"
+                   "+10 key Esc\n",
+                   {"catch", "catch1"}},
+        // Without input, until the host asks it to end: its first apple and every text. The
+        // package test compares its last frame with this one.
+        ExampleRun{"catch",
+                   {},
+                   "",
+                   {"catch_idle"},
+                   {"INK_IDLE_TIMEOUT_MS=1500", "INK_LAST_FRAME=catch_idle.png"},
+                   "catch_idle"}),
     [](const ::testing::TestParamInfo<ExampleRun>& info) {
-        return std::string(info.param.example);
+        return std::string(info.param.name ? info.param.name : info.param.example);
     });
 
 TEST(PcxView, SaysWhyAFileCannotBeShown) {
