@@ -1,11 +1,13 @@
 // Writes sample.pcx, the picture pcxview shows: a 320 × 200 sunset over the sea in 256 colours,
-// in the PCX layout the library reads (128-byte header, run-length coded lines, a 768-byte
-// palette after a 0Ch marker). Whole numbers only, so every build writes the same bytes.
+// through the library's own PCX writer (save_pcx). Whole numbers only, so every build writes
+// the same bytes.
 //   make_sample_pcx OUT.pcx
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <inkcraft/gfx.h>
 
 namespace {
 
@@ -33,31 +35,14 @@ uint8_t pixel(int x, int y) {
     return uint8_t(SEA + depth * 63 / (H - HORIZON) + (tri(x + 3 * y, 37) > 15 ? 1 : 0));
 }
 
-void put16(std::vector<uint8_t>& out, size_t at, int v) {
-    out[at] = uint8_t(v);
-    out[at + 1] = uint8_t(v >> 8);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    std::vector<uint8_t> out(128, 0);
-    out[0] = 0x0A, out[1] = 5, out[2] = 1, out[3] = 8;  // PCX, version 5, run-length, 8 bits
-    put16(out, 8, W - 1), put16(out, 10, H - 1);        // window 0, 0 - 319, 199
-    put16(out, 12, 72), put16(out, 14, 72);
-    out[65] = 1, put16(out, 66, W), put16(out, 68, 1);  // one plane, bytes per line, colour
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W;) {
-            const uint8_t v = pixel(x, y);
-            int run = 1;
-            while (x + run < W && run < 63 && pixel(x + run, y) == v) ++run;
-            if (run > 1 || v >= 0xC0) out.push_back(uint8_t(0xC0 | run));
-            out.push_back(v);
-            x += run;
-        }
-    }
-    out.push_back(0x0C);
+    std::vector<uint8_t> pixels(W * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) pixels[y * W + x] = pixel(x, y);
+    Palette palette = {};
     auto mix = [](int a, int b, int t, int n) { return uint8_t(a + (b - a) * t / n); };
     for (int i = 0; i < 256; ++i) {
         int r = 0, g = 0, b = 0;
@@ -78,10 +63,11 @@ int main(int argc, char** argv) {
         } else if (i == WHITE) {
             r = g = b = 255;
         }
-        out.push_back(uint8_t(r)), out.push_back(uint8_t(g)), out.push_back(uint8_t(b));
+        // 8-bit colours, kept as the 6-bit values of a palette
+        palette[3 * i] = uint8_t(r >> 2), palette[3 * i + 1] = uint8_t(g >> 2);
+        palette[3 * i + 2] = uint8_t(b >> 2);
     }
-    std::FILE* f = std::fopen(argv[1], "wb");
-    if (!f) return 1;
-    const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && written ? 0 : 1;
+    if (save_pcx(argv[1], PcxImage{pixels.data(), W, H}, palette) == 0) return 0;
+    std::fprintf(stderr, "make_sample_pcx: %s\n", gfx_error());
+    return 1;
 }
