@@ -20,6 +20,7 @@
 #include "gfx/files/pen_check.h"
 #include "gfx/files/pen_file.h"
 #include "gfx/files/sprite_bank.h"
+#include "gfx/input/mouse.h"
 #include "gfx/raster/pcx.h"
 #include "platform/power.h"
 #include "support/display_fixture.h"
@@ -31,6 +32,8 @@ struct FailingCall {
     std::function<int()> call;  // the call's own result
     int result;                 // what it must give
     std::string message;        // what gfx_error must say then
+    // A machine of its own for the call, changed from the test's (the display opened again).
+    std::function<void(pc::Config&)> machine = {};
 };
 
 const std::string SPRITE_SIGNATURE("Vardelonix ANI FILE VER 2.0\0", 28);
@@ -151,6 +154,10 @@ std::vector<FailingCall> file_calls() {
          "cannot write folder: it is a directory"},
         {"PNG into a folder", [] { return save_screen_png("folder"); }, -1,
          "cannot write folder: it is a directory"},
+        {"no mouse driver", [] { return mouse_init(1280, 960); }, 0,
+         "no mouse driver: the mouse reset (INT 33h function 0) answers that none is installed, "
+         "so no mouse can be read",
+         [](pc::Config& c) { c.mouse_driver = false; }},
     };
 }
 
@@ -169,9 +176,22 @@ TEST_F(GfxErrorTest, EachFailingCallSaysWhichFileAndWhy) {
     lay_out_files();
     for (const FailingCall& c : file_calls()) {
         SCOPED_TRACE(c.what);
+        const pc::Config usual = config_;
+        if (c.machine) {
+            pc::Config changed = config_;
+            c.machine(changed);
+            gfx_close();
+            reboot(changed);
+            ASSERT_EQ(gfx_open(mode_), 0);
+        }
         gfx_set_error("an earlier failure");
         EXPECT_EQ(c.call(), c.result);
         EXPECT_EQ(std::string(gfx_error()), c.message);
+        if (c.machine) {
+            gfx_close();
+            reboot(usual);
+            ASSERT_EQ(gfx_open(mode_), 0);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // INT 33h functions 0, 3, 4, 7 and 8.
 #include "gfx/input/mouse.h"
 
+#include "gfx/error.h"
 #include "platform/pc.h"
 
 MouseState mouse = {0, 0, 0};
@@ -20,6 +21,11 @@ pc::Regs mouse_call(uint32_t ax, uint32_t cx = 0, uint32_t dx = 0) {
 
 int mouse_init(int xmax, int ymax) {
     int answer = pc::lo16(mouse_call(0x0000).eax);
+    if (answer == 0) {
+        gfx_set_error(
+            "no mouse driver: the mouse reset (INT 33h function 0) answers that none is "
+            "installed, so no mouse can be read");
+    }
     mouse_call(0x0007, 0, uint32_t(xmax));
     mouse_call(0x0008, 0, uint32_t(ymax));
     return answer;
