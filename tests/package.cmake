@@ -15,8 +15,9 @@ add_test(NAME api_doc_examples
 # (shared), installed into another prefix and copied, its source tree added to a project as a
 # subdirectory or by FetchContent, the Debian package that `make package` makes, unpacked, and
 # the web build installed. Each builds the text example (examples/text.cpp) out of this tree and
-# compares the frame it shows headless with its golden picture. They test the package, which a
-# sanitized build does not change.
+# compares the frame it shows headless with its golden picture; against the installed and the
+# Debian package, with find_package and with pkg-config, the catch example too, run from an
+# empty folder. They test the package, which a sanitized build does not change.
 if(INK_SANITIZE)
     return()
 endif()

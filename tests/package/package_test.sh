@@ -1,6 +1,7 @@
 #!/bin/sh
 # The text example (examples/text.cpp) built out of the tree against inkcraft as a user gets it,
-# run headless, its last frame compared with its golden picture (tests/golden/examples/text.png):
+# run headless, its last frame compared with its golden picture (tests/golden/examples/text.png);
+# in the install and deb modes the catch example (examples/catch.cpp) too, from an empty folder:
 #   package_test.sh install SOURCE WORK       a shared build configured for WORK/prefix,
 #                                             installed first into another prefix, then that
 #                                             prefix copied elsewhere and the original removed,
@@ -38,17 +39,32 @@ fail() {
 # draws its one picture and waits for a key until the host, idle, asks it to end. Its last frame
 # must be its golden picture.
 run_text() {
+    run_example "$1" "$work/elsewhere" 500 text
+}
+
+# Runs the catch example $1 in the same way from a folder made empty for it, where it makes its
+# PCX and loads it; ended by the host after 1.5 seconds, it shows its first apple and all its
+# text (tests/golden/examples/catch_idle.png).
+run_catch() {
+    rm -rf "$work/empty" && mkdir "$work/empty"
+    run_example "$1" "$work/empty" 1500 catch_idle
+    [ -s "$work/empty/catch.pcx" ] || fail "$1 made no catch.pcx"
+}
+
+# run_example PROGRAM FOLDER IDLE_MS GOLDEN: PROGRAM run headless in FOLDER without input until
+# the host, idle for IDLE_MS, asks it to end; its last frame must be the golden picture GOLDEN.
+run_example() {
     frame=$work/$(basename "$1").png
-    (cd "$work/elsewhere" && INK_HOST=headless INK_IDLE_TIMEOUT_MS=500 INK_LAST_FRAME=$frame \
+    (cd "$2" && INK_HOST=headless INK_IDLE_TIMEOUT_MS=$3 INK_LAST_FRAME=$frame \
         "$1" 2>"$frame.log") ||
         { status=$?; cat "$frame.log"; fail "$1 ended with status $status"; }
-    /usr/bin/python3 "$here/check_frame.py" "$frame" "$source/tests/golden/examples/text.png" ||
-        fail "$1 did not draw the golden picture"
+    /usr/bin/python3 "$here/check_frame.py" "$frame" "$source/tests/golden/examples/$4.png" ||
+        fail "$1 did not draw the golden picture $4.png"
     echo "package_test: $1 drew its golden picture"
 }
 
-# The text example built by CMake against the package under prefix $1 (CMAKE_PREFIX_PATH), in
-# $work/user.
+# The text and catch examples built by CMake against the package under prefix $1
+# (CMAKE_PREFIX_PATH), in $work/user.
 cmake_text() {
     rm -rf "$work/user" "$work/user-next"
     cmake -S "$here" -B "$work/user" -DCMAKE_PREFIX_PATH="$1" -DINKCRAFT_VERSION="$version" \
@@ -61,11 +77,13 @@ cmake_text() {
     fi
 }
 
-# The text example built against the installed package under prefix $1: with CMake, and with
-# pkg-config ($2: the rest of the compiler command), each run from a folder without data.
+# The text and catch examples built against the installed package under prefix $1: with CMake,
+# and with pkg-config ($2: the rest of the compiler command), each run from a folder without
+# data.
 build_and_run_text() {
     cmake_text "$1"
     run_text "$work/user/text"
+    run_catch "$work/user/catch"
     pc=$(find "$1" -name inkcraft-gfx.pc)
     [ -n "$pc" ] || fail "no inkcraft-gfx.pc under $1"
     # The include folder alone: no folder of the library's own headers beside the user's.
@@ -78,6 +96,11 @@ build_and_run_text() {
         $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs inkcraft-gfx) ||
         fail "the pkg-config build"
     run_text "$work/text-pc"
+    # shellcheck disable=SC2046
+    c++ -std=c++20 -o "$work/catch-pc" "$source/examples/catch.cpp" ${2:+"$2"} \
+        $(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --cflags --libs inkcraft-gfx) ||
+        fail "the pkg-config build of catch"
+    run_catch "$work/catch-pc"
     # GNU C++ predefines linux and unix; a data path through them stays a path.
     # shellcheck disable=SC2046
     c++ -std=gnu++20 -o "$work/text-pc" "$source/examples/text.cpp" ${2:+"$2"} \
