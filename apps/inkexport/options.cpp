@@ -260,6 +260,7 @@ const std::vector<ExportOption> TABLE = {
      .value_name = "SECONDS",
      .value = OptionValue::seconds,
      .page = "length",
+     .label = "Length in seconds",
      .low = LENGTH_MIN_S,
      .high = {LENGTH_MAX_S, LENGTH_MAX_S, LENGTH_MAX_S},
      .help = "the drawing, without the hold, lasts this long when it is longer (a timelapse)",
@@ -271,12 +272,14 @@ const std::vector<ExportOption> TABLE = {
          }},
     {.name = "--stretch",
      .page = "stretch",
+     .label = "Stretch a shorter drawing to the length",
      .help = "with --length, a shorter drawing is slowed down to last it too",
      .apply = [](ExportOptions& o, const OptionSetting&) { o.timeline.stretch = true; }},
     {.name = "--result-first",
      .value_name = "SECONDS",
      .value = OptionValue::seconds,
      .page = "resultFirst",
+     .label = "Finished picture first, in seconds",
      .above_low = true,
      .high = {RESULT_FIRST_MAX_S, RESULT_FIRST_MAX_S, RESULT_FIRST_MAX_S},
      .help = "show the finished picture this long before the drawing",
@@ -323,6 +326,7 @@ const std::vector<ExportOption> TABLE = {
      .value_name = "RATIO",
      .value = OptionValue::ratio,
      .page = "frame",
+     .label = "Frame",
      .help = "centre the picture on the smallest frame of this shape that holds it whole, before "
              "--scale enlarges both:",
      .apply = [](ExportOptions& o,
@@ -332,6 +336,7 @@ const std::vector<ExportOption> TABLE = {
      .value_name = "N",
      .value = OptionValue::whole,
      .page = "background",
+     .label = "Background colour (palette index)",
      .high = {PALETTE_INDEX_MAX, PALETTE_INDEX_MAX, PALETTE_INDEX_MAX},
      .help = "with --frame, the palette index of the colour around the picture",
      .apply = [](ExportOptions& o,
@@ -486,6 +491,49 @@ const char* use_name(OptionUse use) {
     return use == OptionUse::any ? "any" : use == OptionUse::gif ? "gif" : "video";
 }
 
+const char* kind_name(OptionValue value) {
+    switch (value) {
+        case OptionValue::none:
+            return "none";
+        case OptionValue::whole:
+            return "whole";
+        case OptionValue::seconds:
+            return "seconds";
+        case OptionValue::format:
+            return "format";
+        case OptionValue::file:
+            return "file";
+        case OptionValue::ratio:
+            return "ratio";
+    }
+    return "none";
+}
+
+// The page's view of `o`'s values: their kind, limits by format, default and choices.
+std::string values_json(const ExportOption& o) {
+    std::string high;
+    for (const FormatName& f : FORMATS) {
+        if (!used_for(o, f.format)) continue;
+        high += std::string(high.empty() ? "" : ", ") + json_text(f.name) + ": " +
+                number_text(o.high[int(f.format)]);
+    }
+    std::string choices;
+    if (o.value == OptionValue::ratio) {
+        for (const FrameRatio& r : FRAME_RATIOS) {
+            choices += std::string(choices.empty() ? "" : ", ") + json_text(ratio_text(r));
+        }
+    }
+    OutputFormat first = FORMATS[0].format;
+    for (int f = OUTPUT_FORMATS - 1; f >= 0; --f) {
+        if (used_for(o, FORMATS[f].format)) first = FORMATS[f].format;
+    }
+    const std::string shown = o.shown ? o.shown(ExportOptions{}, first) : "";
+    return ", \"kind\": \"" + std::string(kind_name(o.value)) +
+           "\", \"low\": " + number_text(o.low) +
+           ", \"aboveLow\": " + (o.above_low ? "true" : "false") + ", \"high\": {" + high +
+           "}, \"default\": " + json_text(shown) + ", \"choices\": [" + choices + "]";
+}
+
 }  // namespace
 
 const std::vector<ExportOption>& export_option_table() {
@@ -579,7 +627,7 @@ std::string export_options_json() {
         json += std::string(json.size() > 1 ? ",\n" : "\n") + "{\"name\": " + json_text(o.name) +
                 ", \"value\": " + json_text(o.value_name) + ", \"use\": \"" + use_name(o.use) +
                 "\", \"page\": " + json_text(o.page) + ", \"help\": " + json_text(help_text(o)) +
-                "}";
+                ", \"label\": " + json_text(o.label) + values_json(o) + "}";
     }
     return json + "\n]\n";
 }

@@ -51,6 +51,9 @@ struct ExportOption {
     OptionValue value = OptionValue::none;
     OptionUse use = OptionUse::any;
     const char* page = "";  // the page's name for it (web/gif-export.js); "" when it has none
+    // Its label among the page's export settings (web/export-settings.js); "" for one the
+    // settings do not offer.
+    const char* label = "";
     // Whole numbers and seconds: from `low` (or above it) to `high`, for each format (GIF,
     // MP4, WebM) the option is used for.
     double low = 0;
@@ -82,8 +85,11 @@ bool options_from(const CommandLine& line, ExportOptions& options, std::string& 
 OptionsResult parse_options(int argc, const char* const* argv, ExportOptions& options,
                             std::string& error);
 
-// The table as JSON, for the page: an array of { name, value, use, page, help } in the order of
-// the table, `value` "" for an option without one and `use` "any", "gif" or "video".
+// The table as JSON, for the page: an array of { name, value, use, page, help, label, kind, low,
+// aboveLow, high, default, choices } in the order of the table, `value` "" for an option without
+// one, `use` "any", "gif" or "video", `kind` "none", "whole", "seconds", "format", "file" or
+// "ratio", `high` the highest value for each format it is used for ({ "gif": 16, "mp4": 4 }),
+// `default` as --help says it ("" for none) and `choices` the values a ratio takes.
 std::string export_options_json();
 
 // Reads a number of seconds ("3", "0.5", "2.25"): digits with at most one decimal point, no

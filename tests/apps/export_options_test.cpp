@@ -142,4 +142,39 @@ TEST(ExportOptionTable, ThePageGetsTheTableAsJson) {
     EXPECT_EQ(json.front(), '[');
 }
 
+// The page's export settings are made from the table: each offered option's label, the kind of
+// its value, its limits for the formats it is used for, its default and its choices.
+TEST(ExportOptionTable, TheJsonCarriesWhatTheSettingsAreMadeOf) {
+    const std::string json = export_options_json();
+    const char* const cases[] = {
+        "\"page\": \"length\", \"help\": ",
+        "\"label\": \"Length in seconds\", \"kind\": "
+        "\"seconds\", \"low\": 0.1, \"aboveLow\": false, \"high\": {\"gif\": 3600, \"mp4\": 3600, "
+        "\"webm\": 3600}, \"default\": \"its own\", \"choices\": []}",
+        "\"page\": \"resultFirst\", \"help\": ",
+        "\"kind\": \"seconds\", \"low\": 0, "
+        "\"aboveLow\": true,",
+        "\"page\": \"frame\", \"help\": ",
+        "\"label\": \"Frame\", \"kind\": \"ratio\", "
+        "\"low\": 0, \"aboveLow\": false, \"high\": {\"gif\": 0, \"mp4\": 0, \"webm\": 0}, "
+        "\"default\": \"none\", \"choices\": [\"1:1\", \"9:16\", \"16:9\", \"4:3\"]}",
+        "\"page\": \"minDelay\", \"help\": ",
+        "\"label\": \"\", \"kind\": \"seconds\", "
+        "\"low\": 0, \"aboveLow\": false, \"high\": {\"gif\": 1}, \"default\": \"0.02\"",
+        "\"page\": \"crf\", \"help\": ",
+        "\"high\": {\"mp4\": 51, \"webm\": 63}, \"default\": "
+        "\"20\"",
+        "\"page\": \"stretch\", \"help\": ",
+        "\"label\": \"Stretch a shorter drawing to the "
+        "length\", \"kind\": \"none\"",
+    };
+    for (size_t i = 0; i < std::size(cases); i += 2) {
+        const size_t entry = json.find(cases[i]);
+        ASSERT_NE(entry, std::string::npos) << cases[i];
+        const size_t end = json.find('\n', entry);
+        EXPECT_NE(json.substr(entry, end - entry).find(cases[i + 1]), std::string::npos)
+            << cases[i + 1] << " in " << json.substr(entry, end - entry);
+    }
+}
+
 }  // namespace
