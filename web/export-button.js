@@ -1,6 +1,7 @@
 // "Download GIF", "Download MP4" and "Download WebM" for a recording, in the player's bar and in
 // the maker's list: the file is made in the page, its progress shown in a bar beside a button
 // that cancels it, then downloaded. A cancelled export is no download.
+import { exportSettings } from "./export-settings.js";
 import { download } from "./storage.js";
 
 // What each kind of export is called and how its file ends.
@@ -62,9 +63,22 @@ export function exportButton(kind, make, name, say) {
     return box;
 }
 
-// The buttons of every kind, GIF first: `make(kind, onProgress, signal)` gives the file's Blob.
-export function exportButtons(make, name, say) {
-    return Object.keys(EXPORT_KINDS).map((kind) =>
-        exportButton(kind, (onProgress, signal) => make(kind, onProgress, signal), name, say),
-    );
+// The export settings (export-settings.js), then the buttons of every kind, GIF first, each
+// made with the settings chosen: `make(kind, options, onProgress, signal)` gives the file's
+// Blob, `options` the page's options ({ length: "15", frame: "9:16" }). `base` is where
+// inkexport's module is.
+export function exportButtons(make, name, say, base) {
+    const settings = exportSettings(base);
+    return [
+        settings.element,
+        ...Object.keys(EXPORT_KINDS).map((kind) =>
+            exportButton(
+                kind,
+                async (onProgress, signal) =>
+                    make(kind, await settings.options(), onProgress, signal),
+                name,
+                say,
+            ),
+        ),
+    ];
 }

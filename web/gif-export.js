@@ -2,12 +2,13 @@
 // (its module is fetched when a GIF is first asked for): the same replay, frame sink and GIF
 // writer as the native program, run from the same command line, so the bytes are the same.
 // Videos run the same way (video-export.js).
-import { fromCompiled, loadProgram, writeArgv } from "./program-module.js";
+import { fromCompiled, loadProgram, programFacts, writeArgv } from "./program-module.js";
 
-// inkexport's option table, as its module gives it: [{ name, value, use, page, help }], `page`
-// the name of the page's option for it ("" for none), `value` "" for an option without one.
-function optionTable(module) {
-    return JSON.parse(module.ccall("inkexport_options", "string", [], []));
+// A Promise of inkexport's option table, as its module beside `base` gives it (read once):
+// [{ name, value, use, page, help, label, kind, low, aboveLow, high, default, choices }] as
+// apps/inkexport/options.h says, `page` the name of the page's option for it ("" for none).
+export async function exportOptionTable(base = import.meta.url) {
+    return (await programFacts("inkexport", base)).exportOptions;
 }
 
 // inkexport's arguments for the page's options (by the page names in `table`, as in
@@ -52,7 +53,7 @@ export async function runInkexport(bytes, options, output, settings = {}) {
     signal?.addEventListener("abort", cancel);
     let status;
     try {
-        const args = exportArgs(optionTable(module), options);
+        const args = exportArgs(await exportOptionTable(base ?? import.meta.url), options);
         status = await runMain(module, ["inkexport", ...args, "in.pen", output]);
     } finally {
         signal?.removeEventListener("abort", cancel);

@@ -974,12 +974,13 @@ class Controls {
         bar.append(this.title);
         button("⛶", "Full screen", "f", () => player.fullscreen(), "fullscreen");
         this.exports = exportButtons(
-            (kind, onProgress, signal) =>
+            (kind, options, onProgress, signal) =>
                 kind === "gif"
-                    ? player.exportGif({}, { onProgress, signal })
-                    : player.exportVideo({ format: kind }, { onProgress, signal }),
+                    ? player.exportGif(options, { onProgress, signal })
+                    : player.exportVideo({ ...options, format: kind }, { onProgress, signal }),
             () => player.name,
             (text) => this.say(`${text}.`),
+            player.base,
         );
         bar.append(...this.exports);
         element.append(this.screen, this.bigPlay, bar, this.message, this.notice, keys);

@@ -117,14 +117,14 @@ async function showList() {
             // Named, as the list's other buttons are, with the recording they act on.
             for (const b of share) b.setAttribute("aria-label", `${b.textContent} of ${name}`);
             const exports = exportButtons(
-                (kind, onProgress, signal) =>
+                (kind, options, onProgress, signal) =>
                     kind === "gif"
-                        ? exportGif(bytes, {}, { onProgress, signal })
-                        : exportVideo(bytes, { format: kind }, { onProgress, signal }),
+                        ? exportGif(bytes, options, { onProgress, signal })
+                        : exportVideo(bytes, { ...options, format: kind }, { onProgress, signal }),
                 () => name,
                 (text) => say(`${text}.`, "error"),
             );
-            for (const b of exports.flatMap((e) => [...e.querySelectorAll("button")])) {
+            for (const b of exports.flatMap((e) => [...e.querySelectorAll("button, summary")])) {
                 b.setAttribute("aria-label", `${b.textContent} of ${name}`);
             }
             li.append(label, size, when, play, get, ...share, ...exports, remove);

@@ -101,6 +101,10 @@ function factsOf(m) {
         retraceHz: m._ink_retrace_hz(),
         // The fastest replay, in samples a frame: the player's module only.
         speedMax: optional("_ink_player_speed_max"),
+        // inkexport's option table (web/gif-export.js): inkexport's module only.
+        exportOptions: m._inkexport_options
+            ? JSON.parse(m.UTF8ToString(m._inkexport_options()))
+            : null,
     };
     // The maker's: the name a recording added to `names` (the names kept) is kept under, by the
     // rule the maker saves by; null when several differ from it only in case.

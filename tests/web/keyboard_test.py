@@ -46,6 +46,7 @@ PLAYER_ORDER = [
     "button: Restart",
     "input range: Position in hello.pen",
     "button: Full screen",
+    "summary: Export settings",
     "button: Download GIF",
     "button: Download MP4",
     "button: Download WebM",
@@ -268,13 +269,15 @@ class MakerKeyboardTest(KeyboardTest, MakerTest):
         for name in (
             "Copy link of keys.pen",
             "Copy embed code of keys.pen",
+            "summary: Export settings of keys.pen",
             "Download GIF of keys.pen",
             "Download MP4 of keys.pen",
             "Download WebM of keys.pen",
             "Delete keys.pen",
         ):
             self.keys(Keys.TAB)
-            self.assertEqual(self.focused()[0], f"button: {name}")
+            want = name if name.startswith("summary: ") else f"button: {name}"
+            self.assertEqual(self.focused()[0], want)
         self.tab_to("canvas: inkcraft's screen")
         self.back_tab()
         self.assertEqual(self.focused()[0], "a: Examples")

@@ -13,6 +13,7 @@ import tempfile
 import time
 import unittest
 
+from selenium.webdriver import ActionChains
 from selenium.webdriver.common.actions import interaction
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
@@ -914,6 +915,82 @@ class MakerListTest(MakerTest):
         harness.wait_for(lambda: self.stored()["hello.pen"] == other, 5, "the replace undone")
         self.shot("undone")
         self.assertNoPageErrors()
+
+    # The export settings of a row, chosen with the keyboard alone, apply to its GIF, MP4 and
+    # WebM: inkexport's own for the same options.
+    ARGS = ["--length", "2", "--result-first", "0.5", "--frame", "9:16"]
+
+    def focused(self):
+        return self.js("return document.activeElement.name || document.activeElement.tagName;")
+
+    def keys(self, *keys):
+        ActionChains(self.driver).send_keys(*keys).perform()
+
+    def test_settings_by_keyboard_make_inkexports_exports(self):
+        self.open_maker()
+        self.add(HELLO)
+        harness.wait_for(lambda: "hello.pen" in self.listed(), 5, "hello.pen added")
+        row = self.row("hello.pen")
+        summary = row.find_element("css selector", "details.export-settings summary")
+        self.assertEqual(summary.get_attribute("aria-label"), "Export settings of hello.pen")
+        self.js("arguments[0].focus();", summary)
+        self.keys(Keys.ENTER)
+        harness.wait_for(
+            lambda: row.find_elements("css selector", "input[name=length]"), 30, "the settings"
+        )
+        # The fields, their labels and limits from inkexport's table.
+        length = row.find_element("css selector", "input[name=length]")
+        label = row.find_element("css selector", f"label[for={length.get_attribute('id')}]")
+        self.assertEqual(label.text, "Length in seconds")
+        self.assertEqual(
+            [length.get_attribute(a) for a in ("min", "max", "placeholder")],
+            ["0.1", "3600", "its own"],
+        )
+        frame = row.find_element("css selector", "select[name=frame]")
+        self.assertEqual(
+            [o.text for o in frame.find_elements("css selector", "option")],
+            ["none", "1:1", "9:16", "16:9", "4:3"],
+        )
+        # Typed in: the length, past the stretch, the finished picture first, the frame.
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), "length")
+        self.keys("2", Keys.TAB, Keys.TAB)
+        self.assertEqual(self.focused(), "resultFirst")
+        self.keys("0.5", Keys.TAB)
+        self.assertEqual(self.focused(), "frame")
+        self.keys(Keys.DOWN, Keys.DOWN)
+        self.assertEqual(frame.get_attribute("value"), "9:16")
+
+        inkexport = os.path.join(os.environ["INK_BUILD_DIR"], "bin", "inkexport")
+        for kind in ("gif", "mp4", "webm"):
+            with self.subTest(kind=kind):
+                button = row.find_element("css selector", f"button.{kind}-download")
+                pressed = type("Pressed", (), {"click": lambda _: button.send_keys(Keys.ENTER)})
+                saved_as, data = self.download(pressed())
+                self.assertEqual(saved_as, f"hello.{kind}")
+                page, native = (os.path.join(self.work, f"{n}.{kind}") for n in ("page", "native"))
+                with open(page, "wb") as f:
+                    f.write(data)
+                subprocess.run(
+                    [inkexport, *self.ARGS, HELLO, native], check=True, capture_output=True
+                )
+                if kind == "gif":
+                    with open(native, "rb") as f:
+                        self.assertTrue(data == f.read(), "the GIF differs from inkexport's")
+                    continue
+                times, want = video_test.frame_times(page), video_test.frame_times(native)
+                self.assertEqual(len(times), len(want), "the number of frames")
+                for got, then in zip(times, want):
+                    self.assertAlmostEqual(got, then, delta=0.0011)
+                self.assertAlmostEqual(
+                    video_test.length(page), video_test.length(native), delta=0.0011
+                )
+                size = [
+                    video_test.probe(p, "stream=width,height")["streams"][0] for p in (page, native)
+                ]
+                self.assertEqual(size[0], size[1])
+                self.assertEqual(size[0]["width"] * 16, size[0]["height"] * 9, size[0])
+        self.assertEqual(self.new_errors(), [])
 
 
 if __name__ == "__main__":
