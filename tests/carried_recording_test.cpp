@@ -83,6 +83,15 @@ TEST(CarriedRecording, EachKindGivesItsRecordingByteForByte) {
     }
 }
 
+// The meta box of an MP4 is full (version and flags) in FFmpeg's files and plain in others'.
+TEST(CarriedRecording, AnMp4WhoseMetaBoxIsPlainGivesItToo) {
+    const Bytes source = recording(12);
+    const Bytes file = mp4_with_plain_meta(carried_content(Carrier::mp4, payload_of(source)));
+    const CarriedRecording found = find_carried_recording(file.data(), file.size());
+    ASSERT_EQ(found.fault, CarriedFault::none);
+    EXPECT_EQ(found.bytes, source);
+}
+
 TEST(CarriedRecording, AFileThatCarriesNoneSaysSoInOneLine) {
     ScratchDir dir;
     for (Carrier kind : KINDS) {

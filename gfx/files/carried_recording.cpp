@@ -260,6 +260,27 @@ CarriedRecording find_in_item(ByteSource& source, uint64_t left) {
     return short_read(source, CarriedFault::cut);
 }
 
+// Passes over the head of a meta box of `body` bytes and its first box, the handler (hdlr),
+// taking them from `body`. The box is full in FFmpeg's files (version and flags first) and
+// plain in QuickTime's and in some muxers' (the handler at once); the handler says which.
+bool pass_meta_head(ByteSource& source, uint64_t& body) {
+    uint8_t head[12];
+    if ((body != TO_END && body < 8) || !read_all(source, head, 8)) return false;
+    size_t at = 0;  // where the handler's box starts in `head`
+    if (std::memcmp(head + 4, "hdlr", 4) != 0) {
+        if (u32_be(head) != 0 || !read_all(source, head + 8, 4) ||
+            std::memcmp(head + 8, "hdlr", 4) != 0) {
+            return false;
+        }
+        at = 4;
+    }
+    const uint64_t handler = u32_be(head + at), taken = at + handler;
+    if (handler < 8 || (body != TO_END && taken > body)) return false;
+    if (!source.skip(handler - 8)) return false;  // the rest of the handler
+    if (body != TO_END) body -= taken;
+    return true;
+}
+
 // Walks the boxes within `left` for moov/udta/meta/keys+ilst, `depth` deep; absent when the
 // tag is not among them.
 CarriedRecording find_in_boxes(ByteSource& source, uint64_t left, int depth, uint32_t& index) {
@@ -268,11 +289,7 @@ CarriedRecording find_in_boxes(ByteSource& source, uint64_t left, int depth, uin
     while (next_box(source, left, box)) {
         if (is(box, "moov") || is(box, "udta") || is(box, "meta")) {
             uint64_t body = box.body;
-            if (is(box, "meta")) {  // a full box: version and flags first
-                uint8_t flags[4];
-                if ((body != TO_END && body < 4) || !read_all(source, flags, 4)) break;
-                if (body != TO_END) body -= 4;
-            }
+            if (is(box, "meta") && !pass_meta_head(source, body)) break;
             CarriedRecording found = find_in_boxes(source, body, depth + 1, index);
             // One moov in a file: what it lacks, the file lacks.
             if (found.fault != CarriedFault::absent || is(box, "moov")) return found;

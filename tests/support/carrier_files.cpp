@@ -82,14 +82,14 @@ Bytes item(uint32_t index, const Bytes& value) {
     return b;
 }
 
-Bytes mp4(const Bytes& text_bytes, bool carries) {
+Bytes mp4(const Bytes& text_bytes, bool carries, bool full_meta = true) {
     Bytes keys = {0, 0, 0, 0};
     be32(keys, carries ? 2 : 1);
     append(keys, key("encoder"));
     if (carries) append(keys, key(CARRIED_TAG));
     Bytes ilst = item(1, {'L', 'a', 'v', 'f'});
     if (carries) append(ilst, item(2, text_bytes));
-    Bytes meta = {0, 0, 0, 0};
+    Bytes meta = full_meta ? Bytes{0, 0, 0, 0} : Bytes{};
     Bytes hdlr = {0, 0, 0, 0, 0, 0, 0, 0, 'm', 'd', 't', 'a', 0,
                   0, 0, 0, 0, 0, 0, 0, 0, 0,   0,   0,   0};
     append(meta, box("hdlr", hdlr));
@@ -141,6 +141,10 @@ Bytes carried_content(Carrier kind, const Bytes& payload) {
         return Bytes(t.begin(), t.end());
     }
     return payload;
+}
+
+Bytes mp4_with_plain_meta(const Bytes& content) {
+    return mp4(content, true, false);
 }
 
 Bytes carrier_file(Carrier kind, const Bytes& content, bool carries) {

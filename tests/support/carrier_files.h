@@ -16,3 +16,6 @@ Bytes carried_content(Carrier kind, const Bytes& payload);
 // A whole small file of `kind` (a 1 x 1 picture, or a video of no frames) holding `content` where
 // the layout puts the recording; `carries` false leaves that place out.
 Bytes carrier_file(Carrier kind, const Bytes& content, bool carries = true);
+// The MP4 of carrier_file with its meta box plain, without version and flags, as QuickTime's
+// and some muxers' are.
+Bytes mp4_with_plain_meta(const Bytes& content);
