@@ -132,12 +132,7 @@ function recordingFacts(m) {
             const at = m._ink_recording_carried_bytes();
             return m.HEAPU8.slice(at, at + n);
         },
-        // The metadata tag ({ name, text }) in which a video made in the page carries the
-        // recording `bytes`, as inkexport's MP4 and WebM carry it.
-        recordingTag(bytes) {
-            const text = m.UTF8ToString(withBytes(m, bytes, m._ink_recording_tag));
-            return { name: m.UTF8ToString(m._ink_recording_tag_name()), text };
-        },
+        recordingTag: (bytes) => recordingTag(m, bytes),
         // Null for bytes the programs take, else one line saying why not.
         recordingProblem(bytes) {
             const problem = withBytes(m, bytes, m._ink_recording_problem);
@@ -189,6 +184,13 @@ function withText(m, texts, call) {
 }
 
 // `check(address, size)` of a copy of `bytes` in the module's memory.
+// The metadata tag ({ name, text }) in which a video made in the page carries the recording
+// `bytes`, as inkexport's MP4 and WebM carry it, from any of the programs' modules `m`.
+export function recordingTag(m, bytes) {
+    const text = m.UTF8ToString(withBytes(m, bytes, m._ink_recording_tag));
+    return { name: m.UTF8ToString(m._ink_recording_tag_name()), text };
+}
+
 function withBytes(m, bytes, check) {
     const at = m._malloc(Math.max(1, bytes.length));
     try {

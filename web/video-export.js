@@ -5,6 +5,7 @@
 // video is first asked for). The frames and their times are those of the native program's
 // video for the same options, its last picture again at the end so that the hold is kept.
 import { runInkexport } from "./gif-export.js";
+import { recordingTag } from "./program-module.js";
 
 // The video's time line counts retraces, as inkexport's; WebCodecs counts microseconds.
 const TICKS_PER_SECOND = 60;
@@ -145,6 +146,7 @@ class VideoSink {
         this.pending = null; // { frame, pts }: the frame given last, its duration not yet known
         this.frames = 0;
         this.writing = Promise.resolve();
+        this.tag = null; // the recording's metadata tag, from inkexport's module
     }
 
     fail(e) {
@@ -177,13 +179,13 @@ class VideoSink {
             // The index before the frames, so that phones and messaging apps play it as it comes.
             format:
                 format === "mp4"
-                    ? new m.Mp4OutputFormat({ fastStart: "in-memory" })
+                    ? new m.Mp4OutputFormat({ fastStart: "in-memory", metadataFormat: "mdta" })
                     : new m.WebMOutputFormat(),
             target: new m.BufferTarget(),
         });
         this.source = new m.EncodedVideoPacketSource(kind.muxed);
         this.output.addVideoTrack(this.source);
-        videoMetadata(this.output, this.bytes);
+        videoMetadata(this.output, this.tag);
         await this.output.start();
         this.encoder = new VideoEncoder({
             output: (chunk, meta) => this.write(chunk, meta),
@@ -267,12 +269,11 @@ class VideoSink {
     }
 }
 
-// What the video carries besides its frames (metadata tags, attachments), set on the muxer's
-// `output` before it starts: the one place for the page's videos to carry more, such as the
-// recording `bytes` they show, as inkexport's native videos may. Nothing yet.
-function videoMetadata(output, bytes) {
-    void output;
-    void bytes;
+// What the video carries besides its frames, set on the muxer's `output` before it starts: the
+// recording it shows, in the tag inkexport's own videos carry it in (an MP4's `moov/udta/meta`
+// of FFmpeg's keys, a WebM's SimpleTag), so that the video opens again as its recording.
+function videoMetadata(output, tag) {
+    if (tag) output.setMetadataTags({ raw: { [tag.name]: tag.text } });
 }
 
 // A Promise of the video of `bytes` as a Blob: options.format "mp4" (the default) or "webm",
@@ -292,7 +293,10 @@ export async function exportVideo(bytes, options = {}, { onProgress, signal, bas
             signal,
             base,
             what: kind.name,
-            prepare: (module) => (module.videoSink = sink),
+            prepare: (module) => {
+                sink.tag = recordingTag(module, bytes);
+                module.videoSink = sink;
+            },
         });
         return await sink.finish();
     } catch (e) {

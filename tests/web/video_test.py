@@ -142,6 +142,8 @@ class VideoExportTest(harness.BrowserTest):
                 lossless = os.path.join(self.folder, f"lossless.{format}")
                 inkexport(args, native)
                 inkexport([*args, "--lossless"], lossless)
+                # It opens again as the recording it shows, as inkexport's own video does.
+                self.assertEqual(harness.pendump(page), harness.pendump(HELLO), "its recording")
                 # The same frames at the same times, to the container's millisecond.
                 times, want = frame_times(page), frame_times(native)
                 self.assertEqual(len(times), len(want), "the number of frames")
