@@ -174,6 +174,11 @@ class _Executor:
             return self._call("actions", sources=p["actions"])
         if command == Command.W3C_CLEAR_ACTIONS:
             return self._call("release")
+        if command == Command.SET_WINDOW_RECT:
+            # Headless, the window is its viewport.
+            return self._call(
+                "viewport", width=p["width"], height=p["height"], scale=1, mobile=False, touch=False
+            )
         if command == Command.SCREENSHOT:
             return self._call("screenshot")
         if command == Command.GET_LOG:

@@ -237,7 +237,13 @@ const commands = {
         return null;
     },
     async back() {
-        await page.goBack({ waitUntil: "load", timeout: 60000 });
+        // A step back within the document (history.pushState) loads nothing: wait for a load
+        // only a while, as WebDriver's Back does only when a document loads.
+        const loaded = page
+            .waitForNavigation({ waitUntil: "load", timeout: 5000 })
+            .catch(() => null);
+        await page.evaluate(() => history.back());
+        await loaded;
         return null;
     },
     async forward() {

@@ -868,6 +868,9 @@ class EmbedTest(PlayerTest):
         self.shot("independent")
         self.assertNoPageErrors()
 
+    @harness.chromium_only(
+        "the names assistive technology reads (Firefox's WebDriver BiDi computes none)"
+    )
     def test_two_players_have_names_of_their_own(self):
         self.open("embed.html")
         self.driver.execute_async_script(
@@ -887,6 +890,9 @@ class EmbedTest(PlayerTest):
                 self.assertEqual(len(set(names)), 2, f"{what}: {names}")
         self.assertNoPageErrors()
 
+    @harness.chromium_only(
+        "the names assistive technology reads (Firefox's WebDriver BiDi computes none)"
+    )
     def test_a_player_has_one_play_button_for_assistive_technology(self):
         self.open("player.html?src=hello.pen")
         self.driver.execute_async_script(
