@@ -196,6 +196,11 @@ class VideoSink {
 
     write(chunk, meta) {
         const packet = this.muxer.EncodedPacket.fromEncodedChunk(chunk);
+        // The planes are BT.709 of limited range whatever the encoder says; some (Firefox's)
+        // say nothing, and the file would then not tell players how to show its colours.
+        if (meta?.decoderConfig && !meta.decoderConfig.colorSpace?.matrix) {
+            meta = { ...meta, decoderConfig: { ...meta.decoderConfig, colorSpace: COLOUR_SPACE } };
+        }
         this.writing = this.writing
             .then(() => this.source.add(packet, meta))
             .catch((e) => this.fail(e));

@@ -174,6 +174,7 @@ class GalleryTest(harness.BrowserTest):
         self.wait_ended("paint")
         self.assertNoPageErrors()
 
+    @harness.chromium_only("Firefox driven over WebDriver BiDi gives this page no click yet")
     def test_events_takes_clicks_and_keys_and_titles_the_page(self):
         self.open_example("events")
         harness.wait_for(lambda: self.driver.title == "events - inkcraft", 10, "the title")
