@@ -930,23 +930,34 @@ class MakerListTest(MakerTest):
         self.open_maker()
         self.add(HELLO)
         harness.wait_for(lambda: "hello.pen" in self.listed(), 5, "hello.pen added")
-        row = self.row("hello.pen")
-        summary = row.find_element("css selector", "details.export-settings summary")
-        self.assertEqual(summary.get_attribute("aria-label"), "Export settings of hello.pen")
-        self.js("arguments[0].focus();", summary)
+        # The list is drawn again as the recording settles in: each look takes its row anew.
+        harness.wait_for(
+            lambda: self.js(
+                "return document.querySelector('details.export-settings summary')"
+                "?.getAttribute('aria-label');"
+            )
+            == "Export settings of hello.pen",
+            10,
+            "the row's settings",
+        )
+        self.js("document.querySelector('details.export-settings summary').focus();")
         self.keys(Keys.ENTER)
         harness.wait_for(
-            lambda: row.find_elements("css selector", "input[name=length]"), 30, "the settings"
+            lambda: self.row("hello.pen").find_elements("css selector", "input[name=length]"),
+            30,
+            "the settings",
         )
         # The fields, their labels and limits from inkexport's table.
-        length = row.find_element("css selector", "input[name=length]")
-        label = row.find_element("css selector", f"label[for={length.get_attribute('id')}]")
+        length = self.row("hello.pen").find_element("css selector", "input[name=length]")
+        label = self.row("hello.pen").find_element(
+            "css selector", f"label[for={length.get_attribute('id')}]"
+        )
         self.assertEqual(label.text, "Length in seconds")
         self.assertEqual(
             [length.get_attribute(a) for a in ("min", "max", "placeholder")],
             ["0.1", "3600", "its own"],
         )
-        frame = row.find_element("css selector", "select[name=frame]")
+        frame = self.row("hello.pen").find_element("css selector", "select[name=frame]")
         self.assertEqual(
             [o.text for o in frame.find_elements("css selector", "option")],
             ["none", "1:1", "9:16", "16:9", "4:3"],
@@ -964,7 +975,9 @@ class MakerListTest(MakerTest):
         inkexport = os.path.join(os.environ["INK_BUILD_DIR"], "bin", "inkexport")
         for kind in ("gif", "mp4", "webm"):
             with self.subTest(kind=kind):
-                button = row.find_element("css selector", f"button.{kind}-download")
+                button = self.row("hello.pen").find_element(
+                    "css selector", f"button.{kind}-download"
+                )
                 pressed = type("Pressed", (), {"click": lambda _: button.send_keys(Keys.ENTER)})
                 saved_as, data = self.download(pressed())
                 self.assertEqual(saved_as, f"hello.{kind}")
