@@ -64,6 +64,7 @@ MAKER_ORDER = [
     "button: Enter",
     "button: Full screen",
     "button: Add a .pen file…",
+    "summary: What the screen says, in English",
     "summary: How to use it",
 ]
 
