@@ -929,11 +929,12 @@ class Controls {
         bar.setAttribute("role", "group");
         bar.hidden = !options.controls;
         this.bar = bar;
-        // Each button shows a sign and is named in words, with the key that does the same.
-        const button = (sign, name, key, action, what) => {
+        // Each button says what it does (ink.css draws its sign before the word), and its
+        // tooltip the key that does the same.
+        const button = (name, key, action, what) => {
             const b = document.createElement("button");
             b.type = "button";
-            b.textContent = sign;
+            b.textContent = name;
             b.setAttribute("aria-label", name);
             b.setAttribute("aria-keyshortcuts", key);
             b.title = `${name} (${key === " " ? "Space" : key})`;
@@ -942,11 +943,11 @@ class Controls {
             bar.append(b);
             return b;
         };
-        this.playButton = button("▶", "Play", "Space", () => player.toggle(), "play");
-        button("[", "Slower", "[", () => player.slower(), "slower");
-        button("]", "Faster", "]", () => player.faster(), "faster");
-        button("■", "Stop", "q", () => player.stop(), "stop");
-        button("⟲", "Restart", "r", () => player.restart(), "restart");
+        this.playButton = button("Play", "Space", () => player.toggle(), "play");
+        button("Slower", "[", () => player.slower(), "slower");
+        button("Faster", "]", () => player.faster(), "faster");
+        button("Stop", "q", () => player.stop(), "stop");
+        button("Restart", "r", () => player.restart(), "restart");
         this.range = document.createElement("input");
         this.range.type = "range";
         this.range.min = "0";
@@ -972,7 +973,7 @@ class Controls {
         this.title = document.createElement("span");
         this.title.className = "ink-name";
         bar.append(this.title);
-        button("⛶", "Full screen", "f", () => player.fullscreen(), "fullscreen");
+        button("Full screen", "f", () => player.fullscreen(), "fullscreen");
         this.exports = exportButtons(
             (kind, options, onProgress, signal) =>
                 kind === "gif"
@@ -1088,7 +1089,7 @@ class Controls {
         this.readout.textContent = `${spokenTime(p.sample, rate)} / ${spokenTime(p.total, rate)} · ×${p.speed}`;
         this.readout.title = `sample ${p.sample} of ${p.total}`;
         const playing = p.state === "playing";
-        this.playButton.textContent = playing ? "❚❚" : "▶";
+        this.playButton.textContent = playing ? "Pause" : "Play";
         this.playButton.setAttribute("aria-label", playing ? "Pause" : "Play");
         this.playButton.title = `${playing ? "Pause" : "Play"} (Space)`;
         // Over the picture before play, and once play has ended or stopped.

@@ -100,7 +100,7 @@ async function showList() {
             }
             const play = document.createElement("button");
             play.textContent = "Play";
-            play.className = "play";
+            play.className = "play primary";
             play.setAttribute("aria-label", `Play ${name}`);
             play.addEventListener("click", () => playInList(name, bytes));
             const get = document.createElement("button");
@@ -127,7 +127,17 @@ async function showList() {
             for (const b of exports.flatMap((e) => [...e.querySelectorAll("button, summary")])) {
                 b.setAttribute("aria-label", `${b.textContent} of ${name}`);
             }
-            li.append(label, size, when, play, get, ...share, ...exports, remove);
+            // Its actions in groups: Play, the files made of it, its links, and Delete.
+            const group = (...buttons) => {
+                const g = document.createElement("span");
+                g.className = "group";
+                g.append(...buttons);
+                return g;
+            };
+            const actions = document.createElement("div");
+            actions.className = "actions";
+            actions.append(group(play), group(get, ...exports), group(...share), remove);
+            li.append(label, size, when, actions);
             return li;
         }),
     );

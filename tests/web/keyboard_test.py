@@ -268,12 +268,12 @@ class MakerKeyboardTest(KeyboardTest, MakerTest):
         # The list's buttons come after Add; Tab leaves the screen for them.
         self.tab_to("button: Download keys.pen")
         for name in (
-            "Copy link of keys.pen",
-            "Copy embed code of keys.pen",
             "summary: Export settings of keys.pen",
             "Download GIF of keys.pen",
             "Download MP4 of keys.pen",
             "Download WebM of keys.pen",
+            "Copy link of keys.pen",
+            "Copy embed code of keys.pen",
             "Delete keys.pen",
         ):
             self.keys(Keys.TAB)
