@@ -448,7 +448,8 @@ class SharePlayerTest(ShareTest):
         for button in ("share-link", "share-embed"):
             with self.subTest(button):
                 self.copy(button)
-                self.assertTrue(self.in_view(".share-out"), "the confirmation")
+                # Brought into view, smoothly where the browser scrolls so.
+                harness.wait_for(lambda: self.in_view(".share-out"), 3, "the confirmation in view")
                 self.assertTrue(self.in_view(f"#share .{button}"), "the button asked")
         self.shot("in-view")
         self.assertNoPageErrors()
