@@ -252,9 +252,10 @@ class Replay {
         clearInterval(this.seekWatch);
     }
 
+    // Done with: its run goes too, unless `next` goes on in it.
     dispose(next = null) {
         this.stopWatchingSeek();
-        this.run.dispose();
+        if (next?.run !== this.run) this.run.dispose();
         this.settle(next?.onScreen);
     }
 }
@@ -384,7 +385,7 @@ class Player extends EventTarget {
         if (!Number.isFinite(sample)) return;
         sample = Math.min(Math.max(0, sample), this.total);
         const playing = this.state === "playing";
-        if (sample === 0 && !playing) {
+        if (sample === 0 && !playing && !this.replay()?.run.running) {
             this.blank();
             this.setState("paused");
         } else {
@@ -624,16 +625,29 @@ class Player extends EventTarget {
         }
     }
 
-    // Starts inkshow afresh, run ahead to `sample`; held there when `hold`.
+    // Runs inkshow ahead to `sample`, held there when `hold`: in the machine the screen runs
+    // already, else in a new one (a machine is large: one is kept for every seek and replay).
     async start(sample, hold, poster = false) {
         if (this.destroyed) return;
         this.firstRun = null;
         this.sample = sample;
         // The poster is the player's first view: nothing has played yet.
         this.setState(poster ? "idle" : hold ? "paused" : "playing");
+        const live = this.replay()?.run;
+        if (live && !live.finished) {
+            const replay = new Replay(live, poster, sample > 0);
+            this.show(replay);
+            // A run still starting is told once it runs (its failure is said where it starts).
+            if (!live.running) await live.started.catch(() => {});
+            if (this.shown !== replay || !live.running) return;
+            live.jump(sample, hold);
+            this.aim(replay, sample, hold);
+            return;
+        }
         const idle = Number(this.options.idleTimeLimit);
-        let replay = null;
         let said = "";
+        // Only the replay shown is heard: one another has replaced says nothing more.
+        const shownOn = (run) => (this.shown?.run === run ? this.shown : null);
         const run = new ProgramRun({
             program: "inkshow",
             container: this.controls.screen,
@@ -647,35 +661,54 @@ class Player extends EventTarget {
             // What inkshow says is why it failed only when it fails: an odd recording's
             // line is the notice already shown.
             onOutput: (line, isError) => isError && (said = line),
-            onRetrace: (ms, shown) => this.retrace(replay, shown),
-            onReached: (s) => this.reached(replay, s),
+            onRetrace: (ms, shown) => this.retrace(shownOn(run), shown),
+            onReached: (s) => this.reached(shownOn(run), s),
+            onEnded: (s) => this.played(shownOn(run), s),
             onFullscreen: () => this.fullscreen(),
         });
-        replay = new Replay(run, poster, sample > 0);
+        const replay = new Replay(run, poster, sample > 0);
         this.show(replay);
-        // A run that another has replaced says nothing more: only the one shown is heard.
         try {
             await run.started;
         } catch (e) {
             replay.settle();
-            if (this.shown === replay) this.fail(`The player cannot start: ${e.message || e}`);
+            const now = shownOn(run);
+            now?.settle();
+            if (now) this.fail(`The player cannot start: ${e.message || e}`);
             return;
         }
-        if (this.shown !== replay) return;
+        if (this.shown === replay) this.aim(replay, sample, hold); // else a later start aims it
+        const status = await run.ended;
+        const last = shownOn(run);
+        last?.settle(); // a run that ended shows what it showed last
+        if (!last) return;
+        this.sample = run.progress().taken;
+        this.fail(said || `inkshow ended with status ${status}.`);
+    }
+
+    // What the player does while `replay` runs ahead to `sample`: it shows how far it has
+    // come; at the start there is nothing to run ahead to.
+    aim(replay, sample, hold) {
         if (sample > 0) {
             replay.watchSeek(sample, (taken) => this.controls.seeking(taken, sample));
-        } else {
-            this.sync(replay);
-        }
-        const status = await run.ended;
-        replay.settle(); // a run that ended shows what it showed last
-        if (this.shown !== replay) return;
-        this.sample = run.progress().taken;
-        if (status !== 0) {
-            this.fail(said || `inkshow ended with status ${status}.`);
             return;
         }
-        if (poster) return; // the finished picture stays until play
+        if (hold) {
+            // Held before the first frame: black, as inkshow shows it then.
+            replay.run.screen.clear();
+            replay.settle();
+        }
+        this.sync(replay);
+    }
+
+    // The replay has played through, or was stopped, at `sample`: its machine holds the last
+    // frame.
+    played(replay, sample) {
+        if (!replay) return;
+        replay.stopWatchingSeek();
+        replay.settle();
+        this.sample = sample;
+        if (replay.poster) return; // the finished picture stays until play
         if (replay.stopped && this.sample < this.total) {
             this.setState("stopped");
             this.emit("stop", { sample: this.sample });
@@ -693,6 +726,7 @@ class Player extends EventTarget {
     }
 
     reached(replay, sample) {
+        if (!replay) return;
         replay.stopWatchingSeek();
         replay.seeking = false;
         this.sample = sample;

@@ -97,10 +97,12 @@ export function toggleFullscreen(element) {
 // Starts `program` with `args` on a new Screen in `container` (`screen`: the Screen's label and
 // description). `files` (name → Uint8Array) are
 // put in its working directory first. For inkshow, `runAheadTo` ({ sample, hold }) runs the
-// replay ahead before it starts, and `idleLimitMs` cuts its long pauses.
+// replay ahead before it starts, and `idleLimitMs` cuts its long pauses; the replay then holds
+// its last frame once it has played through (onEnded) instead of ending, and jump() takes it
+// elsewhere.
 // Hooks, heard until the run is disposed of: onOutput(line, isError), onRetrace(machineMs,
-// shown), onReached(sample), onFullscreen(), onFileWritten() (a file was written or renamed:
-// the program's saves).
+// shown), onReached(sample), onEnded(sample), onFullscreen(), onFileWritten() (a file was
+// written or renamed: the program's saves).
 // `started` settles once the program's main runs (rejected when it cannot start); `ended` is a
 // promise of its exit status.
 export class ProgramRun {
@@ -117,6 +119,7 @@ export class ProgramRun {
         onOutput = () => {},
         onRetrace = () => {},
         onReached = () => {},
+        onEnded = () => {},
         onFullscreen = () => {},
         onFileWritten = null,
     }) {
@@ -141,6 +144,7 @@ export class ProgramRun {
             onOutput: heard(onOutput),
             onRetrace: heard(onRetrace),
             onReached: heard(onReached),
+            onEnded: heard(onEnded),
             onFullscreen: heard(onFullscreen),
             onFileWritten: onFileWritten && heard(onFileWritten),
         });
@@ -164,6 +168,11 @@ export class ProgramRun {
     }
     get holding() {
         return this.running && this.module._ink_player_holding() === 1;
+    }
+    // The replay goes on as if it had been started run ahead to `sample` (held there when
+    // `hold`), in the same machine.
+    jump(sample, hold) {
+        if (this.running) this.module._ink_player_jump(sample, hold ? 1 : 0);
     }
     // A key of the replay, by its character: "]" faster, "[" slower, "q" stop.
     press(key) {
@@ -250,6 +259,7 @@ export class ProgramRun {
             },
             inkRetrace: (ms, shown) => hooks.onRetrace(ms, shown),
             inkReached: (sample) => hooks.onReached(sample),
+            inkEnded: (sample) => hooks.onEnded(sample),
             inkFullscreen: () => hooks.onFullscreen(),
         });
         this.module = module;

@@ -16,6 +16,9 @@
 EM_JS(void, ink_page_reached, (uint32_t sample), {
     if (Module["inkReached"]) Module["inkReached"](sample);
 });
+EM_JS(void, ink_page_ended, (uint32_t sample), {
+    if (Module["inkEnded"]) Module["inkEnded"](sample);
+});
 
 namespace {
 
@@ -27,7 +30,8 @@ struct Controls {
     int idle_limit_ms = 0;
     bool idle_skipping = false;
     uint64_t last_change_ns = 0;
-    int watcher = -1;  // what changed in the picture since the idle limit last looked
+    int watcher = -1;         // what changed in the picture since the idle limit last looked
+    bool ended_told = false;  // the page was told the replay has played through
 };
 Controls controls;
 
@@ -39,6 +43,7 @@ bool picture_changed() {
 
 void on_retrace(void*, uint64_t t_ns) {
     const PlaybackProgress& p = playback_progress;
+    if (playback_jump.asked) return;  // not taken yet
     if (controls.seeking) {
         if (p.taken < controls.target) return;
         controls.seeking = false;
@@ -46,6 +51,16 @@ void on_retrace(void*, uint64_t t_ns) {
         if (controls.hold_at_target) pc::web_hold(true);
         controls.last_change_ns = t_ns;
         ink_page_reached(p.taken);
+        return;
+    }
+    if (!p.running && playback_stays) {
+        // Played through or stopped: the machine holds its last frame until the next jump.
+        if (controls.ended_told) return;
+        controls.ended_told = true;
+        controls.idle_skipping = false;
+        pc::web_skip(false);
+        pc::web_hold(true);
+        ink_page_ended(p.taken);
         return;
     }
     if (controls.idle_limit_ms <= 0 || !p.running) return;
@@ -71,6 +86,17 @@ void observe() {
     controls.watcher = pc::watch_picture();
 }
 
+// The replay's target: the frame that shows `sample` samples, held there when `hold` is set.
+// The page is told when that frame is shown.
+void aim(uint32_t sample, int hold) {
+    controls.target = sample;
+    controls.hold_at_target = hold != 0;
+    controls.seeking = sample > 0;
+    controls.ended_told = false;
+    controls.idle_skipping = false;
+    pc::web_skip(controls.seeking);
+}
+
 // A key pressed and released on the machine's keyboard, now.
 void tap(const char* name) {
     pc::Key key;
@@ -88,16 +114,27 @@ EMSCRIPTEN_KEEPALIVE void ink_player_begin_at(uint32_t sample, int speed) {
 }
 
 // Before the replay starts: begin at the frame that shows `sample` samples taken at speed 1,
-// then hold there when `hold` is set, else play on. The page is told when that frame is shown.
+// then hold there when `hold` is set, else play on. The page is told when that frame is shown,
+// and when the replay has played through: it then holds its last frame, and a jump takes it
+// elsewhere (the machine is not started again for a seek).
 EMSCRIPTEN_KEEPALIVE void ink_player_start_at(uint32_t sample, int hold) {
     observe();
     ink_player_begin_at(sample, 1);
-    controls.target = sample;
-    controls.hold_at_target = hold != 0;
-    controls.seeking = sample > 0;
-    if (controls.seeking) pc::web_skip(true);
+    playback_stays = true;
+    aim(sample, hold);
 }
 
+// While the replay runs (ink_player_start_at): it goes on as if it had been started so, from
+// its next frame. A jump to the start held stays held, on the black before the first frame.
+EMSCRIPTEN_KEEPALIVE void ink_player_jump(uint32_t sample, int hold) {
+    playback_jump = {true, {sample, 1}};
+    const uint32_t total = playback_progress.total;
+    const uint32_t at = sample < total ? sample : total;
+    // Where the replay stands from now on, for the page, until the jump is taken.
+    playback_progress = {at, total, 1, at < total};
+    aim(sample, hold);
+    pc::web_hold(sample == 0 && hold != 0);
+}
 EMSCRIPTEN_KEEPALIVE void ink_player_hold(int on) {
     pc::web_hold(on != 0);
 }

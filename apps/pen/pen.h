@@ -32,6 +32,18 @@ struct PlaybackPoint {
 // player). The replay takes it once and leaves the beginning, {0, 1}, in its place.
 extern PlaybackPoint playback_start;
 
+// A host that seeks while the replay runs (the web player, which keeps one machine for every
+// seek) asks for a jump here: the replay takes it before its next frame and goes on from
+// there, as play_pen_recording_from would begin at `to`, and sets `asked` back.
+struct PlaybackJump {
+    bool asked = false;
+    PlaybackPoint to;
+};
+extern PlaybackJump playback_jump;
+// While set, a replay that has played through (or was stopped) does not end: it presents its
+// last frame again, frame by frame, until a jump is asked or the program is asked to end.
+extern bool playback_stays;
+
 // Replays pen recording file `name`: pen-down samples stamp sprite 0 of the sprite bank,
 // `]`/`}` and `[`/`{` change the samples per frame (0 to PLAYBACK_SPEED_MAX), `q`/`Q` stops.
 // 0 when the file was read, -1 when it could not be opened (nothing is then played). A null

@@ -15,6 +15,8 @@
 
 PlaybackProgress playback_progress;
 PlaybackPoint playback_start;
+PlaybackJump playback_jump;
+bool playback_stays = false;
 
 namespace {
 
@@ -74,20 +76,38 @@ void draw_replay_picture(uint32_t taken, int speed) {
 
 void play_pen_recording_from(PlaybackPoint from) {
     const uint32_t n = pen_header_count();
-    int speed = std::clamp(from.speed, 0, PLAYBACK_SPEED_MAX);
-    uint32_t next = std::min(from.taken, n);
+    int speed = 0;
+    uint32_t next = 0;
     // Samples accounted for: as many as were taken, until a frame at the end or "q" overshoots.
-    uint32_t played = next;
-    playback_progress = {next, n, speed, next < n};
-    if (next > 0) {
-        // The frame that left the replay here: the stamps so far and the status line.
-        draw_replay_picture(next, speed);
-        present();
-    } else {
-        clear_back(0);  // nothing is presented before the first frame
-    }
+    uint32_t played = 0;
+    // Where the replay stands now, as if it had begun at `to`.
+    const auto begin_at = [&](PlaybackPoint to) {
+        speed = std::clamp(to.speed, 0, PLAYBACK_SPEED_MAX);
+        next = std::min(to.taken, n);
+        played = next;
+        playback_progress = {next, n, speed, next < n};
+        if (next > 0) {
+            // The frame that left the replay here: the stamps so far and the status line.
+            draw_replay_picture(next, speed);
+            present();
+        } else {
+            clear_back(0);  // nothing is presented before the first frame
+        }
+    };
+    begin_at(from);
     const Stamp pen = pen_stamp();
-    while (played < n) {
+    for (;;) {
+        if (playback_jump.asked) {
+            playback_jump.asked = false;
+            begin_at(playback_jump.to);
+            continue;
+        }
+        if (played >= n) {
+            if (!playback_stays || quit_requested()) break;
+            playback_progress.running = false;
+            present();  // the last frame stays, and the host may hold the machine on it
+            continue;
+        }
         if (key_waiting()) {
             switch (read_key()) {
                 case ']':

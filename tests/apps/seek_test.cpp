@@ -235,6 +235,56 @@ TEST_F(SeekTest, PlaybackStartIsTakenOnce) {
     EXPECT_EQ(presents() - before, int(whole.size()));
 }
 
+// A replay that stays at its end: jumps asked while it runs, each from the frame `at` (the
+// frame after it reads it), then an end asked `end_after` frames after the last jump.
+struct Jumps {
+    std::vector<std::pair<size_t, PlaybackPoint>> asked;
+    size_t end_after = 0;
+    std::vector<Shown> frames;
+};
+
+void on_retrace_jumping(void* user, uint64_t) {
+    Jumps& j = *static_cast<Jumps*>(user);
+    j.frames.push_back({pc::scan_out().pixels, playback_progress});
+    const size_t i = j.frames.size() - 1;
+    for (const auto& [at, to] : j.asked) {
+        if (at == i) playback_jump = {true, to};
+    }
+    if (i == j.asked.back().first + j.end_after) pc::request_close();
+}
+
+TEST_F(SeekTest, JumpsGoOnAsReplaysBegunThereAndTheEndStays) {
+    const uint32_t n = uint32_t(samples_.size());
+    const std::vector<Shown> at_ten = replay({10, 1}, "");
+    const std::vector<Shown> at_three = replay({3, 1}, "");
+    const std::vector<Shown> whole = replay({}, "");
+    // Back from frame 5 to sample 3, then from past the end (held there, frames 25 to 29) to
+    // sample 10: each goes on as a replay begun there; then the end is held until asked to end.
+    Jumps j{{{5, {3, 1}}, {29, {10, 1}}}, 20, {}};
+    playback_stays = true;
+    present();
+    pc::set_retrace_observer(on_retrace_jumping, &j);
+    play_pen_recording_from({});
+    pc::set_retrace_observer(nullptr, nullptr);
+    playback_stays = false;
+    EXPECT_FALSE(playback_jump.asked);
+    ASSERT_EQ(j.frames.size(), 50u);
+    for (size_t i = 0; i <= 5; ++i) EXPECT_EQ(j.frames[i].pixels, whole[i].pixels) << i;
+    for (size_t i = 0; i < at_three.size(); ++i) {
+        EXPECT_EQ(j.frames[6 + i].pixels, at_three[i].pixels) << i;
+    }
+    for (size_t i = 6 + at_three.size(); i <= 29; ++i) {
+        EXPECT_EQ(j.frames[i].pixels, whole.back().pixels) << i;
+        EXPECT_FALSE(j.frames[i].progress.running) << i;
+    }
+    for (size_t i = 0; i < at_ten.size(); ++i) {
+        EXPECT_EQ(j.frames[30 + i].pixels, at_ten[i].pixels) << i;
+        EXPECT_EQ(j.frames[30 + i].progress.taken, at_ten[i].progress.taken) << i;
+    }
+    EXPECT_EQ(j.frames.back().pixels, whole.back().pixels);
+    EXPECT_EQ(j.frames.back().progress.taken, n);
+}
+
 TEST_F(SeekTest, PenIsStampedAsTheSpriteBlitDrawsIt) {
     // Pens narrower than 16 columns are stamped widened; the picture must not show it.
     std::vector<uint8_t> wide(20 * 4);

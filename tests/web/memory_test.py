@@ -1,6 +1,6 @@
 """Nothing the player does keeps memory: after 200 seeks and after many loops' restarts the
-page holds what it held after its first play (within a fifth), every run's WebAssembly memory
-is let go of, and so is a destroyed player's.
+page holds what it held after its first play (within a fifth), seeks and restarts go on in the
+machine that runs (they start no other), and a destroyed player's memory is let go of.
 
 The loop stands for ten minutes of looping hello.pen at speed 1 (a restart every 20 s, thirty
 restarts) many times over: a short cut of hello.pen, at the player's fastest speed with a short
@@ -92,10 +92,13 @@ class PlayerMemoryTest(harness.BrowserTest):
         # The page's programs: inkshow's facts, and the run that played.
         first = self.measure("after the first play", 2)
 
+        made = self.js("return window.__inkMemories.length")
         started = time.monotonic()
         memory.seek_over(self.driver, SEEKS)
         print(f"{SEEKS} seeks in {time.monotonic() - started:.1f} s", file=sys.stderr)
         self.assertNoGrowth(first, self.measure(f"after {SEEKS} seeks", 2), "the seeks")
+        # Every seek goes on in the machine that played: none starts another.
+        self.assertEqual(self.js("return window.__inkMemories.length"), made, "machines made")
 
         with open(HELLO, "rb") as f:
             hello = f.read()
@@ -106,6 +109,8 @@ class PlayerMemoryTest(harness.BrowserTest):
             LOOP_MANY, base64.b64encode(short).decode(), RESTARTS
         )
         self.assertIsNone(problem)
+        # The new player's one machine, in which it plays every time round.
+        self.assertEqual(self.js("return window.__inkMemories.length"), made + 1, "machines made")
         print(f"{RESTARTS} restarts in {time.monotonic() - started:.1f} s", file=sys.stderr)
         # The destroyed player's run is gone too: only the looping one is left.
         self.assertNoGrowth(first, self.measure(f"after {RESTARTS} restarts", 2), "the loop")

@@ -36,6 +36,15 @@ EM_ASYNC_JS(void, ink_page_yield, (), {
         channel.port2.postMessage(0);
     });
 });
+// Hands the page its event loop until the hold is let go (ink_page_release): a machine held
+// still takes no time of the page's at all.
+EM_ASYNC_JS(void, ink_page_wait_release, (),
+            { await new Promise(function(resolve) { Module["inkRelease"] = resolve; }); });
+EM_JS(void, ink_page_release, (), {
+    const release = Module["inkRelease"];
+    Module["inkRelease"] = null;
+    if (release) release();
+});
 EM_JS(void, ink_page_fullscreen, (), {
     if (Module["inkFullscreen"]) Module["inkFullscreen"]();
 });
@@ -110,13 +119,14 @@ public:
     }
 
     void set_hold(bool on) {
-        if (on == holding_) return;
+        if (on == holding_ || (on && close_requested())) return;  // one asked to end ends
         advance_clock();
         holding_ = on;
         if (on) {
             held_since_ = page_ns();
         } else {
             base_ += page_ns() - held_since_;  // the time held did not pass for the machine
+            ink_page_release();
         }
     }
     void set_skip(bool on) {
@@ -170,7 +180,7 @@ private:
             press_keys_due(now_);
             if (holding_) {
                 draw(false);
-                emscripten_sleep(16);
+                ink_page_wait_release();
                 continue;
             }
             if (skipping_) {
