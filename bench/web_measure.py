@@ -2,12 +2,14 @@
 """Measures the web pages in headless Chromium (a measured run, not a test):
 
 - the replay of hello.pen at speed 1 against its sampled time (samples / 60 s);
-- the CPU of the page while the maker shows its menu;
+- the CPU of the page while the maker shows its menu, and the player's poster and pause;
 - the weight of the pages: html + js + wasm (the data files are inside the js), raw and gzip;
 - the time from navigation to the first frame on the canvas;
 - frame pacing during a replay: frames per second and the jitter of their intervals;
 - seeks: the time from seek() to the frame being shown, and the page's memory after the first
-  play, straight after N seeks (runs let go of still ending) and once they have been collected;
+  play, straight after N seeks and once collected, with the renderers' peak during the burst
+  and the WebAssembly machines it started;
+- a seek to the end of the longest recording (800,000 samples), in the machine that runs;
 - share links: the length of hello.pen's link, whole, against the 4,000 characters a link may
   have.
 
@@ -134,6 +136,9 @@ def memory_line(found):
     )
 
 
+MACHINES_MADE = "return window.__inkMemories.length"
+
+
 def seeks(driver, url, count):
     memory.watch_memories(driver)
     driver.set_script_timeout(300)
@@ -142,11 +147,72 @@ def seeks(driver, url, count):
     driver.execute_async_script(PLAY_TO_END)
     time.sleep(1)
     first = memory.page_memory(driver)
+    made = driver.execute_script(MACHINES_MADE)
+    memory.reset_peak_rss(driver)
     times = memory.seek_over(driver, count)
+    peak = memory.peak_rss(driver)
+    made = driver.execute_script(MACHINES_MADE) - made
     right_after = memory.page_memory(driver)
     time.sleep(3)
     settled = memory.page_memory(driver)
-    return times, first, right_after, settled
+    return times, first, right_after, settled, peak, made
+
+
+# The longest recording a player takes (hello.pen's samples over and over), in a player of its
+# own: the milliseconds from seek() to "seeked" at its end, the first (from the finished
+# picture) and then the next ones, each after a seek to its first sample.
+SEEK_TO_THE_END = """
+const done = arguments[arguments.length - 1];
+(async () => {
+    const m = await import(new URL("program-module.js", document.baseURI).href);
+    const f = await m.programFacts("inkshow", new URL("inkshow.js", document.baseURI));
+    const { headerBytes, countOffset, sampleBytes, samplesMax } = f.recording;
+    const hello = new Uint8Array(await (await fetch("hello.pen")).arrayBuffer());
+    const samples = hello.subarray(headerBytes);
+    const long = new Uint8Array(headerBytes + samplesMax * sampleBytes);
+    long.set(hello.subarray(0, headerBytes));
+    for (let at = headerBytes; at < long.length; at += samples.length) {
+        long.set(samples.subarray(0, Math.min(samples.length, long.length - at)), at);
+    }
+    new DataView(long.buffer).setUint32(countOffset, samplesMax, true);
+    const element = document.createElement("div");
+    document.body.prepend(element);
+    const p = InkPlayer.create(long, element, {});
+    await p.ready;
+    await new Promise((resolve) => setTimeout(resolve, 1000)); // the finished picture shown
+    const timed = async (k) => {
+        const t0 = performance.now();
+        const there = new Promise((resolve) => {
+            const heard = (e) => {
+                if (e.detail.sample !== k) return;
+                p.removeEventListener("seeked", heard);
+                resolve();
+            };
+            p.addEventListener("seeked", heard);
+        });
+        await p.seek(k);
+        await there;
+        return performance.now() - t0;
+    };
+    const first = await timed(samplesMax);
+    const next = [];
+    for (let i = 0; i < 7; i++) {
+        await timed(1);
+        next.push(await timed(samplesMax));
+    }
+    done({ samples: samplesMax, first, next });
+})().catch((e) => done(String(e)));
+"""
+
+
+def seek_to_the_end(driver, url):
+    driver.set_script_timeout(120)
+    driver.get(url)
+    harness.take_page_hooks(driver)
+    found = driver.execute_async_script(SEEK_TO_THE_END)
+    if isinstance(found, str):
+        raise RuntimeError(f"the seek to the end failed: {found}")
+    return found
 
 
 # The length of the share link of arguments[0] (a recording on the site), made by the page.
@@ -184,9 +250,21 @@ def cpu_seconds(root):
     return total / os.sysconf("SC_CLK_TCK")
 
 
-def cpu_share(driver, url, seconds=10.0):
+# The page's player played for a moment, then paused.
+PLAY_AND_PAUSE = """
+const done = arguments[arguments.length - 1];
+const p = globalThis.inkPlayer;
+p.ready.then(() => p.play()).then(() => new Promise((resolve) => setTimeout(resolve, 500)))
+    .then(() => p.pause()).then(() => done(p.state), (e) => done(String(e)));
+"""
+
+
+def cpu_share(driver, url, seconds=10.0, then=None):
     driver.get(url)
-    time.sleep(3)  # started and settled in the menu
+    if then:
+        harness.take_page_hooks(driver)
+        driver.execute_async_script(then)
+    time.sleep(3)  # started and settled (the maker in its menu)
     root = driver.service.process.pid
     before, t0 = cpu_seconds(root), time.time()
     time.sleep(seconds)
@@ -209,10 +287,13 @@ def main():
         player = first_frame_ms(driver, base + "player.html?autoplay=1")
         print(f"navigation to first frame: maker {maker:.0f} ms, player (autoplay) {player:.0f} ms")
         menu = cpu_share(driver, base + "index.html")
+        poster = cpu_share(driver, base + "player.html")
+        paused = cpu_share(driver, base + "player.html", then=PLAY_AND_PAUSE)
         idle = cpu_share(driver, "about:blank")
         print(
             "CPU of the browser (all its processes) in the maker's menu: "
-            f"{100 * menu:.1f} % of a core; on an empty page: {100 * idle:.1f} %"
+            f"{100 * menu:.1f} % of a core; the player's finished picture {100 * poster:.1f} %, "
+            f"paused {100 * paused:.1f} %; an empty page: {100 * idle:.1f} %"
         )
         total, frames, intervals = replay(driver, base + "player.html")
         played = (frames[-1] - frames[0]) / 1000
@@ -228,7 +309,7 @@ def main():
             f"jitter (standard deviation) {statistics.pstdev(intervals):.2f} ms, "
             f"99th percentile {late:.2f} ms, longest {max(intervals):.2f} ms"
         )
-        times, first, right_after, settled = seeks(driver, base + "player.html", count)
+        times, first, right_after, settled, peak, made = seeks(driver, base + "player.html", count)
         print(
             f"{count} seeks in hello.pen: mean {statistics.mean(times):.1f} ms, median "
             f"{statistics.median(times):.1f} ms, longest {max(times):.1f} ms"
@@ -236,6 +317,16 @@ def main():
         print(f"  memory after the first play: {memory_line(first)}")
         print(f"  straight after {count} seeks:  {memory_line(right_after)}")
         print(f"  3 s later:                  {memory_line(settled)}")
+        print(
+            f"  during the seeks: renderers' peak RSS {mib(peak)}, "
+            f"{mib(peak - first['rss'])} over where they started; {made} machines started"
+        )
+        end = seek_to_the_end(driver, base + "player.html")
+        print(
+            f"seek to the end of {end['samples']:,} samples: {end['first']:.0f} ms from the "
+            f"finished picture, then median {statistics.median(end['next']):.0f} ms, longest "
+            f"{max(end['next']):.0f} ms"
+        )
         length, most = link_length(driver, base + "player.html", "hello.pen")
         print(f"share link of hello.pen: {length:,} characters (a link may have {most:,})")
     finally:

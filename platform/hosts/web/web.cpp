@@ -53,7 +53,10 @@ namespace pc {
 namespace {
 
 constexpr uint64_t MS = 1000000;
-constexpr uint64_t YIELD_NS = 8 * MS;  // skipping time still hands the page its loop this often
+// Skipping time still hands the page its loop this often: as long as a task may take before a
+// page counts as slow to answer. Each hand-over may cost a frame of the page's rendering, so a
+// short skip (a seek: the picture composed at once) ends without one.
+constexpr uint64_t YIELD_NS = 50 * MS;
 constexpr uint64_t SHORT_WAIT_NS = 2 * MS;
 
 uint64_t page_ns() {
@@ -133,6 +136,7 @@ public:
         if (on == skipping_) return;
         advance_clock();
         skipping_ = on;
+        if (on) last_yield_ = page_ns();  // a skip has the whole time before it hands over
         if (!on) {
             base_ = page_ns() - now_;  // the machine's clock goes on from where the skip left it
             draw(false);
