@@ -3,7 +3,8 @@
 
 - the replay of hello.pen at speed 1 against its sampled time (samples / 60 s);
 - the CPU of the page while the maker shows its menu, and the player's poster and pause;
-- the weight of the pages: html + js + wasm (the data files are inside the js), raw and gzip;
+- the weight of the pages: what each fetches by its first picture (the data files are inside
+  the js), raw and gzip;
 - the time from navigation to the first frame on the canvas;
 - frame pacing during a replay: frames per second and the jitter of their intervals;
 - seeks: the time from seek() to the frame being shown, and the page's memory after the first
@@ -31,39 +32,27 @@ import memory  # noqa: E402
 RATE = 60
 
 
-def page_weight(site):
-    rows = []
-    for page, files in {
-        "maker": [
-            "index.html",
-            "ink.css",
-            "maker.js",
-            "program-module.js",
-            "program-run.js",
-            "storage.js",
-            "offline.js",
-            "inkcraft.js",
-            "inkcraft.wasm",
-        ],
-        "player": [
-            "player.html",
-            "ink.css",
-            "player.js",
-            "ink-player.js",
-            "program-module.js",
-            "program-run.js",
-            "offline.js",
-            "inkshow.js",
-            "inkshow.wasm",
-        ],
-    }.items():
-        raw = packed = 0
-        for name in files:
-            data = open(os.path.join(site, name), "rb").read()
-            raw += len(data)
-            packed += len(gzip.compress(data, 9))
-        rows.append((page, raw, packed))
-    return rows
+# The files of the site a page fetched itself (its worker's fetches are not among them).
+FETCHED = """
+return [location.href, ...performance.getEntriesByType("resource").map((e) => e.name)];
+"""
+
+
+def page_weight(driver, site, base, page):
+    """(files, raw, gzip) of what `page` fetched by its first picture, its files as gzip -9
+    sends them."""
+    first_frame_ms(driver, base + page)
+    time.sleep(1)
+    names = set()
+    for url in driver.execute_script(FETCHED):
+        if url.startswith(base):
+            names.add(url[len(base) :].split("?")[0].split("#")[0] or "index.html")
+    raw = packed = 0
+    for name in sorted(names):
+        data = open(os.path.join(site, name), "rb").read()
+        raw += len(data)
+        packed += len(gzip.compress(data, 9))
+    return sorted(names), raw, packed
 
 
 # Records the page time of the first picture put on any canvas.
@@ -280,9 +269,11 @@ def main():
     driver, profile = harness.start_browser(downloads)
     try:
         base = server.url
-        print("page weight (bytes):")
-        for page, raw, packed in page_weight(site):
-            print(f"  {page:7s} raw {raw:9,d}  gzip {packed:9,d}")
+        print("page weight until the first picture (bytes):")
+        for page in ("index.html", "player.html"):
+            names, raw, packed = page_weight(driver, site, base, page)
+            print(f"  {page:12s} {len(names):2d} files, raw {raw:9,d}  gzip {packed:9,d}")
+            print(f"    {' '.join(names)}")
         maker = first_frame_ms(driver, base + "index.html")
         player = first_frame_ms(driver, base + "player.html?autoplay=1")
         print(f"navigation to first frame: maker {maker:.0f} ms, player (autoplay) {player:.0f} ms")

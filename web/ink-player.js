@@ -8,12 +8,9 @@
 // "[" slower, "q" stop) and asks its machine to hold still or to run ahead (seeking). Every
 // frame shown is the frame inkshow shows. The player is in three parts: the Player (its state
 // and what it does), a Replay for each run of inkshow, and the Controls that show them.
-import { exportGif } from "./gif-export.js";
-import { exportVideo } from "./video-export.js";
 import { exportButtons } from "./export-button.js";
 import { programFacts } from "./program-module.js";
 import { ProgramRun, Screen, toggleFullscreen } from "./program-run.js";
-import { decodeFragment, shareLink, ShareLinkError } from "./share-link.js";
 
 // The player's options, one schema for the API, a link's query and the element's attributes:
 // each option's name in the API, its key in a link's query (none: a link does not set it), its
@@ -327,6 +324,8 @@ class Player extends EventTarget {
     async exportGif(options = {}, { onProgress, signal } = {}) {
         await this.ready;
         if (!this.bytes) throw new Error("there is no recording");
+        // The GIF's code and inkexport are fetched when a GIF is first asked for.
+        const { exportGif } = await import("./gif-export.js");
         return exportGif(this.bytes, options, { onProgress, signal, base: this.base });
     }
 
@@ -336,6 +335,7 @@ class Player extends EventTarget {
     async exportVideo(options = {}, { onProgress, signal } = {}) {
         await this.ready;
         if (!this.bytes) throw new Error("there is no recording");
+        const { exportVideo } = await import("./video-export.js"); // fetched when asked, as the GIF's
         return exportVideo(this.bytes, options, { onProgress, signal, base: this.base });
     }
 
@@ -810,6 +810,8 @@ async function recordingBytes(source) {
     const url = new URL(String(source), document.baseURI);
     // A fragment never reaches a server: a URL with one holds its recording there.
     if (url.hash) {
+        // The links' code is fetched only for a link (and for making one).
+        const { decodeFragment, ShareLinkError } = await import("./share-link.js");
         try {
             return { bytes: await decodeFragment(url.hash), fromLink: true };
         } catch (e) {
@@ -1160,5 +1162,6 @@ export const InkPlayer = {
     optionsFromQuery,
     // The player's link that holds `bytes` (a Promise): player.html beside `base`, by default
     // beside this file.
-    shareLink: (bytes, base = new URL(".", import.meta.url)) => shareLink(bytes, base),
+    shareLink: async (bytes, base = new URL(".", import.meta.url)) =>
+        (await import("./share-link.js")).shareLink(bytes, base),
 };

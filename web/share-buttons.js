@@ -4,7 +4,6 @@
 // file is, unless the recording came from an address, which a link then names. What they do is
 // said beside them, in view.
 import { download } from "./storage.js";
-import { embedCode, LINK_CHARS_MAX, shareLink } from "./share-link.js";
 
 // The two buttons for the recording `recording()` gives ({ bytes, name, url }, or null when
 // there is none; `url`: the address it was fetched from, if it was). Links lead to player.html
@@ -48,6 +47,8 @@ async function share(kind, recording, button, base) {
         return;
     }
     const { bytes, name, url } = recording;
+    // Fetched when asked: a page that only plays does not load it.
+    const { embedCode, LINK_CHARS_MAX, shareLink } = await import("./share-link.js");
     let link;
     try {
         link = await shareLink(bytes, base);
