@@ -150,7 +150,9 @@ def seeks(driver, url, count):
 # The longest recording a player takes (hello.pen's samples over and over), in a player of its
 # own: the milliseconds from seek() to "seeked" at its end, the first (from the finished
 # picture) and then the next ones, each after a seek to its first sample.
-SEEK_TO_THE_END = """
+SEEK_TO_THE_END = (
+    memory.TIMED_SEEK
+    + """
 const done = arguments[arguments.length - 1];
 (async () => {
     const m = await import(new URL("program-module.js", document.baseURI).href);
@@ -169,29 +171,16 @@ const done = arguments[arguments.length - 1];
     const p = InkPlayer.create(long, element, {});
     await p.ready;
     await new Promise((resolve) => setTimeout(resolve, 1000)); // the finished picture shown
-    const timed = async (k) => {
-        const t0 = performance.now();
-        const there = new Promise((resolve) => {
-            const heard = (e) => {
-                if (e.detail.sample !== k) return;
-                p.removeEventListener("seeked", heard);
-                resolve();
-            };
-            p.addEventListener("seeked", heard);
-        });
-        await p.seek(k);
-        await there;
-        return performance.now() - t0;
-    };
-    const first = await timed(samplesMax);
+    const first = await timedSeek(p, samplesMax);
     const next = [];
     for (let i = 0; i < 7; i++) {
-        await timed(1);
-        next.push(await timed(samplesMax));
+        await timedSeek(p, 1);
+        next.push(await timedSeek(p, samplesMax));
     }
     done({ samples: samplesMax, first, next });
 })().catch((e) => done(String(e)));
 """
+)
 
 
 def seek_to_the_end(driver, url):

@@ -72,29 +72,40 @@ def page_memory(driver):
 
 # The page's player sought arguments[0] times over its recording, each time until it is there:
 # the milliseconds of each, from seek() to its "seeked" (a string when something failed).
-_SEEK_OVER = """
+# A script's function: the milliseconds from player p's seek(k) to its "seeked" at k.
+TIMED_SEEK = """
+const timedSeek = async (p, k) => {
+    const t0 = performance.now();
+    const there = new Promise((resolve) => {
+        const heard = (e) => {
+            if (e.detail.sample !== k) return;
+            p.removeEventListener("seeked", heard);
+            resolve();
+        };
+        p.addEventListener("seeked", heard);
+    });
+    await p.seek(k);
+    await there;
+    return performance.now() - t0;
+};
+"""
+
+_SEEK_OVER = (
+    """
 const [count, done] = arguments;
 const p = globalThis.inkPlayer;
+"""
+    + TIMED_SEEK
+    + """
 (async () => {
     const times = [];
     for (let i = 0; i < count; i++) {
-        const k = 1 + ((i * 7919) % (p.totalSamples - 1));
-        const t0 = performance.now();
-        const there = new Promise((resolve) => {
-            const heard = (e) => {
-                if (e.detail.sample !== k) return;
-                p.removeEventListener("seeked", heard);
-                resolve();
-            };
-            p.addEventListener("seeked", heard);
-        });
-        await p.seek(k);
-        await there;
-        times.push(performance.now() - t0);
+        times.push(await timedSeek(p, 1 + ((i * 7919) % (p.totalSamples - 1))));
     }
     done(times);
 })().catch((e) => done(String(e)));
 """
+)
 
 
 def seek_over(driver, count):
