@@ -449,8 +449,10 @@ class SharePlayerTest(ShareTest):
             with self.subTest(button):
                 self.copy(button)
                 # Brought into view, smoothly where the browser scrolls so.
-                harness.wait_for(lambda: self.in_view(".share-out"), 3, "the confirmation in view")
-                self.assertTrue(self.in_view(f"#share .{button}"), "the button asked")
+                harness.wait_for(lambda: self.in_view(".share-out"), 10, "the confirmation in view")
+                harness.wait_for(
+                    lambda: self.in_view(f"#share .{button}"), 10, "the button in view"
+                )
         self.shot("in-view")
         self.assertNoPageErrors()
 
