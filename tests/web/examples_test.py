@@ -94,6 +94,9 @@ class GalleryTest(harness.BrowserTest):
                 if line.startswith("ink_add_example(")
             ]
         self.open("examples.html")
+        # Its first example running before the page is left (Firefox says of a module left
+        # while it starts that it was rejected).
+        harness.wait_for(lambda: "is running" in self.status(), 20, "the first example")
         names = json.loads(
             self.js(
                 "return JSON.stringify([...document.querySelectorAll("

@@ -428,12 +428,13 @@ class SharePlayerTest(ShareTest):
         self.assertNoPageErrors()
 
     def in_view(self, selector):
-        """The element is shown whole within the window."""
+        """The element is shown whole within the window (to the pixel: Firefox lays out and
+        scrolls in fractions of one)."""
         return self.js(
             "const e = document.querySelector(arguments[0]);"
             "if (!e || !e.checkVisibility()) return false;"
             "const r = e.getBoundingClientRect();"
-            "return r.top >= 0 && r.bottom <= innerHeight && r.height > 0;",
+            "return r.top >= -1 && r.bottom <= innerHeight + 1 && r.height > 0;",
             selector,
         )
 
