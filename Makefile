@@ -35,10 +35,10 @@ build: setup
 run: build
 	$(BUILD)/bin/inkcraft
 
-# The browser tests mostly wait on their browsers: they run beside the rest, WEB_JOBS at a time
-# (by default two for each job, at most 12: each holds a browser of a few hundred MB), their
-# report printed after the others'.
-WEB_JOBS ?= $(shell n=$$(( 2 * $(JOBS) )); [ $$n -le 12 ] || n=12; echo $$n)
+# The browser tests run beside the rest, WEB_JOBS at a time (by default one for each job, at
+# most 12: each holds a browser of a few hundred MB, and on 2 cores two a job starve each other
+# past their time limits), their report printed after the others'.
+WEB_JOBS ?= $(shell n=$(JOBS); [ $$n -le 12 ] || n=12; echo $$n)
 test: build web package
 	@status=0; \
 	ctest --test-dir $(BUILD) --output-on-failure -j $(WEB_JOBS) -L web \

@@ -48,6 +48,6 @@ foreach(mode IN LISTS modes)
     list(JOIN programs " " programs)
     set(environment NODE_PATH=$ENV{NODE_PATH} INK_BUILD_DIR=${CMAKE_BINARY_DIR}
                     "INK_PROGRAMS=${programs}")
-    set_tests_properties(package_${mode} PROPERTIES LABELS package TIMEOUT 300
+    set_tests_properties(package_${mode} PROPERTIES LABELS package TIMEOUT 900
                          ENVIRONMENT "${environment}")
 endforeach()

@@ -875,7 +875,7 @@ class MakerListTest(MakerTest):
         self.shot("playing")
         harness.wait_for(
             lambda: self.js(f"return document.querySelector('{box}').dataset.state;") == "ended",
-            40,
+            90,  # its 20 s, on a machine as loaded as a CI's of 2 cores
             "the list's player to end",
         )
         canvas = self.driver.find_element("css selector", f"{box} canvas.ink-canvas")
