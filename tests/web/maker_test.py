@@ -178,6 +178,10 @@ class MakerTest(harness.BrowserTest):
         mouse.pause(0.1)
         for p in points[1:]:
             mouse.move_to_location(*self.viewport_point(*p))
+            if p in path:
+                # A hand slows at a turn; the pen rests there for a few frames even when a
+                # loaded machine runs the frames late.
+                mouse.pause(0.1)
         mouse.pause(0.2)
         mouse.pointer_up()
         mouse.pause(0.3)
