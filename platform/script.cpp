@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace pc {
 namespace {
@@ -96,6 +95,30 @@ std::string character_at(const std::string& text, size_t at) {
     return byte;
 }
 
+// The words of a line one at a time, split at blanks as the C locale's isspace has them (the
+// player's module then links no stream nor locale).
+class Words {
+public:
+    explicit Words(const std::string& line) : line_(line) {}
+
+    // The next word in `word`; false, with `word` left as it was, when the line has no more.
+    bool next(std::string& word) {
+        const size_t begin = line_.find_first_not_of(BLANKS, at_);
+        if (begin == std::string::npos) {
+            at_ = line_.size();
+            return false;
+        }
+        at_ = std::min(line_.find_first_of(BLANKS, begin), line_.size());
+        word.assign(line_, begin, at_ - begin);
+        return true;
+    }
+
+private:
+    static constexpr const char* BLANKS = " \t\n\v\f\r";
+    const std::string& line_;
+    size_t at_ = 0;
+};
+
 class Parser {
 public:
     // Parses the next line, without its line end. False with "line N: what is wrong" in `error`.
@@ -115,10 +138,10 @@ public:
             line.erase(hash);
             line.erase(line.find_last_not_of(" \t") + 1);
         }
-        std::istringstream words(line);
+        Words words(line);
         std::string when, what;
-        if (!(words >> when)) return true;
-        if (!(words >> what)) return fail("an event is missing after the time");
+        if (!words.next(when)) return true;
+        if (!words.next(what)) return fail("an event is missing after the time");
         uint64_t ms = 0;
         bool relative = when[0] == '+';
         if (!parse_number(relative ? when.substr(1) : when, MAX_TIME_MS, ms)) {
@@ -133,7 +156,8 @@ public:
         std::string a, b, extra;
         if (what == "move") {
             uint64_t x = 0, y = 0;
-            if (!(words >> a >> b) || !parse_number(a, 100000, x) || !parse_number(b, 100000, y)) {
+            if (!words.next(a) || !words.next(b) || !parse_number(a, 100000, x) ||
+                !parse_number(b, 100000, y)) {
                 return fail("move takes two pixel coordinates");
             }
             e.kind = ScriptEvent::Kind::move;
@@ -141,7 +165,7 @@ public:
             e.y = int(y);
             out_.push_back(e);
         } else if (what == "press" || what == "release" || what == "click") {
-            if (!(words >> a) || !parse_button(a, e.button)) {
+            if (!words.next(a) || !parse_button(a, e.button)) {
                 return fail(what + " takes left, right or middle");
             }
             e.kind = ScriptEvent::Kind::button;
@@ -153,7 +177,7 @@ public:
                 out_.push_back(e);
             }
         } else if (what == "key" || what == "keydown" || what == "keyup") {
-            if (!(words >> a) || !key_by_name(a, e.key)) return fail("no key named " + quoted(a));
+            if (!words.next(a) || !key_by_name(a, e.key)) return fail("no key named " + quoted(a));
             e.kind = ScriptEvent::Kind::key;
             e.down = what != "keyup";
             out_.push_back(e);
@@ -175,7 +199,7 @@ public:
                 out_.push_back(e);
             }
         } else if (what == "capture") {
-            if (!(words >> e.file)) return fail("capture needs a file name");
+            if (!words.next(e.file)) return fail("capture needs a file name");
             if (e.file.find_first_of(std::string("/\0", 2)) != std::string::npos || e.file == "." ||
                 e.file == "..") {
                 return fail("capture takes a plain file name; INK_CAPTURE_DIR says where");
@@ -188,7 +212,7 @@ public:
         } else {
             return fail("unknown event " + quoted(what));
         }
-        if (what != "type" && (words >> extra)) return fail("unexpected " + quoted(extra));
+        if (what != "type" && words.next(extra)) return fail("unexpected " + quoted(extra));
         if (out_.size() > MAX_EVENTS) return fail("too many events");
         return true;
     }
@@ -212,10 +236,11 @@ private:
 
 bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error) {
     Parser parser;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!parser.line(std::move(line), error)) return false;
+    // Line by line, as getline splits them: a line end after the last line adds no empty one.
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (!parser.line(text.substr(at, end - at), error)) return false;
+        at = end + 1;
     }
     events = parser.finish();
     error.clear();
