@@ -17,9 +17,28 @@ set(INK_WEB_DATA_DIR /share/inkcraft)
 # The page's files: its template and what it loads.
 set(INK_WEB_PAGE_FILES program-page.js program-run.js program-module.js type-field.js ink.css)
 
+# A program sleeps only in the web host's waits, which the machine reaches through the host's
+# virtual calls; so every function with a call through a pointer counts as one that may sleep,
+# and carries the code that saves and restores its stack. These functions call through pointers
+# that never lead to a wait (streams, run-time type checks, the page's calls into the module, the
+# machine's start and end): they and what only they reach go without it. Names as the module's
+# name section gives them, `*` any text; a program adds its own to its target's property
+# INK_WEB_NEVER_SLEEP (web/CMakeLists.txt does for the pen programs).
+set(INK_WEB_NEVER_SLEEP
+    # The C library's files and formatted output, and the C++ run-time's.
+    "*printf*" __vfprintf_internal pop_arg fclose fflush close_file __fseeko_unlocked
+    __ftello_unlocked fread __fwritex "operator new*" "*error_category*" "__cxxabiv1*"
+    "*filesystem*"
+    # JavaScript's calls of a function by its address (the page's events).
+    "*dynCall_*"
+    # The library's messages, and the machine's start and end.
+    "gfx_message*" "pc::machine()" "pc::(anonymous namespace)::at_exit()" __funcs_on_exit)
+
+# Sized for the page: -Oz, and the small allocator (a program allocates little once started).
 set(INK_WEB_LINK_OPTIONS
+    -Oz -sMALLOC=emmalloc
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-    -sMODULARIZE -sEXPORT_ES6 -sENVIRONMENT=web
+    -sMODULARIZE -sEXPORT_ES6 -sENVIRONMENT=web -sTEXTDECODER=2
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sEXPORTED_RUNTIME_METHODS=FS,ENV,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8
@@ -55,10 +74,14 @@ function(inkcraft_add_web_program target)
     endforeach()
 
     target_link_libraries(${target} PRIVATE inkcraft::page_glue)
+    set_property(TARGET ${target} PROPERTY INK_WEB_NEVER_SLEEP ${INK_WEB_NEVER_SLEEP})
+    set(never_sleep ${CMAKE_CURRENT_BINARY_DIR}/${target}_never_sleep.txt)
+    file(GENERATE OUTPUT ${never_sleep}
+         CONTENT "$<JOIN:$<TARGET_PROPERTY:${target},INK_WEB_NEVER_SLEEP>,\n>\n")
     target_link_options(${target} PRIVATE ${INK_WEB_LINK_OPTIONS} ${embed}
-                        -sEXPORT_NAME=${arg_EXPORT_NAME})
+                        -sEXPORT_NAME=${arg_EXPORT_NAME} -sASYNCIFY_REMOVE=@${never_sleep})
     set_target_properties(${target} PROPERTIES SUFFIX ".js")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${embedded})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${embedded} ${never_sleep})
 
     if(arg_PAGE)
         # Beside the module: where its runtime output goes (single-configuration generators).
