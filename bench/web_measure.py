@@ -5,7 +5,8 @@
 - the CPU of the page while the maker shows its menu, and the player's poster and pause;
 - the weight of the pages: what each fetches by its first picture (the data files are inside
   the js), raw and gzip;
-- the time from navigation to the first frame on the canvas;
+- the time from navigation to the first frame on the canvas, and the player's on a first
+  visit with the CPU slowed four times (as a phone's);
 - frame pacing during a replay: frames per second and the jitter of their intervals;
 - seeks: the time from seek() to the frame being shown, and the page's memory after the first
   play, straight after N seeks and once collected, with the renderers' peak during the burst
@@ -30,6 +31,17 @@ import harness  # noqa: E402
 import memory  # noqa: E402
 
 RATE = 60
+
+
+# What the pages may weigh until their first picture (gzip), and how soon the player's first
+# picture must show at a fourth of the CPU.
+WEIGHT_MAX = {"index.html": 150 * 1024, "player.html": 100 * 1024}
+THROTTLE_RATE = 4
+THROTTLED_FIRST_MS_MAX = 500
+
+
+def goal(met):
+    return "met" if met else "NOT met"
 
 
 # The files of the site a page fetched itself (its worker's fetches are not among them).
@@ -64,6 +76,23 @@ CanvasRenderingContext2D.prototype.putImageData = function () {
     return put.apply(this, arguments);
 };
 """
+
+
+def first_visit_ms(driver, url, rate):
+    """The time to the first frame of `url` on a first visit (no cache, no worker, nothing
+    stored) with the CPU slowed `rate` times."""
+    driver.get("about:blank")
+    driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+    origin = url.split("/", 3)
+    driver.execute_cdp_cmd(
+        "Storage.clearDataForOrigin",
+        {"origin": "/".join(origin[:3]), "storageTypes": "all"},
+    )
+    driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": rate})
+    try:
+        return first_frame_ms(driver, url)
+    finally:
+        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
 
 
 def first_frame_ms(driver, url):
@@ -261,11 +290,21 @@ def main():
         print("page weight until the first picture (bytes):")
         for page in ("index.html", "player.html"):
             names, raw, packed = page_weight(driver, site, base, page)
-            print(f"  {page:12s} {len(names):2d} files, raw {raw:9,d}  gzip {packed:9,d}")
+            most = WEIGHT_MAX[page]
+            print(
+                f"  {page:12s} {len(names):2d} files, raw {raw:9,d}  gzip {packed:9,d} "
+                f"(at most {most:,}: {goal(packed <= most)})"
+            )
             print(f"    {' '.join(names)}")
         maker = first_frame_ms(driver, base + "index.html")
         player = first_frame_ms(driver, base + "player.html?autoplay=1")
         print(f"navigation to first frame: maker {maker:.0f} ms, player (autoplay) {player:.0f} ms")
+        slowed = first_visit_ms(driver, base + "player.html", THROTTLE_RATE)
+        print(
+            f"the player's first picture on a first visit, the CPU {THROTTLE_RATE}x slower: "
+            f"{slowed:.0f} ms (at most {THROTTLED_FIRST_MS_MAX}: "
+            f"{goal(slowed <= THROTTLED_FIRST_MS_MAX)})"
+        )
         menu = cpu_share(driver, base + "index.html")
         poster = cpu_share(driver, base + "player.html")
         paused = cpu_share(driver, base + "player.html", then=PLAY_AND_PAUSE)
