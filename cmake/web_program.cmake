@@ -27,12 +27,13 @@ set(INK_WEB_PAGE_FILES program-page.js program-run.js program-module.js type-fie
 set(INK_WEB_NEVER_SLEEP
     # The C library's files and formatted output, and the C++ run-time's.
     "*printf*" __vfprintf_internal pop_arg fclose fflush close_file __fseeko_unlocked
-    __ftello_unlocked fread __fwritex "operator new*" "*error_category*" "__cxxabiv1*"
-    "*filesystem*"
+    __ftello_unlocked fread __fwritex "operator new*" "std::__2::__libcpp_allocate*"
+    "*error_category*" "__cxxabiv1*" "*filesystem*"
     # JavaScript's calls of a function by its address (the page's events).
     "*dynCall_*"
-    # The library's messages, and the machine's start and end.
-    "gfx_message*" "pc::machine()" "pc::(anonymous namespace)::at_exit()" __funcs_on_exit)
+    # The library's messages, and the machine's start and end (its host let go).
+    "gfx_message*" "pc::machine()" "pc::(anonymous namespace)::at_exit()" __funcs_on_exit
+    "pc::(anonymous namespace)::dismantle*" "*default_delete<pc::Host>*")
 
 # Sized for the page: -Oz, and the small allocator (a program allocates little once started).
 set(INK_WEB_LINK_OPTIONS
