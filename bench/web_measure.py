@@ -5,6 +5,8 @@
 - the CPU of the page while the maker shows its menu, and the player's poster and pause;
 - the weight of the pages: what each fetches by its first picture (the data files are inside
   the js), raw and gzip;
+- the offline worker: what it fetches after a first visit of the player and of the maker, and
+  which files the server sent twice;
 - the time from navigation to the first frame on the canvas, and the player's on a first
   visit with the CPU slowed four times (as a phone's);
 - frame pacing during a replay: frames per second and the jitter of their intervals;
@@ -55,16 +57,57 @@ def page_weight(driver, site, base, page):
     sends them."""
     first_frame_ms(driver, base + page)
     time.sleep(1)
-    names = set()
-    for url in driver.execute_script(FETCHED):
-        if url.startswith(base):
-            names.add(url[len(base) :].split("?")[0].split("#")[0] or "index.html")
+    names = {
+        harness.site_file(url[len(base) :])
+        for url in driver.execute_script(FETCHED)
+        if url.startswith(base)
+    }
+    return sorted(names), *weight(site, names)
+
+
+def weight(site, names):
+    """(raw, gzip) bytes of the site's files `names` (each counted as often as it comes), as
+    gzip -9 sends them."""
     raw = packed = 0
-    for name in sorted(names):
+    for name in names:
         data = open(os.path.join(site, name), "rb").read()
         raw += len(data)
         packed += len(gzip.compress(data, 9))
-    return sorted(names), raw, packed
+    return raw, packed
+
+
+def offline_fetches(site, page):
+    """What the server sends on a first visit of `page`, in a browser of its own, by the time
+    the offline worker has the page, from a server as ordinary as `make serve-web`'s (the
+    browser may keep what it fetched): (the files the worker fetched besides the page's own,
+    their raw and gzip bytes; the files sent twice; how many the browser asked again and was
+    told were unchanged; how many of them are the gallery's, in examples/)."""
+    server = harness.Site(site, cacheable=True)
+    downloads = tempfile.mkdtemp(prefix="ink-measure-")
+    driver, profile = harness.start_browser(downloads)
+    try:
+        driver.get(server.url + page)
+        deadline = time.time() + 30
+        while not driver.execute_script(harness.CONTROLLED):
+            if time.time() > deadline:
+                raise RuntimeError(f"no worker took {page}")
+            time.sleep(0.1)
+        time.sleep(1)  # what the page still fetched as the worker took it
+        own = {harness.site_file(url[len(server.url) :]) for url in driver.execute_script(FETCHED)}
+    finally:
+        driver.quit()
+        server.close()
+        shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(downloads, ignore_errors=True)
+    sent = server.sent()
+    worker = list(sent)
+    for name in own | {"service-worker.js"}:  # the worker itself is not what it keeps
+        if name in worker:
+            worker.remove(name)
+    twice = sorted({name for name in sent if sent.count(name) > 1})
+    unchanged = sum(status == 304 for _, status in server.answers)
+    examples = sum(name.startswith("examples/") for name in worker)
+    return worker, *weight(site, worker), twice, unchanged, examples
 
 
 # Records the page time of the first picture put on any canvas.
@@ -296,6 +339,14 @@ def main():
                 f"(at most {most:,}: {goal(packed <= most)})"
             )
             print(f"    {' '.join(names)}")
+        print("the offline worker's fetches after a first visit (bytes):")
+        for page in ("player.html", "index.html"):
+            files, raw, packed, twice, unchanged, examples = offline_fetches(site, page)
+            print(
+                f"  {page:12s} {len(files):2d} files, raw {raw:9,d}  gzip {packed:9,d}; "
+                f"{examples} of examples/; {unchanged} asked again, unchanged; "
+                f"sent twice: {' '.join(twice) or 'none'}"
+            )
         maker = first_frame_ms(driver, base + "index.html")
         player = first_frame_ms(driver, base + "player.html?autoplay=1")
         print(f"navigation to first frame: maker {maker:.0f} ms, player (autoplay) {player:.0f} ms")

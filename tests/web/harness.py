@@ -74,12 +74,18 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     }
 
     headers_sent = {}
+    cacheable = False
+    answers = None
 
     def end_headers(self):
         for name, value in self.headers_sent.items():
             self.send_header(name, value)
-        self.send_header("Cache-Control", "no-store")
+        if not self.cacheable:
+            self.send_header("Cache-Control", "no-store")
         super().end_headers()
+
+    def log_request(self, code="-", size="-"):
+        self.answers.append((self.path, int(code)))
 
     def log_message(self, *args):
         pass
@@ -95,17 +101,41 @@ class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
             super().handle_error(request, client_address)
 
 
+def site_file(path):
+    """The file of the site that a path of its server names: the query and fragment are not
+    the file's, and a folder's is its index.html."""
+    path = path.lstrip("/").split("?")[0].split("#")[0]
+    return path + "index.html" if path.endswith("/") or not path else path
+
+
+# Whether a worker of the site's is in charge of the page.
+CONTROLLED = "return !!(navigator.serviceWorker && navigator.serviceWorker.controller);"
+
+
 class Site:
     """The site's folder served by http.server on 127.0.0.1, on a free port, in a thread;
-    `headers` (name → value) are sent with every answer."""
+    `headers` (name → value) are sent with every answer. Every answer says the browser may not
+    keep it, unless `cacheable`: then they are an ordinary static server's, which a browser keeps
+    and asks again only whether they changed. `answers` lists (path, status) of each request
+    answered, in order."""
 
-    def __init__(self, folder, headers=None):
-        answers = type("Handler", (_QuietHandler,), {"headers_sent": dict(headers or {})})
+    def __init__(self, folder, headers=None, cacheable=False):
+        self.answers = []
+        kinds = {
+            "headers_sent": dict(headers or {}),
+            "cacheable": cacheable,
+            "answers": self.answers,
+        }
+        answers = type("Handler", (_QuietHandler,), kinds)
         handler = functools.partial(answers, directory=folder)
         self.server = _Server(("127.0.0.1", 0), handler)
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
+
+    def sent(self):
+        """The site's files sent whole so far, each as often as it was sent."""
+        return [site_file(path) for path, status in self.answers if status == 200]
 
     def close(self):
         self.server.shutdown()
@@ -430,6 +460,7 @@ class BrowserTest(unittest.TestCase):
 
     window = (1400, 1000)
     headers = {}  # sent with every file of the site
+    cacheable = False  # the answers an ordinary static server's, which the browser keeps (Site)
     media = {}  # media features emulated for the whole class, as {"prefers-...": value}
 
     @classmethod
@@ -440,7 +471,7 @@ class BrowserTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.site_path = cls.site_folder()
-        cls.site = Site(cls.site_path, cls.headers)
+        cls.site = Site(cls.site_path, cls.headers, cls.cacheable)
         cls.downloads = tempfile.mkdtemp(prefix="ink-downloads-")
         try:
             cls.driver, cls.profile = start_browser(cls.downloads, *cls.window, media=cls.media)

@@ -27,8 +27,6 @@ caches.keys().then(async (names) => {
 }, (e) => done(String(e)));
 """
 
-CONTROLLED = "return !!(navigator.serviceWorker && navigator.serviceWorker.controller);"
-
 BUILD_LINE = re.compile(r'^const BUILD = "([0-9a-f]+)";$', re.M)
 
 
@@ -79,7 +77,7 @@ class OfflineTest(maker_test.MakerTest):
     def open_kept(self):
         """The maker opened, and its worker in charge of the page with the site in its cache."""
         self.open_maker()
-        harness.wait_for(lambda: self.js(CONTROLLED), 20, "the worker to take the page")
+        harness.wait_for(lambda: self.js(harness.CONTROLLED), 20, "the worker to take the page")
         return self.caches()
 
 
@@ -150,7 +148,7 @@ class OfflineUpdateTest(OfflineTest):
             lambda: self.js("return window.__samePage !== true;"), 20, "the reload asked for"
         )
         self.open_maker()
-        harness.wait_for(lambda: self.js(CONTROLLED), 20, "the new worker to take the page")
+        harness.wait_for(lambda: self.js(harness.CONTROLLED), 20, "the new worker to take the page")
         harness.wait_for(
             lambda: set(self.caches()) == {f"inkcraft-{new}"}, 10, "the old cache to go"
         )
