@@ -50,9 +50,19 @@ function watch(registration) {
     });
 }
 
+// What the page fetches, told to the worker as it comes, however early: the worker keeps the
+// files of a folder of the site (the gallery's examples) once a page has used one of them.
+function tellWhatIsUsed(registration) {
+    new PerformanceObserver((list) => {
+        const used = list.getEntries().map((entry) => entry.name);
+        registration.active?.postMessage({ used });
+    }).observe({ type: "resource", buffered: true });
+}
+
 if ("serviceWorker" in navigator) {
     navigator.serviceWorker.register("service-worker.js").then(watch, (e) => {
         // Without it the pages still work, only not offline (a file:// page has none).
         console.warn("the site cannot be kept for offline use:", e);
     });
+    navigator.serviceWorker.ready.then(tellWhatIsUsed);
 }

@@ -1,6 +1,7 @@
 """The site offline: once visited, the maker opens, makes and replays a recording with the
-server gone; a new build of the site is offered by a notice, taken only when asked for, and the
-old build's cache is gone after the reload."""
+server gone, and the gallery, once visited, runs its examples; a first visit keeps the site but
+the gallery's examples, each file sent once; a new build of the site is offered by a notice,
+taken only when asked for, and the old build's cache is gone after the reload."""
 
 import os
 import re
@@ -29,9 +30,15 @@ caches.keys().then(async (names) => {
 
 BUILD_LINE = re.compile(r'^const BUILD = "([0-9a-f]+)";$', re.M)
 
+# The gallery's folder of the site, which a page keeps only once the gallery is visited.
+GALLERY = "examples/"
+
 
 class OfflineTest(maker_test.MakerTest):
-    """A copy of the site served, so that a test can change it or take it away."""
+    """A copy of the site served as an ordinary static server does, so that a test can change
+    it or take it away, and see what the server sent."""
+
+    cacheable = True
 
     @classmethod
     def setUpClass(cls):
@@ -74,32 +81,61 @@ class OfflineTest(maker_test.MakerTest):
             self.fail(f"the caches cannot be read: {found}")
         return {name: set(paths) for name, paths in found}
 
-    def open_kept(self):
-        """The maker opened, and its worker in charge of the page with the site in its cache."""
-        self.open_maker()
-        harness.wait_for(lambda: self.js(harness.CONTROLLED), 20, "the worker to take the page")
-        return self.caches()
-
-
-class OfflineMakerTest(OfflineTest):
-    def test_made_and_replayed_without_the_server(self):
-        kept = self.open_kept()
-        build = self.build_id()
-        self.assertEqual(list(kept), [f"inkcraft-{build}"])
-        served = {
+    def served(self):
+        """The site's files, but the worker, which the browser keeps itself."""
+        return {
             os.path.relpath(os.path.join(folder, name), self.copy)
             for folder, _, names in os.walk(self.copy)
             for name in names
         } - {"service-worker.js"}
-        self.assertEqual(
-            {p.lstrip("/") for p in kept[f"inkcraft-{build}"]} - {""},
-            served,
-            "the cache does not hold the site's files",
-        )
 
-        # The server gone, a reload brings the whole site back from the browser.
+    def kept(self):
+        """The files of the site in the cache of the build served."""
+        return {harness.site_file(p) for p in self.caches()[f"inkcraft-{self.build_id()}"]}
+
+    def assertSentOnce(self):
+        """No file of the site sent whole twice: what the browser had already it was only
+        asked whether it changed."""
+        sent = self.site.sent()
+        twice = {name for name in sent if sent.count(name) > 1} - {"service-worker.js"}
+        self.assertEqual(twice, set(), "files sent twice")
+
+    def open_kept(self, page=None):
+        """The maker opened (or `page`), and its worker in charge of the page with the site in
+        its cache, every file sent once and the gallery's files not at all."""
+        if page:
+            self.open(page)
+        else:
+            self.open_maker()
+        harness.wait_for(lambda: self.js(harness.CONTROLLED), 20, "the worker to take the page")
+        site = {name for name in self.served() if not name.startswith(GALLERY)}
+        self.assertEqual(self.kept(), site, "the cache does not hold the site but the gallery")
+        self.assertSentOnce()
+        gallery = [p for p, _ in self.site.answers if harness.site_file(p).startswith(GALLERY)]
+        self.assertEqual(gallery, [], "the gallery's files fetched before it was visited")
+        return self.caches()
+
+    def start_example(self, example):
+        self.open(f"examples.html?example={example}")
+        status = "return document.getElementById('status').textContent;"
+        harness.wait_for(lambda: f"{example} is running" in self.js(status), 20, example)
+
+    def visit_gallery(self, example):
+        """The gallery's `example` started, and every file of the gallery kept."""
+        self.start_example(example)
+        harness.wait_for(lambda: self.kept() == self.served(), 20, "the gallery to be kept")
+        self.assertSentOnce()
+
+
+class OfflineMakerTest(OfflineTest):
+    def test_made_and_replayed_without_the_server(self):
+        # The player visited first keeps the maker too, and the gallery once visited.
+        kept = self.open_kept("player.html?autoplay=1")
+        self.assertEqual(list(kept), [f"inkcraft-{self.build_id()}"])
+        self.visit_gallery("text")
+
+        # The server gone, the maker comes back from the browser.
         self.site.close()
-        self.driver.refresh()
         self.open_maker()
         self.shot("offline-menu")
         self.record("drag.pen", maker_test.DRAG_PATH)
@@ -121,15 +157,18 @@ class OfflineMakerTest(OfflineTest):
             "offline-replay",
         )
         self.assertNoPageErrors()
+        # An example the page had not fetched, and the picture it reads.
+        self.start_example("pcxview")
+        self.assertNoPageErrors()
 
 
 class OfflineUpdateTest(OfflineTest):
     def test_a_new_build_is_offered_and_the_old_cache_goes(self):
         self.open_kept()
+        self.visit_gallery("text")
         old, new = self.new_build()
 
         # The next visit finds the new build: the page is the old one's, and says so.
-        self.driver.refresh()
         self.open_maker()
         self.js("window.__samePage = true;")
         notice = harness.wait_for(
@@ -152,6 +191,8 @@ class OfflineUpdateTest(OfflineTest):
         harness.wait_for(
             lambda: set(self.caches()) == {f"inkcraft-{new}"}, 10, "the old cache to go"
         )
+        # The gallery the old build kept, the new one keeps too.
+        self.assertEqual(self.kept(), self.served())
         self.assertEqual(self.driver.find_elements("id", "update"), [])
         self.assertNoPageErrors()
 
