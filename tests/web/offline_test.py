@@ -3,6 +3,7 @@ server gone, and the gallery, once visited, runs its examples; a first visit kee
 the gallery's examples, each file sent once; a new build of the site is offered by a notice,
 taken only when asked for, and the old build's cache is gone after the reload."""
 
+import base64
 import os
 import re
 import shutil
@@ -14,6 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import maker_test  # noqa: E402
+import share_test  # noqa: E402
 
 # The site's caches, as [name, [the paths they hold]].
 CACHES = """
@@ -156,6 +158,15 @@ class OfflineMakerTest(OfflineTest):
             harness.penframe(pen, len(samples), self.work),
             "offline-replay",
         )
+        self.assertNoPageErrors()
+        # Its share link plays.
+        self.driver.get("about:blank")
+        self.driver.get(f"{self.site.url}player.html#{share_test.encode(data)}")
+        harness.take_page_hooks(self.driver)
+        harness.wait_for(
+            lambda: self.js("return inkPlayer.state;") == "idle", 20, "the link's player"
+        )
+        self.assertEqual(base64.b64decode(self.js(share_test.PLAYER_BYTES, "inkPlayer")), data)
         self.assertNoPageErrors()
         # An example the page had not fetched, and the picture it reads.
         self.start_example("pcxview")
