@@ -17,14 +17,15 @@ import harness  # noqa: E402
 import maker_test  # noqa: E402
 import share_test  # noqa: E402
 
-# The site's caches, as [name, [the paths they hold]].
+# The site's caches, as [name, [the paths they hold, with their queries]].
 CACHES = """
 const done = arguments[arguments.length - 1];
 caches.keys().then(async (names) => {
   const out = [];
   for (const name of names) {
     const keys = await (await caches.open(name)).keys();
-    out.push([name, keys.map((r) => new URL(r.url).pathname)]);
+    const paths = keys.map((r) => new URL(r.url)).map((u) => u.pathname + u.search);
+    out.push([name, paths]);
   }
   done(out);
 }, (e) => done(String(e)));
@@ -41,6 +42,7 @@ class OfflineTest(maker_test.MakerTest):
     it or take it away, and see what the server sent."""
 
     cacheable = True
+    maxDiff = None  # the files a cache lacks or holds twice, all of them
 
     @classmethod
     def setUpClass(cls):
@@ -84,16 +86,18 @@ class OfflineTest(maker_test.MakerTest):
         return {name: set(paths) for name, paths in found}
 
     def served(self):
-        """The site's files, but the worker, which the browser keeps itself."""
-        return {
+        """The site's files, sorted, but the worker, which the browser keeps itself."""
+        return sorted(
             os.path.relpath(os.path.join(folder, name), self.copy)
             for folder, _, names in os.walk(self.copy)
             for name in names
-        } - {"service-worker.js"}
+            if name != "service-worker.js"
+        )
 
     def kept(self):
-        """The files of the site in the cache of the build served."""
-        return {harness.site_file(p) for p in self.caches()[f"inkcraft-{self.build_id()}"]}
+        """The files of the site in the cache of the build served, sorted, each as often as
+        the cache holds it (by any of its addresses)."""
+        return sorted(harness.site_file(p) for p in self.caches()[f"inkcraft-{self.build_id()}"])
 
     def assertSentOnce(self):
         """No file of the site sent whole twice: what the browser had already it was only
@@ -110,7 +114,7 @@ class OfflineTest(maker_test.MakerTest):
         else:
             self.open_maker()
         harness.wait_for(lambda: self.js(harness.CONTROLLED), 20, "the worker to take the page")
-        site = {name for name in self.served() if not name.startswith(GALLERY)}
+        site = [name for name in self.served() if not name.startswith(GALLERY)]
         self.assertEqual(self.kept(), site, "the cache does not hold the site but the gallery")
         self.assertSentOnce()
         gallery = [p for p, _ in self.site.answers if harness.site_file(p).startswith(GALLERY)]
@@ -136,9 +140,15 @@ class OfflineMakerTest(OfflineTest):
         self.assertEqual(list(kept), [f"inkcraft-{self.build_id()}"])
         self.visit_gallery("text")
 
-        # The server gone, the maker comes back from the browser.
+        # The server gone, the maker comes back from the browser, at the site's root too.
         self.site.close()
         self.open_maker()
+        root = self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "fetch('./').then((r) => r.text()).then(done, (e) => done(String(e)));"
+        )
+        with open(os.path.join(self.copy, "index.html"), encoding="utf-8") as f:
+            self.assertEqual(root, f.read(), "the site's root is not the maker")
         self.shot("offline-menu")
         self.record("drag.pen", maker_test.DRAG_PATH)
         harness.wait_for(lambda: "drag.pen" in self.listed(), 5, "drag.pen in the list")
