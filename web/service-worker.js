@@ -67,11 +67,15 @@ function foldersOf(used) {
         .flatMap(([, names]) => names);
 }
 
+// The names of the caches of the site's other builds.
+async function otherBuilds() {
+    return (await caches.keys()).filter((name) => name.startsWith(PREFIX) && name !== CACHE);
+}
+
 // The addresses an earlier build's cache holds: the folders a page used then are kept again.
 async function keptBefore() {
     const held = [];
-    for (const name of await caches.keys()) {
-        if (!name.startsWith(PREFIX) || name === CACHE) continue;
+    for (const name of await otherBuilds()) {
         for (const request of await (await caches.open(name)).keys()) held.push(request.url);
     }
     return held;
@@ -83,15 +87,8 @@ self.addEventListener("install", (event) => {
 
 self.addEventListener("activate", (event) => {
     event.waitUntil(
-        caches
-            .keys()
-            .then((names) =>
-                Promise.all(
-                    names
-                        .filter((name) => name.startsWith(PREFIX) && name !== CACHE)
-                        .map((name) => caches.delete(name)),
-                ),
-            )
+        otherBuilds()
+            .then((names) => Promise.all(names.map((name) => caches.delete(name))))
             .then(() => self.clients.claim()),
     );
 });
@@ -99,7 +96,8 @@ self.addEventListener("activate", (event) => {
 // The page's word that the user asked for the new version, or the addresses it fetched.
 self.addEventListener("message", (event) => {
     if (event.data === "take-over") self.skipWaiting();
-    else if (Array.isArray(event.data?.used)) event.waitUntil(keep(foldersOf(event.data.used)));
+    const kept = Array.isArray(event.data?.used) ? foldersOf(event.data.used) : [];
+    if (kept.length) event.waitUntil(keep(kept));
 });
 
 // The site's own files from the cache; one of the build's that the cache lacks yet is kept as
