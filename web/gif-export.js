@@ -2,7 +2,8 @@
 // (its module is fetched when a GIF is first asked for): the same replay, frame sink and GIF
 // writer as the native program, run from the same command line, so the bytes are the same.
 // Videos run the same way (video-export.js).
-import { fromCompiled, loadProgram, programFacts, writeArgv } from "./program-module.js";
+import { programFacts } from "./program-module.js";
+import { ProgramRun } from "./program-run.js";
 
 // A Promise of inkexport's option table, as its module beside `base` gives it (read once):
 // [{ name, value, use, page, help, label, kind, low, aboveLow, high, default, choices }] as
@@ -28,68 +29,55 @@ export function exportArgs(table, options = {}) {
 // inkexport's status when it was cancelled (as for a signal): nothing was written.
 const INTERRUPTED = 130;
 
-// Runs inkexport in a module of its own on `bytes` with the page's `options`, into the file
-// `output` of its file system (its ending says the format), and gives the module. `prepare(module)`
-// is called before it runs. `onProgress`, `signal` and failures as for exportGif; `what` names
-// the export in the AbortError's message ("GIF").
+// Runs inkexport on `bytes` with the page's `options`, into the file `output` of its working
+// directory (its ending says the format), and gives its file system. `module` is what the
+// module is given besides (ProgramRun's settings). `onProgress`, `signal` and failures as for
+// exportGif; `what` names the export in the AbortError's message ("GIF").
 export async function runInkexport(bytes, options, output, settings = {}) {
-    const { onProgress, signal, base, prepare, what = "export" } = settings;
+    const { onProgress, signal, base = import.meta.url, module = {}, what = "export" } = settings;
     signal?.throwIfAborted();
-    const [factory, wasmModule] = await loadProgram("inkexport", base ?? import.meta.url);
+    const args = exportArgs(await exportOptionTable(base), options);
     signal?.throwIfAborted();
     let said = "";
-    const module = await factory({
-        noInitialRun: true,
-        print: () => {},
-        printErr: (line) => (said = line),
-        instantiateWasm: fromCompiled(wasmModule),
-        onExportProgress: (percent) => onProgress?.(percent / 100),
+    const run = new ProgramRun({
+        program: "inkexport",
+        base,
+        args: [...args, "in.pen", output],
+        files: { "in.pen": bytes },
+        settings: { ...module, onExportProgress: (percent) => onProgress?.(percent / 100) },
+        onOutput: (line, isError) => isError && (said = line),
     });
-    module.FS.mkdir("/export");
-    module.FS.chdir("/export");
-    module.FS.writeFile("in.pen", bytes);
-    prepare?.(module);
-    const cancel = () => module._inkexport_cancel();
+    // Cancelled as it starts, it never runs; as it runs, it ends at its next frame.
+    const cancel = () => run.dispose();
     signal?.addEventListener("abort", cancel);
     let status;
     try {
-        const args = exportArgs(await exportOptionTable(base ?? import.meta.url), options);
-        status = await runMain(module, ["inkexport", ...args, "in.pen", output]);
+        await run.started.catch((e) => {
+            if (!signal?.aborted) throw e;
+        });
+        status = await run.ended;
     } finally {
         signal?.removeEventListener("abort", cancel);
     }
-    if (status === INTERRUPTED && signal?.aborted) {
+    if (signal?.aborted && (status === INTERRUPTED || status === null)) {
         throw new DOMException(`The ${what} was cancelled.`, "AbortError");
     }
     if (status !== 0)
         throw new Error(
             said.replace(/^inkexport: /, "") || `inkexport ended with status ${status}.`,
         );
-    return module;
+    return run.files;
 }
 
 // A Promise of the GIF of `bytes` as a Blob. `onProgress(fraction)` is told how far it is
 // (0 to 1); aborting `signal` ends the export at its next frame and rejects with an
 // AbortError. Rejects with inkexport's own message when it fails.
 export async function exportGif(bytes, options = {}, { onProgress, signal, base } = {}) {
-    const module = await runInkexport(bytes, options, "out.gif", {
+    const files = await runInkexport(bytes, options, "out.gif", {
         onProgress,
         signal,
         base,
         what: "GIF",
     });
-    return new Blob([module.FS.readFile("out.gif")], { type: "image/gif" });
-}
-
-// main(argc, argv) of `words`, asynchronous since the export yields to the page as it goes.
-async function runMain(module, words) {
-    const argv = writeArgv(module, words);
-    try {
-        return await module.ccall("main", "number", ["number", "number"], [words.length, argv], {
-            async: true,
-        });
-    } catch (e) {
-        if (e && e.name === "ExitStatus") return e.status;
-        throw e;
-    }
+    return new Blob([files.readFile("out.gif")], { type: "image/gif" });
 }

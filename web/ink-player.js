@@ -185,6 +185,53 @@ export function optionsFromQuery(search) {
     return { src: q.get("src"), options: optionsFromText((key) => q.get(key), "query") };
 }
 
+// A run of inkshow with the player's controls of its replay (apps/page_exports'
+// player_controls.cpp): run ahead to `runAheadTo` ({ sample, hold }) before it starts, its long
+// pauses cut to `idleLimitMs`; it then holds its last frame once it has played through
+// (onEnded(sample)) instead of ending, tells of a run ahead that got there (onReached(sample)),
+// and jump() takes it elsewhere.
+class InkshowRun extends ProgramRun {
+    constructor({ runAheadTo, idleLimitMs, onReached, onEnded, ...run }) {
+        super({
+            ...run,
+            settings: { inkReached: onReached, inkEnded: onEnded },
+            prepare: (m) => {
+                m._ink_player_start_at(runAheadTo.sample, runAheadTo.hold ? 1 : 0);
+                if (idleLimitMs > 0) m._ink_player_idle_limit_ms(idleLimitMs);
+            },
+        });
+    }
+
+    // Holds the replay still on its frame, or lets it go on.
+    hold(on) {
+        if (this.running) this.module._ink_player_hold(on ? 1 : 0);
+    }
+    get holding() {
+        return this.running && this.module._ink_player_holding() === 1;
+    }
+    // The replay goes on as if it had been started run ahead to `sample` (held there when
+    // `hold`), in the same machine.
+    jump(sample, hold) {
+        if (this.running) this.module._ink_player_jump(sample, hold ? 1 : 0);
+    }
+    // A key of the replay, by its character: "]" faster, "[" slower, "q" stop.
+    press(key) {
+        if (this.running) this.module._ink_player_key(key.charCodeAt(0));
+    }
+
+    // Where the replay stands; it stays readable once the program has ended.
+    progress() {
+        const m = this.module;
+        if (!m) return { taken: 0, total: 0, speed: 0, running: false };
+        return {
+            taken: m._ink_player_taken(),
+            total: m._ink_player_total(),
+            speed: m._ink_player_speed(),
+            running: m._ink_player_running() === 1,
+        };
+    }
+}
+
 // One run of inkshow for the player, from its start to its disposal: the run, whether it shows
 // the poster, whether it still runs ahead to where it was started, whether it was stopped, the
 // speed keys pressed that it has not taken yet, and the readout of a long seek.
@@ -648,7 +695,7 @@ class Player extends EventTarget {
         let said = "";
         // Only the replay shown is heard: one another has replaced says nothing more.
         const shownOn = (run) => (this.shown?.run === run ? this.shown : null);
-        const run = new ProgramRun({
+        const run = new InkshowRun({
             program: "inkshow",
             container: this.controls.screen,
             picture: this.facts.picture,

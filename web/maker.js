@@ -40,6 +40,11 @@ let watched = null;
 let seen = new Map();
 const stampOf = (stat) => `${stat.size}:${stat.mtime.getTime()}`;
 
+// The maker takes samples now (its module's ink_recording): false before it runs and after.
+function recording(run) {
+    return Boolean(run?.running && run.module._ink_recording() === 1);
+}
+
 function say(text, kind = "info") {
     const p = document.createElement("p");
     p.className = kind;
@@ -244,7 +249,7 @@ async function remove_(name) {
 let writes = 0; // storage writes under way
 askBeforeLeaving(() => {
     if (writes > 0) return "A recording is still being stored in this browser.";
-    if (run?.recording) return "A drawing is being recorded: it is lost if the page goes now.";
+    if (recording(run)) return "A drawing is being recorded: it is lost if the page goes now.";
     return null;
 });
 
@@ -444,8 +449,7 @@ clearButton.addEventListener("click", () => {
 });
 function showButtons() {
     typing.hidden = !(run && run.running);
-    const recording = Boolean(run && run.recording);
-    endSave.hidden = clearButton.hidden = !recording;
+    endSave.hidden = clearButton.hidden = !recording(run);
 }
 setInterval(showButtons, 200);
 document.getElementById("fullscreen").addEventListener("click", () => toggleFullscreen(screenBox));

@@ -12,7 +12,7 @@ function moduleUrl(program, base) {
 }
 
 // [the module's factory, the compiled WebAssembly] of `program`, from beside `base`.
-export function loadProgram(program, base) {
+function loadProgram(program, base) {
     const key = moduleUrl(program, base);
     if (!factories.has(key)) {
         factories.set(
@@ -47,27 +47,22 @@ function forgetFailure(cache, key, load) {
     return loading;
 }
 
-// The module's instantiation hook: a new instance of the module compiled once for the page.
-export function fromCompiled(wasmModule) {
-    return (imports, receive) => {
-        WebAssembly.instantiate(wasmModule, imports).then((instance) =>
-            receive(instance, wasmModule),
-        );
-        return {};
-    };
-}
-
-// argv in `module`'s memory for main: `words` (the program's name, then its arguments).
-export function writeArgv(module, words) {
-    const argv = module._malloc(4 * (words.length + 1));
-    words.forEach((word, i) => {
-        const size = module.lengthBytesUTF8(word) + 1;
-        const text = module._malloc(size);
-        module.stringToUTF8(word, text, size);
-        module.HEAP32[(argv >> 2) + i] = text;
+// A new instance of `program`'s module from beside `base`, the module compiled once for the
+// page: `settings` are the module's (its hooks, its preRun), and it runs nothing of its own.
+export async function instantiate(program, base, settings = {}) {
+    const [factory, wasmModule] = await loadProgram(program, base);
+    return factory({
+        noInitialRun: true,
+        print: () => {},
+        printErr: () => {},
+        ...settings,
+        instantiateWasm: (imports, receive) => {
+            WebAssembly.instantiate(wasmModule, imports).then((instance) =>
+                receive(instance, wasmModule),
+            );
+            return {};
+        },
     });
-    module.HEAP32[(argv >> 2) + words.length] = 0;
-    return argv;
 }
 
 // What `program`'s module answers without running the program, read once per page.
@@ -77,18 +72,7 @@ export function programFacts(program, base = import.meta.url) {
     if (!answers.has(key)) {
         answers.set(
             key,
-            forgetFailure(answers, key, () =>
-                loadProgram(program, base)
-                    .then(([factory, wasmModule]) =>
-                        factory({
-                            noInitialRun: true,
-                            print: () => {},
-                            printErr: () => {},
-                            instantiateWasm: fromCompiled(wasmModule),
-                        }),
-                    )
-                    .then(factsOf),
-            ),
+            forgetFailure(answers, key, () => instantiate(program, base).then(factsOf)),
         );
     }
     return answers.get(key);
@@ -132,6 +116,7 @@ function recordingFacts(m) {
             const at = m._ink_recording_carried_bytes();
             return m.HEAPU8.slice(at, at + n);
         },
+        // The tag a video made in the page carries the bytes in (video-export.js).
         recordingTag: (bytes) => recordingTag(m, bytes),
         // Null for bytes the programs take, else one line saying why not.
         recordingProblem(bytes) {
@@ -183,14 +168,14 @@ function withText(m, texts, call) {
     }
 }
 
-// `check(address, size)` of a copy of `bytes` in the module's memory.
 // The metadata tag ({ name, text }) in which a video made in the page carries the recording
 // `bytes`, as inkexport's MP4 and WebM carry it, from any of the programs' modules `m`.
-export function recordingTag(m, bytes) {
+function recordingTag(m, bytes) {
     const text = m.UTF8ToString(withBytes(m, bytes, m._ink_recording_tag));
     return { name: m.UTF8ToString(m._ink_recording_tag_name()), text };
 }
 
+// `check(address, size)` of a copy of `bytes` in the module's memory.
 function withBytes(m, bytes, check) {
     const at = m._malloc(Math.max(1, bytes.length));
     try {

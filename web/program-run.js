@@ -1,8 +1,9 @@
-// One run of a program (inkcraft or inkshow) in the page: a fresh instance of its WebAssembly
-// module drawing on a canvas of its own. The program itself, its machine and its input
-// handling live in the WebAssembly; this is only the glue. A run is disposed of when the page
+// One run of a program (inkcraft, inkshow, inkexport or any other) in the page: a fresh
+// instance of its WebAssembly module, drawing on a canvas of its own when it has a screen. The
+// program itself, its machine and its input handling live in the WebAssembly; this is only the
+// glue. A run is disposed of when the page
 // is done with it: the program is closed, and every listener and observer it added goes.
-import { fromCompiled, loadProgram, writeArgv } from "./program-module.js";
+import { instantiate } from "./program-module.js";
 
 let canvasCount = 0;
 
@@ -94,38 +95,39 @@ export function toggleFullscreen(element) {
     }
 }
 
-// Starts `program` with `args` on a new Screen in `container` (`screen`: the Screen's label and
-// description). `files` (name → Uint8Array) are
-// put in its working directory first. For inkshow, `runAheadTo` ({ sample, hold }) runs the
-// replay ahead before it starts, and `idleLimitMs` cuts its long pauses; the replay then holds
-// its last frame once it has played through (onEnded) instead of ending, and jump() takes it
-// elsewhere.
+// The working directory of every run: the files given it, and what the program writes.
+export const WORKING_DIRECTORY = "/rec";
+
+// A run of `program` (its module <program>.js beside `base`) with `args`, in a new instance
+// of its module: for a page's program on a new Screen in `container` (`picture`: its width and
+// height; `screen`: the Screen's label, description and fit), for an export with no screen at
+// all (no `container`). `files` (name → Uint8Array) are put in its working directory first.
+// `settings` are the module's own, besides what every program's has: the hooks its code calls
+// (Module.name, heard until the run is disposed of) and what it reads there. `prepare(module)`
+// is called once the instance is there, before main runs.
 // Hooks, heard until the run is disposed of: onOutput(line, isError), onRetrace(machineMs,
-// shown), onReached(sample), onEnded(sample), onFullscreen(), onFileWritten() (a file was
-// written or renamed: the program's saves).
+// shown), onFullscreen(), onFileWritten() (a file was written or renamed: the program's saves).
 // `started` settles once the program's main runs (rejected when it cannot start); `ended` is a
 // promise of its exit status.
 export class ProgramRun {
     constructor({
         program,
-        container,
-        picture,
-        screen = {},
+        base = import.meta.url,
         args = [],
         files = {},
-        base = import.meta.url,
-        runAheadTo = null,
-        idleLimitMs = 0,
+        container = null,
+        picture = null,
+        screen = {},
+        settings = {},
+        prepare = () => {},
         onOutput = () => {},
         onRetrace = () => {},
-        onReached = () => {},
-        onEnded = () => {},
         onFullscreen = () => {},
         onFileWritten = null,
     }) {
         this.program = program;
-        this.screen = new Screen(container, picture, screen);
-        this.canvas = this.screen.canvas;
+        this.screen = container ? new Screen(container, picture, screen) : null;
+        this.canvas = this.screen?.canvas ?? null;
         this.module = null;
         this.finished = false; // the program has ended
         this.disposed = false;
@@ -134,23 +136,26 @@ export class ProgramRun {
             (hook) =>
             (...args) =>
                 !this.disposed && hook(...args);
+        const own = Object.fromEntries(
+            Object.entries(settings).map(([name, v]) => [
+                name,
+                typeof v === "function" ? heard(v) : v,
+            ]),
+        );
         this.started = this.start({
-            picture,
+            base,
             args,
             files,
-            base,
-            runAheadTo,
-            idleLimitMs,
+            settings: own,
+            prepare,
             onOutput: heard(onOutput),
             onRetrace: heard(onRetrace),
-            onReached: heard(onReached),
-            onEnded: heard(onEnded),
             onFullscreen: heard(onFullscreen),
             onFileWritten: onFileWritten && heard(onFileWritten),
         });
     }
 
-    // The program's files, in its module's file system.
+    // The program's files, in its module's file system (its working directory the current one).
     get files() {
         return this.module.FS;
     }
@@ -160,24 +165,6 @@ export class ProgramRun {
         return this.module !== null && !this.finished;
     }
 
-    // --- The replay's controls (inkshow) ---------------------------------------------------
-
-    // Holds the replay still on its frame, or lets it go on.
-    hold(on) {
-        if (this.running) this.module._ink_player_hold(on ? 1 : 0);
-    }
-    get holding() {
-        return this.running && this.module._ink_player_holding() === 1;
-    }
-    // The replay goes on as if it had been started run ahead to `sample` (held there when
-    // `hold`), in the same machine.
-    jump(sample, hold) {
-        if (this.running) this.module._ink_player_jump(sample, hold ? 1 : 0);
-    }
-    // A key of the replay, by its character: "]" faster, "[" slower, "q" stop.
-    press(key) {
-        if (this.running) this.module._ink_player_key(key.charCodeAt(0));
-    }
     // --- Keys and buttons for a screen without a keyboard or a mouse -----------------------
 
     // Types `text` on the machine's keyboard, a key a character ("\n": Enter, "\b":
@@ -186,25 +173,9 @@ export class ProgramRun {
         if (!this.running) return;
         for (const c of text) this.module._ink_key(c.codePointAt(0));
     }
-    // The maker takes samples now (false for a program that does not record).
-    get recording() {
-        return this.running && this.module._ink_recording?.() === 1;
-    }
     // Holds mouse button `bit` (0 left, 1 right) down or lets it go, where the pointer is.
     button(bit, down) {
         if (this.running) this.module._ink_mouse_button(bit, down ? 1 : 0);
-    }
-
-    // Where the replay stands; it stays readable once the program has ended.
-    progress() {
-        const m = this.module;
-        if (!m) return { taken: 0, total: 0, speed: 0, running: false };
-        return {
-            taken: m._ink_player_taken(),
-            total: m._ink_player_total(),
-            speed: m._ink_player_speed(),
-            running: m._ink_player_running() === 1,
-        };
     }
 
     // --- The run's end ---------------------------------------------------------------------
@@ -220,37 +191,36 @@ export class ProgramRun {
         if (this.disposed) return;
         this.close();
         this.disposed = true;
-        this.screen.dispose();
+        this.screen?.dispose();
     }
 
-    async start({ picture, args, files, base, runAheadTo, idleLimitMs, ...hooks }) {
-        const [factory, wasmModule] = await loadProgram(this.program, base);
-        const context = this.canvas.getContext("2d", { alpha: false });
-        let image = context.createImageData(picture.width, picture.height);
-        const canvasId = this.canvas.id;
-        const module = await factory({
-            noInitialRun: true,
+    async start({ base, args, files, settings, prepare, ...hooks }) {
+        const canvas = this.canvas;
+        const context = canvas?.getContext("2d", { alpha: false });
+        let image = null;
+        const made = instantiate(this.program, base, {
+            ...settings,
             thisProgram: this.program, // the name the program gives its messages
-            instantiateWasm: fromCompiled(wasmModule),
             print: (line) => hooks.onOutput(line, false),
             printErr: (line) => hooks.onOutput(line, true),
             preRun: [
                 (m) => {
-                    m.ENV.INK_CANVAS = `#${canvasId}`;
+                    if (canvas) m.ENV.INK_CANVAS = `#${canvas.id}`;
                     // A program's own files are already there when its module holds them.
-                    if (!m.FS.analyzePath("/rec").exists) m.FS.mkdir("/rec");
+                    if (!m.FS.analyzePath(WORKING_DIRECTORY).exists) m.FS.mkdir(WORKING_DIRECTORY);
                     for (const [name, bytes] of Object.entries(files)) {
-                        m.FS.writeFile(`/rec/${name}`, bytes);
+                        m.FS.writeFile(`${WORKING_DIRECTORY}/${name}`, bytes);
                     }
-                    m.FS.chdir("/rec");
+                    m.FS.chdir(WORKING_DIRECTORY);
                     if (hooks.onFileWritten) watchWrites(m.FS, hooks.onFileWritten);
                 },
             ],
             onExit: (status) => this.end(status),
             inkDraw: (rgba, w, h) => {
-                if (this.disposed || this.finished) return;
-                if (w !== image.width || h !== image.height) {
-                    // The program chose another mode: the canvas takes its size.
+                if (this.disposed || this.finished || !canvas) return;
+                if (w !== image?.width || h !== image?.height) {
+                    // The first frame, or the program chose another mode: the canvas takes its
+                    // size.
                     this.screen.resize({ width: w, height: h });
                     image = context.createImageData(w, h);
                 }
@@ -258,13 +228,11 @@ export class ProgramRun {
                 context.putImageData(image, 0, 0);
             },
             inkRetrace: (ms, shown) => hooks.onRetrace(ms, shown),
-            inkReached: (sample) => hooks.onReached(sample),
-            inkEnded: (sample) => hooks.onEnded(sample),
             inkFullscreen: () => hooks.onFullscreen(),
         });
+        const module = await made;
         this.module = module;
-        if (runAheadTo) module._ink_player_start_at(runAheadTo.sample, runAheadTo.hold ? 1 : 0);
-        if (idleLimitMs > 0) module._ink_player_idle_limit_ms(idleLimitMs);
+        prepare(module);
         this.runMain(module, args, hooks.onOutput);
         if (this.disposed) module._ink_close(); // let go of while it was starting
     }
@@ -302,6 +270,19 @@ export class ProgramRun {
                 this.end(-1);
             });
     }
+}
+
+// argv in `module`'s memory for main: `words` (the program's name, then its arguments).
+function writeArgv(module, words) {
+    const argv = module._malloc(4 * (words.length + 1));
+    words.forEach((word, i) => {
+        const size = module.lengthBytesUTF8(word) + 1;
+        const text = module._malloc(size);
+        module.stringToUTF8(word, text, size);
+        module.HEAP32[(argv >> 2) + i] = text;
+    });
+    module.HEAP32[(argv >> 2) + words.length] = 0;
+    return argv;
 }
 
 // `told()` after every file the program wrote and closed, and every rename: told after the

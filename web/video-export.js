@@ -5,7 +5,7 @@
 // video is first asked for). The frames and their times are those of the native program's
 // video for the same options, its last picture again at the end so that the hold is kept.
 import { runInkexport } from "./gif-export.js";
-import { recordingTag } from "./program-module.js";
+import { programFacts } from "./program-module.js";
 
 // The video's time line counts retraces, as inkexport's; WebCodecs counts microseconds.
 const TICKS_PER_SECOND = 60;
@@ -285,23 +285,25 @@ function videoMetadata(output, tag) {
 // and inkexport's options for videos ({ speed, idleLimit, hold, scale, crf }). `onProgress`,
 // `signal` and failures as for exportGif; where the browser cannot encode the format, it
 // rejects with a message that says so and names the other downloads.
-export async function exportVideo(bytes, options = {}, { onProgress, signal, base } = {}) {
+export async function exportVideo(
+    bytes,
+    options = {},
+    { onProgress, signal, base = import.meta.url } = {},
+) {
     const format = options.format ?? "mp4";
     const kind = FORMATS[format];
     if (!kind) throw new Error(`there is no video format "${format}": mp4 or webm`);
     signal?.throwIfAborted();
     const muxer = await import("./mediabunny.js");
     const sink = new VideoSink(format, muxer, bytes);
+    sink.tag = (await programFacts("inkexport", base)).recordingTag(bytes);
     try {
         await runInkexport(bytes, options, `out.${format}`, {
             onProgress,
             signal,
             base,
             what: kind.name,
-            prepare: (module) => {
-                sink.tag = recordingTag(module, bytes);
-                module.videoSink = sink;
-            },
+            module: { videoSink: sink },
         });
         return await sink.finish();
     } catch (e) {

@@ -1,7 +1,8 @@
 // The exporter in the page: its option table for the page's export options; each new percentage of
 // its progress goes to the page's Module.onExportProgress, and now and then the export yields so
 // that the page can draw it and take a click on its cancel button, which asks the machine to close
-// as a signal would.
+// as a signal would (every program's ink_close): the export ends at its next frame, writing
+// nothing.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -9,7 +10,6 @@
 
 #include "apps/inkexport/options.h"
 #include "apps/inkexport/progress.h"
-#include "platform/input.h"
 
 namespace {
 
@@ -56,9 +56,4 @@ void progress_clear(ProgressBar& bar) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* inkexport_options() {
     static const std::string json = export_options_json();
     return json.c_str();
-}
-
-// The page's cancel button: the export ends at its next frame, writing nothing.
-extern "C" EMSCRIPTEN_KEEPALIVE void inkexport_cancel() {
-    pc::request_close();
 }
