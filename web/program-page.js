@@ -48,11 +48,16 @@ export class ProgramPage {
         });
         this.run = current;
         current.screen.clear();
-        await current.started;
+        // A run another has replaced says nothing more.
+        const replaced = () => this.run !== current;
+        await current.started.catch((e) => {
+            if (!replaced()) throw e;
+        });
+        if (replaced()) return;
         this.statusLine.textContent = `${program} is running.`;
         this.typing.hidden = false;
         const status = await current.ended;
-        if (this.run !== current) return;
+        if (replaced()) return;
         this.statusLine.textContent = `${program} has ended (exit status ${status}).`;
         this.typing.hidden = true;
         this.restartButton.hidden = false;

@@ -107,8 +107,9 @@ export const WORKING_DIRECTORY = "/rec";
 // is called once the instance is there, before main runs.
 // Hooks, heard until the run is disposed of: onOutput(line, isError), onRetrace(machineMs,
 // shown), onFullscreen(), onFileWritten() (a file was written or renamed: the program's saves).
-// `started` settles once the program's main runs (rejected when it cannot start); `ended` is a
-// promise of its exit status.
+// `started` settles once the program's main runs: rejected when it cannot start, with an
+// AbortError when the run was disposed of before. `ended` is a promise of its exit status, null
+// when it never ran; it settles whatever happens, once the program has ended or cannot start.
 export class ProgramRun {
     constructor({
         program,
@@ -153,6 +154,8 @@ export class ProgramRun {
             onFullscreen: heard(onFullscreen),
             onFileWritten: onFileWritten && heard(onFileWritten),
         });
+        // A run that never started has ended all the same (its failure is the started's).
+        this.started.catch(() => this.end(null));
     }
 
     // The program's files, in its module's file system (its working directory the current one).
@@ -185,8 +188,9 @@ export class ProgramRun {
         if (this.running) this.module._ink_close();
     }
 
-    // Done with: the program stops drawing and is closed, no hook is heard any more, and the
-    // screen lets go of the page. The canvas keeps its last picture.
+    // Done with: the program stops drawing and is closed (one still starting never runs), no
+    // hook is heard any more, and the screen lets go of the page. The canvas keeps its last
+    // picture.
     dispose() {
         if (this.disposed) return;
         this.close();
@@ -230,14 +234,26 @@ export class ProgramRun {
             inkRetrace: (ms, shown) => hooks.onRetrace(ms, shown),
             inkFullscreen: () => hooks.onFullscreen(),
         });
-        const module = await made;
+        let module = null;
+        let failure = null;
+        try {
+            module = await made;
+        } catch (e) {
+            failure = e;
+        }
+        // Let go of while its module came: the instance goes unused, its program never run.
+        if (this.disposed) {
+            throw new DOMException(`${this.program} was let go of as it started.`, "AbortError");
+        }
+        if (failure) throw failure;
         this.module = module;
         prepare(module);
         this.runMain(module, args, hooks.onOutput);
-        if (this.disposed) module._ink_close(); // let go of while it was starting
+        if (this.disposed) module._ink_close(); // let go of by a hook as main began
     }
 
     end(status) {
+        if (this.finished) return;
         this.finished = true;
         this.resolveEnded(status);
     }

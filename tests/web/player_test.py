@@ -1108,6 +1108,36 @@ try {
 )
 
 
+# A run of inkshow on a box of its own, let go of as it starts (or given a base with no module),
+# and what became of its promises once it had time to end: [what started did, what ended gave,
+# whether a module was made].
+LET_GO = """
+const done = arguments[arguments.length - 1];
+const [base, letGo] = arguments;
+import(new URL('program-run.js', document.baseURI).href).then(async (m) => {
+  const box = document.createElement('div');
+  document.querySelector('main').append(box);
+  const run = new m.ProgramRun({
+    program: 'inkshow',
+    base: new URL(base, document.baseURI),
+    container: box,
+    picture: { width: 640, height: 480 },
+    args: ['hello.pen'],
+  });
+  if (letGo) run.dispose();
+  const started = await run.started.then(
+    () => 'started',
+    (e) => (e.name === 'AbortError' ? 'let go of' : 'failed'),
+  );
+  // A run that ends gives its status; one left hanging gives 'still running' at the bound.
+  const bound = new Promise((resolve) => setTimeout(() => resolve('still running'), 5000));
+  const ended = await Promise.race([run.ended, bound]);
+  box.remove();
+  done([started, ended, run.module !== null]);
+});
+"""
+
+
 class PlayerLifeCycleTest(PlayerTest):
     def test_ready_comes_first_and_a_destroyed_player_says_nothing(self):
         self.open_player("src=hello.pen")
@@ -1146,6 +1176,22 @@ class PlayerLifeCycleTest(PlayerTest):
                 told = [e[1] for e in self.js("return window.__events;") if e[0] == tag]
                 self.assertEqual([t for t in told if t != "seeked"], said)
                 self.assertNoPageErrors()
+
+    def test_a_run_that_never_starts_ends(self):
+        self.open_player("src=hello.pen")
+        cases = [
+            # (the module's base, let go of at once, what started did, ended, a module made)
+            ("inkshow.js", True, "let go of", None, False),
+            ("nowhere/inkshow.js", False, "failed", None, False),
+            ("nowhere/inkshow.js", True, "let go of", None, False),
+            # (a run that starts ends as the program does: here its recording is not there)
+            ("inkshow.js", False, "started", 1, True),
+        ]
+        for base, let_go, started, ended, made in cases:
+            with self.subTest(base=base, let_go=let_go):
+                run = self.driver.execute_async_script(LET_GO, base, let_go)
+                self.assertEqual(run, [started, ended, made])
+        self.assertNoPageErrors(allowed=("nowhere/inkshow",))
 
     def test_seeked_answers_only_a_seek(self):
         # The poster is a run ahead to the finished picture: the player's first view, no seek.
