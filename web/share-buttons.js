@@ -14,7 +14,15 @@ export function shareButtons(recording, base = document.baseURI) {
         b.type = "button";
         b.textContent = label;
         b.className = `share-${kind}`;
-        b.addEventListener("click", () => share(kind, recording(), b, base));
+        // A failure (the link's code not to be had, offline) is said where a result would be.
+        b.addEventListener("click", () =>
+            share(kind, recording(), b, base).catch((e) => {
+                const out = shareOut(kind);
+                out.classList.add("error");
+                out.textContent = `${label} cannot be done: ${e.message || e}.`;
+                show(out, b);
+            }),
+        );
         return b;
     };
     return [button("Copy link", "link"), button("Copy embed code", "embed")];
@@ -34,11 +42,17 @@ function show(out, button) {
     out.scrollIntoView({ block: "nearest" });
 }
 
-async function share(kind, recording, button, base) {
+// The element that says what a button of `kind` did.
+function shareOut(kind) {
     const out = document.createElement("span");
     out.className = "share-out";
     out.dataset.kind = kind;
     out.setAttribute("role", "status");
+    return out;
+}
+
+async function share(kind, recording, button, base) {
+    const out = shareOut(kind);
     const text = (t) =>
         out.append(Object.assign(document.createElement("span"), { textContent: t }));
     if (!recording) {

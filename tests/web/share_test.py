@@ -457,6 +457,21 @@ class SharePlayerTest(ShareTest):
         self.shot("in-view")
         self.assertNoPageErrors()
 
+    @harness.chromium_only("a request is refused through Chromium's debugger")
+    def test_a_share_that_cannot_load_its_code_says_so(self):
+        self.open("player.html?src=hello.pen")
+        self.wait_player()
+        # The link's code, fetched when a button asks for it, cannot be had (offline, or a
+        # server without it).
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*/share-link.js"]})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Network.setBlockedURLs", {"urls": []})
+        for button, label in (("share-link", "Copy link"), ("share-embed", "Copy embed code")):
+            with self.subTest(button):
+                said = self.copy(button)
+                self.assertTrue(said.startswith(f"{label} cannot be done: "), said)
+        self.assertNoPageErrors(allowed=("share-link.js",))
+
     def test_a_long_recording_from_an_address_is_linked_by_its_address(self):
         # noise.pen served by another origin that shares it: its own link would be too long.
         folder = tempfile.mkdtemp(prefix="ink-share-")
