@@ -765,6 +765,34 @@ class MakerUploadTest(MakerTest):
         self.assertEqual(self.stored(), before)
         self.assertNoPageErrors()
 
+    @harness.chromium_only("a request is refused through Chromium's debugger")
+    def test_a_file_added_without_inkcraft_is_said_not_added(self):
+        # inkcraft's module cannot be had (offline, a server without it): the maker says so,
+        # and a file added then is said not to be, with no rejection left unhandled.
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": ["*/inkcraft.wasm"]})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Network.setBlockedURLs", {"urls": []})
+        self.open("index.html")
+        harness.wait_for(
+            lambda: "cannot start" in self.driver.find_element("id", "status").text,
+            20,
+            "the maker to say inkcraft cannot start",
+        )
+        path = os.path.join(self.work, "alone.pen")
+        shutil.copy(HELLO, path)
+        self.driver.find_element("id", "picker").send_keys(path)
+        said = harness.wait_for(
+            lambda: self.js(
+                "return [...document.querySelectorAll('#messages p.error')]"
+                ".map((p) => p.textContent).find((t) => t.includes('cannot be added'));"
+            ),
+            10,
+            "the file to be said not added",
+        )
+        self.assertTrue(said.startswith("The files cannot be added: "), said)
+        self.assertNotIn("alone.pen", self.stored())
+        self.assertNoPageErrors(allowed=("inkcraft.wasm",))
+
 
 class MakerStorageFailureTest(MakerTest):
     def test_a_recording_the_storage_refuses_is_offered_for_download(self):
