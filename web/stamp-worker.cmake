@@ -1,7 +1,9 @@
 # Writes the site's worker: the template with the build's id (a hash of every other file of
 # the site) and the lists of those files, which the worker keeps for offline use: the files at
-# the site's top, and each folder's files by their folder.
+# the site's top, and each folder's files by their folder. Files of earlier builds that the site
+# no longer has are removed.
 #   cmake -DSITE=<folder> -DTEMPLATE=<service-worker.js> -DNAMES=<name,name,...> -P stamp-worker.cmake
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" names "${NAMES}")
 list(SORT names)
 set(hashes "")
@@ -41,5 +43,16 @@ endmacro()
 stamp("const BUILD = \"unbuilt\";" "const BUILD = \"${build}\";")
 stamp("const FILES = [];" "const FILES = [${files}];")
 stamp("const FOLDERS = {};" "const FOLDERS = {${folders}};")
+# A file an earlier build left (one the site no longer has) is no file of this site: gone, so
+# that the folder served is the site. Only in a folder this stamp wrote before.
+if(EXISTS ${SITE}/service-worker.js)
+    file(GLOB_RECURSE present RELATIVE ${SITE} ${SITE}/*)
+    foreach(name IN LISTS present)
+        if(NOT name IN_LIST names AND NOT name STREQUAL "service-worker.js")
+            message(STATUS "The site no longer has ${name}: removed")
+            file(REMOVE ${SITE}/${name})
+        endif()
+    endforeach()
+endif()
 file(WRITE ${SITE}/service-worker.js.new "${worker}")
 file(RENAME ${SITE}/service-worker.js.new ${SITE}/service-worker.js)
