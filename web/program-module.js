@@ -51,18 +51,26 @@ function forgetFailure(cache, key, load) {
 // page: `settings` are the module's (its hooks, its preRun), and it runs nothing of its own.
 export async function instantiate(program, base, settings = {}) {
     const [factory, wasmModule] = await loadProgram(program, base);
-    return factory({
+    // The factory's promise never settles when the instance cannot be made (no memory for it):
+    // that failure is the answer then.
+    let refused;
+    const failure = new Promise((_, reject) => {
+        refused = reject;
+    });
+    const made = factory({
         noInitialRun: true,
         print: () => {},
         printErr: () => {},
         ...settings,
         instantiateWasm: (imports, receive) => {
-            WebAssembly.instantiate(wasmModule, imports).then((instance) =>
-                receive(instance, wasmModule),
+            WebAssembly.instantiate(wasmModule, imports).then(
+                (instance) => receive(instance, wasmModule),
+                refused,
             );
             return {};
         },
     });
+    return Promise.race([made, failure]);
 }
 
 // What `program`'s module answers without running the program, read once per page.

@@ -1113,10 +1113,13 @@ try {
 # whether a module was made].
 LET_GO = """
 const done = arguments[arguments.length - 1];
-const [base, letGo] = arguments;
+const [base, letGo, refused] = arguments;
 import(new URL('program-run.js', document.baseURI).href).then(async (m) => {
   const box = document.createElement('div');
   document.querySelector('main').append(box);
+  // An instance the browser cannot make, as when it has no memory for one.
+  const instantiate = WebAssembly.instantiate;
+  if (refused) WebAssembly.instantiate = () => Promise.reject(new RangeError('out of memory'));
   const run = new m.ProgramRun({
     program: 'inkshow',
     base: new URL(base, document.baseURI),
@@ -1129,6 +1132,7 @@ import(new URL('program-run.js', document.baseURI).href).then(async (m) => {
     () => 'started',
     (e) => (e.name === 'AbortError' ? 'let go of' : 'failed'),
   );
+  WebAssembly.instantiate = instantiate;
   // A run that ends gives its status; one left hanging gives 'still running' at the bound.
   const bound = new Promise((resolve) => setTimeout(() => resolve('still running'), 5000));
   const ended = await Promise.race([run.ended, bound]);
@@ -1180,16 +1184,18 @@ class PlayerLifeCycleTest(PlayerTest):
     def test_a_run_that_never_starts_ends(self):
         self.open_player("src=hello.pen")
         cases = [
-            # (the module's base, let go of at once, what started did, ended, a module made)
-            ("inkshow.js", True, "let go of", None, False),
-            ("nowhere/inkshow.js", False, "failed", None, False),
-            ("nowhere/inkshow.js", True, "let go of", None, False),
+            # (the module's base, let go of at once, its instance refused, what started did,
+            # ended, a module made)
+            ("inkshow.js", True, False, "let go of", None, False),
+            ("nowhere/inkshow.js", False, False, "failed", None, False),
+            ("nowhere/inkshow.js", True, False, "let go of", None, False),
+            ("inkshow.js", False, True, "failed", None, False),
             # (a run that starts ends as the program does: here its recording is not there)
-            ("inkshow.js", False, "started", 1, True),
+            ("inkshow.js", False, False, "started", 1, True),
         ]
-        for base, let_go, started, ended, made in cases:
-            with self.subTest(base=base, let_go=let_go):
-                run = self.driver.execute_async_script(LET_GO, base, let_go)
+        for base, let_go, refused, started, ended, made in cases:
+            with self.subTest(base=base, let_go=let_go, refused=refused):
+                run = self.driver.execute_async_script(LET_GO, base, let_go, refused)
                 self.assertEqual(run, [started, ended, made])
         self.assertNoPageErrors(allowed=("nowhere/inkshow",))
 
