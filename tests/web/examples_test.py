@@ -29,11 +29,19 @@ EXAMPLES = os.path.join(harness.ROOT, "examples")
 
 def native_start(example):
     """The first picture `example` shows natively with no input, as RGB bytes."""
+    return native_picture(example, [])
+
+
+def native_picture(example, inputs):
+    """The picture `example` shows natively after the input script's lines `inputs`, 50 ms
+    apart, as RGB bytes."""
     build = os.environ.get("INK_BUILD_DIR") or os.path.join(harness.ROOT, "build")
     with tempfile.TemporaryDirectory(prefix="ink-example-") as folder:
         script = os.path.join(folder, "start.script")
         with open(script, "w") as f:
-            f.write("300 capture start.png\n+10 key Esc\n")
+            for i, line in enumerate([*inputs, "capture start.png"]):
+                f.write(f"{'+50' if i else '300'} {line}\n")
+            f.write("+10 key Esc\n")
         env = dict(os.environ, INK_HOST="headless", INK_SCRIPT=script)
         subprocess.run(
             [os.path.join(build, "examples", example)],
@@ -66,7 +74,10 @@ class GalleryTest(harness.BrowserTest):
         try:
             harness.wait_for(lambda: self.picture() == want, timeout, what, 0.1)
         except AssertionError:
-            self.assertPictureEqual(self.picture(), want, what.replace(" ", "-"))
+            with tempfile.TemporaryDirectory(prefix="ink-example-") as folder:
+                wanted = os.path.join(folder, "wanted.png")
+                harness.save_rgb(want, wanted)
+                self.assertPictureEqual(self.picture(), wanted, what.replace(" ", "-"))
 
     def wait_ended(self, name, timeout=10):
         harness.wait_for(lambda: f"{name} has ended" in self.status(), timeout, f"{name} to end")
@@ -177,7 +188,6 @@ class GalleryTest(harness.BrowserTest):
         self.wait_ended("paint")
         self.assertNoPageErrors()
 
-    @harness.chromium_only("Firefox driven over WebDriver BiDi gives this page no click yet")
     def test_events_takes_clicks_and_keys_and_titles_the_page(self):
         self.open_example("events")
         harness.wait_for(lambda: self.driver.title == "events - inkcraft", 10, "the title")
@@ -200,6 +210,14 @@ class GalleryTest(harness.BrowserTest):
             harness.wait_for(
                 lambda: self.pixel(self.canvas(), x + 2, y + 2) == colour, 5, f"the {what} dot"
             )
+        # Each press and release listed at its point, as natively (also where the page lays
+        # the screen at a fraction of a pixel).
+        clicked = native_picture(
+            "events",
+            ["move 200 150", "press left", "release left"]
+            + ["move 300 200", "press right", "release right"],
+        )
+        self.wait_picture(clicked, "the clicks listed")
         self.shot("clicked")
         self.keys(Keys.ESCAPE)
         self.wait_ended("events")

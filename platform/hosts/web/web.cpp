@@ -48,6 +48,35 @@ EM_JS(void, ink_page_release, (), {
 EM_JS(void, ink_page_fullscreen, (), {
     if (Module["inkFullscreen"]) Module["inkFullscreen"]();
 });
+// The pointer's place on the canvas (CSS pixels from its top-left corner) as the last pointer
+// event put it, for the mouse event that follows it. A mouse event's coordinates are whole
+// pixels (Firefox rounds them), which puts the point a pixel off on a canvas that lies at a
+// fraction of one; a pointer event's are exact.
+EM_JS(void, ink_page_follow_pointer, (const char* canvas, int on), {
+    const stop = Module["inkStopFollowing"];
+    if (stop) stop();
+    Module["inkStopFollowing"] = null;
+    Module["inkPointer"] = null;
+    const element = on ? document.querySelector(UTF8ToString(canvas)) : null;
+    if (!element) return;
+    const follow = function(e) {
+        const r = element.getBoundingClientRect();
+        Module["inkPointer"] = [ e.clientX - r.left, e.clientY - r.top ];
+    };
+    const types = [ "pointerdown", "pointermove", "pointerup" ];
+    for (const type of types) addEventListener(type, follow, true);
+    Module["inkStopFollowing"] = function() {
+        for (const type of types) removeEventListener(type, follow, true);
+    };
+});
+// False before the first pointer event.
+EM_JS(int, ink_page_pointer, (double* at), {
+    const p = Module["inkPointer"];
+    if (!p) return 0;
+    HEAPF64[at >> 3] = p[0];
+    HEAPF64[(at >> 3) + 1] = p[1];
+    return 1;
+});
 
 namespace pc {
 namespace {
@@ -162,6 +191,7 @@ private:
         // A button released outside the canvas is still released.
         emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, u, true,
                                         on ? on_mouse : nullptr);
+        ink_page_follow_pointer(t, on ? 1 : 0);
     }
 
     // The machine's time as the page's clock gives it: page time less `base_`.
@@ -244,7 +274,12 @@ private:
     static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* user) {
         auto* host = static_cast<WebHost*>(user);
         if (host != the_host) return EM_FALSE;
-        if (type != EMSCRIPTEN_EVENT_MOUSEUP || e->targetX >= 0) {
+        // The point from the pointer event before this one: exact, and the canvas's also for
+        // a release heard by the window (whose own point is the window's).
+        double at[2];
+        if (ink_page_pointer(at)) {
+            host->pointer_at(at[0], at[1]);
+        } else if (type != EMSCRIPTEN_EVENT_MOUSEUP || e->targetX >= 0) {
             host->pointer_at(double(e->targetX), double(e->targetY));
         }
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN || type == EMSCRIPTEN_EVENT_MOUSEUP) {
