@@ -173,6 +173,18 @@ async function actions(sources) {
     await page.mainFrame().browsingContext.performActions(sources);
 }
 
+// A step through the history, as WebDriver's Back and Forward: BiDi answers once the step is
+// taken; a document that the step loads is then waited for until it has loaded (a step within
+// the document, to a fragment or a pushed state, loads none).
+async function traverse(delta) {
+    await page.mainFrame().browsingContext.traverseHistory(delta);
+    await run(LOADED);
+}
+const LOADED = `
+if (document.readyState === 'complete') return null;
+return new Promise((resolve) => addEventListener('load', () => resolve(null), { once: true }));
+`;
+
 const commands = {
     async launch({ width, height, downloads, prefs, profile }) {
         browser = await puppeteer.launch({
@@ -237,21 +249,17 @@ const commands = {
         return null;
     },
     async back() {
-        // A step back within the document (history.pushState) loads nothing: wait for a load
-        // only a while, as WebDriver's Back does only when a document loads.
-        const loaded = page
-            .waitForNavigation({ waitUntil: "load", timeout: 5000 })
-            .catch(() => null);
-        await page.evaluate(() => history.back());
-        await loaded;
+        await traverse(-1);
         return null;
     },
     async forward() {
-        await page.goForward({ waitUntil: "load", timeout: 60000 });
+        await traverse(1);
         return null;
     },
     async url() {
-        return page.url();
+        // The document's own: puppeteer's record of the frame's address misses a step of
+        // history within the document (Back from a fragment to the address before it).
+        return run("return location.href;");
     },
     async script({ script, args, async: isAsync }) {
         return run(script, args, isAsync);

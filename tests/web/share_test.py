@@ -491,7 +491,6 @@ class SharePlayerTest(ShareTest):
         self.assertEqual(base64.b64decode(self.js(PLAYER_BYTES, "inkPlayer")), data)
         self.assertNoPageErrors()
 
-    @harness.chromium_only("Firefox driven over WebDriver BiDi keeps no entry for a fragment")
     def test_back_after_a_pasted_link_plays_what_the_address_names(self):
         hello = hello_bytes()
         other = with_name(made_of([(10, 10, 1), (20, 20, 1), (30, 30, 1)]), "three.pen")
