@@ -1050,9 +1050,15 @@ class Controls {
             player.seek(Number(this.range.value));
         });
         bar.append(this.range, this.ticks);
+        // The time; assistive technology hears it from the seek bar's value.
         this.readout = document.createElement("span");
         this.readout.className = "ink-readout";
-        bar.append(this.readout);
+        this.readout.setAttribute("aria-hidden", "true");
+        // The speed is shown by the picture's own status line (its "*1"), which assistive
+        // technology cannot read: it is told to it alone.
+        this.speedTold = document.createElement("span");
+        this.speedTold.className = "ink-described";
+        bar.append(this.readout, this.speedTold);
         this.title = document.createElement("span");
         this.title.className = "ink-name";
         bar.append(this.title);
@@ -1169,7 +1175,8 @@ class Controls {
         if (!this.dragging) this.range.value = String(p.sample);
         const shown = this.dragging ? Number(this.range.value) : p.sample;
         this.range.setAttribute("aria-valuetext", this.valueText(shown));
-        this.readout.textContent = `${spokenTime(p.sample, rate)} / ${spokenTime(p.total, rate)} · ×${p.speed}`;
+        this.readout.textContent = `${spokenTime(p.sample, rate)} / ${spokenTime(p.total, rate)}`;
+        this.speedTold.textContent = `Speed ×${p.speed}`;
         this.readout.title = `sample ${p.sample} of ${p.total}`;
         const playing = p.state === "playing";
         this.playButton.textContent = playing ? "Pause" : "Play";

@@ -647,9 +647,41 @@ const p = inkPlayer;
 """
 
 
+# The words of the bar (arguments[0]) as a person sees them, [...] of every text shown larger
+# than a pixel; and as assistive technology reads them: the texts, the buttons' names and the
+# seek bar's value, less what is hidden from it.
+BAR_WORDS = """
+const bar = document.querySelector(arguments[0]);
+const shown = [], told = [];
+const walk = (node, hidden) => {
+  if (node.nodeType === Node.TEXT_NODE) {
+    const text = node.textContent.trim();
+    const r = node.parentElement.getBoundingClientRect();
+    if (text && node.parentElement.checkVisibility() && r.width > 1 && r.height > 1) {
+      shown.push(text);
+    }
+    if (text && !hidden) told.push(text);
+    return;
+  }
+  if (node.nodeType !== Node.ELEMENT_NODE || node.hidden || node.tagName === 'DATALIST') return;
+  hidden = hidden || node.getAttribute('aria-hidden') === 'true';
+  const value = node.getAttribute('aria-valuetext');
+  if (!hidden && value) told.push(value);
+  if (!hidden && node.tagName === 'BUTTON' && node.hasAttribute('aria-label')) {
+    told.push(node.getAttribute('aria-label'));
+    hidden = true;
+  }
+  node.childNodes.forEach((child) => walk(child, hidden));
+};
+walk(bar, false);
+return [shown, told];
+"""
+
+
 class PlayerStateTest(PlayerTest):
-    def readout(self):
-        return self.driver.find_element("css selector", "#player .ink-readout").text
+    def speed_told(self):
+        """The player's speed as its bar tells it to assistive technology."""
+        return self.js(BAR_WORDS, "#player .ink-bar")[1]
 
     def notice(self):
         notice = self.driver.find_element("css selector", "#player .ink-notice")
@@ -730,7 +762,7 @@ class PlayerStateTest(PlayerTest):
         held = self.steady_picture("player")
         k = self.js("return inkPlayer.currentSample;")
         self.assertTrue(self.js("return inkPlayer.paused;"))
-        self.assertIn("×1", self.readout())
+        self.assertIn("×1", " ".join(self.speed_told()))
         self.assertPictureEqual(held, harness.penframe(HELLO, k, self.frames), "paused")
         self.seek_and_compare("inkPlayer", "player", "player", k)
         self.shot("paused")
@@ -740,11 +772,11 @@ class PlayerStateTest(PlayerTest):
         harness.wait_for(lambda: self.state("player") == "playing", 5, "Space to play")
         ActionChains(self.driver).send_keys("]").perform()
         harness.wait_for(lambda: self.js("return inkPlayer.speed;") == 2, 5, "] on the screen")
-        harness.wait_for(lambda: "×2" in self.readout(), 5, "the readout at ×2")
+        harness.wait_for(lambda: "×2" in " ".join(self.speed_told()), 5, "the bar at ×2")
         ActionChains(self.driver).send_keys("[").send_keys("[").perform()
         harness.wait_for(lambda: self.state("player") == "paused", 5, "[ to 0 to pause")
         self.assertTrue(self.js("return inkPlayer.paused;"))
-        self.assertIn("×1", self.readout())
+        self.assertIn("×1", " ".join(self.speed_told()))
         stopped_at = self.js("return inkPlayer.currentSample;")
         time.sleep(0.3)
         self.assertEqual(self.js("return inkPlayer.currentSample;"), stopped_at, "it moved")
@@ -783,6 +815,22 @@ class PlayerStateTest(PlayerTest):
         )
         self.assertNoPageErrors()
 
+    def test_the_bar_repeats_not_the_picture_and_tells_each_thing_once(self):
+        self.open_player("src=hello.pen&speed=2&t=5s")
+        harness.wait_for(lambda: self.events("player", "seeked"), 10, "the start at 5 s")
+        shown, told = self.js(BAR_WORDS, "#player .ink-bar")
+        # The picture's own status line shows the speed ("*2"): the bar shows the time, and
+        # the name, which the picture does not.
+        self.assertNotIn("×", " ".join(shown))
+        self.assertIn("0:05 / 0:19", shown)
+        self.assertIn("hello.pen", shown)
+        # Assistive technology, to which the picture says nothing, hears each once.
+        for words in ("0:05", "×2", "hello.pen", "Faster"):
+            with self.subTest(words):
+                self.assertEqual(" | ".join(told).count(words), 1, told)
+        self.shot("bar")
+        self.assertNoPageErrors()
+
     def test_speeds_out_of_range_are_brought_in_and_said(self):
         # The link's speed: the fastest, said.
         self.open_player("src=hello.pen&speed=9&t=5s")
@@ -790,7 +838,7 @@ class PlayerStateTest(PlayerTest):
         self.assertEqual(self.notice(), "Speed 9 is not one of 1 to 3: playing at ×3.")
         # A paused seek keeps the speed play goes at.
         harness.wait_for(lambda: self.events("player", "seeked"), 10, "the start at 5 s")
-        self.assertIn("×3", self.readout())
+        self.assertIn("×3", " ".join(self.speed_told()))
         self.shot("speed-said")
         cases = [
             # (asked, the speed it plays at, what is said; None: nothing)
@@ -810,11 +858,12 @@ class PlayerStateTest(PlayerTest):
                 self.assertEqual(got, speed)
                 self.assertEqual(self.js("return inkPlayer.speed;"), speed)
                 self.assertEqual(self.notice(), said)
-                self.assertIn(f"×{speed}", self.readout())
-        # In the error state too, the readout shows a speed play would go at.
+                self.assertIn(f"×{speed}", " ".join(self.speed_told()))
+        # In the error state too, the bar tells a speed play would go at.
         self.open_player("src=missing.pen")
         harness.wait_for(lambda: self.state("player") == "error", 10, "the error")
-        self.assertNotIn("×0", self.readout())
+        self.assertNotIn("×0", " ".join(self.speed_told()))
+        self.assertIn("×", " ".join(self.speed_told()))
         self.assertNoPageErrors(allowed=["missing.pen"])
 
 
