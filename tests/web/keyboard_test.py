@@ -252,18 +252,17 @@ class MakerKeyboardTest(KeyboardTest, MakerTest):
         self.keys("keys.pen", Keys.ENTER)
         self.wait_screen(lambda: self.px(160, 210) == DARK_GREY, "the countdown")
         self.wait_screen(self.recording, "the recording to begin", 10)
-        # A second of samples, so that its replay stays on the screen long enough to be seen
-        # however busy the machine is.
-        time.sleep(1)
         self.keys("q")
         self.wait_screen(self.at_menu, "the menu after the recording")
         harness.wait_for(lambda: "keys.pen" in self.listed(), 5, "keys.pen in the list")
-        # 2: view it by its name.
+        # 2: view it by its name. The replay's first frame takes "[" (speed 1 to 0): it holds
+        # there until "]", however briefly a busy machine would have shown it.
         self.keys("2")
         self.wait_screen(self.at_prompt, "the view prompt")
-        self.keys("keys.pen", Keys.ENTER)
+        self.keys("keys.pen", Keys.ENTER, "[")
         self.wait_screen(self.replaying, "the replay of keys.pen")
         self.shot("replay")
+        self.keys("]")
         self.wait_screen(self.at_menu, "the menu after the replay", 30)
         # The list's buttons come after Add; Tab leaves the screen for them.
         self.tab_to("button: Download keys.pen")
