@@ -157,6 +157,7 @@ class VideoSink {
         this.width = width;
         this.height = height;
         this.keyEvery = keyEvery;
+        this.packed = new Uint8Array((width * height * 3) / 2); // a frame's planes, for frame()
         this.starting = true;
         this.start(format, width, height, crf)
             .catch((e) => this.fail(e))
@@ -206,19 +207,20 @@ class VideoSink {
             .catch((e) => this.fail(e));
     }
 
-    // The planes at y, u and v of `heap` (inkexport's memory), shown from `pts`.
+    // The planes at y, u and v of `heap` (inkexport's memory), shown from `pts`. They are put
+    // side by side in one buffer of their own first: Firefox reads a frame's planes from the
+    // start of the buffer it is given, whatever the layout says.
     frame(heap, y, u, v, pts) {
         const { width, height } = this;
-        const frame = new VideoFrame(heap, {
+        const luma = width * height;
+        this.packed.set(heap.subarray(y, y + luma));
+        this.packed.set(heap.subarray(u, u + luma / 4), luma);
+        this.packed.set(heap.subarray(v, v + luma / 4), (luma * 5) / 4);
+        const frame = new VideoFrame(this.packed, {
             format: "I420",
             codedWidth: width,
             codedHeight: height,
             timestamp: microseconds(pts),
-            layout: [
-                { offset: y, stride: width },
-                { offset: u, stride: width / 2 },
-                { offset: v, stride: width / 2 },
-            ],
             colorSpace: COLOUR_SPACE,
         });
         if (this.pending) this.encodePending(pts);
