@@ -83,7 +83,9 @@ function configsFor(format, width, height) {
     const configs = [];
     for (const codec of codecsFor(format, width, height)) {
         const base = { codec, width, height, framerate: TICKS_PER_SECOND, latencyMode: "quality" };
-        if (format === "mp4") base.avc = { format: "avc" };
+        // The parameter sets in the stream, from which the muxer writes the MP4's index: the
+        // description Firefox gives instead repeats each set's first byte, which no decoder reads.
+        if (format === "mp4") base.avc = { format: "annexb" };
         configs.push({ ...base, bitrateMode: "quantizer" });
         // A drawing changes little from frame to frame: a tenth of a bit a pixel is plenty.
         configs.push({ ...base, bitrateMode: "variable", bitrate: width * height * 6 });

@@ -89,6 +89,17 @@ def length(path):
     return float(probe(path, "format=duration")["format"]["duration"])
 
 
+def decoding_errors(path):
+    """What ffmpeg finds wrong as it decodes every frame of `path`: nothing in a sound video."""
+    answer = subprocess.run(
+        ["ffmpeg", "-v", "error", "-i", path, "-f", "null", "-"],
+        check=True,
+        capture_output=True,
+        text=True,
+    )
+    return answer.stderr
+
+
 def least_psnr(path, reference):
     """The least PSNR of a frame of `path` against the frame of `reference` at its time."""
     stats = path + ".psnr"
@@ -135,8 +146,7 @@ class VideoExportTest(harness.BrowserTest):
         return path, answer[1]
 
     @harness.chromium_only(
-        "Firefox ESR's H.264 encoder writes key frames whose parameter sets the MP4's index"
-        " lacks (sps_id 1), and its VP9 names no colour space: a fault of the page still open"
+        "Firefox ESR's VP9 names no colour space in its frames: a fault of the page still open"
     )
     def test_frames_times_and_pictures_are_inkexports(self):
         for args, options, format in CASES:
@@ -148,6 +158,8 @@ class VideoExportTest(harness.BrowserTest):
                 inkexport([*args, "--lossless"], lossless)
                 # It opens again as the recording it shows, as inkexport's own video does.
                 self.assertEqual(harness.pendump(page), harness.pendump(HELLO), "its recording")
+                # Every frame decodes from what the file holds (the index's parameter sets).
+                self.assertEqual(decoding_errors(page), "")
                 # The same frames at the same times, to the container's millisecond.
                 times, want = frame_times(page), frame_times(native)
                 self.assertEqual(len(times), len(want), "the number of frames")
