@@ -133,6 +133,21 @@ async function chooseEncoder(format, width, height, crf) {
     return null;
 }
 
+// A VP9 key frame of profile 0 whose header names no colour space (Firefox's encoder leaves it
+// unknown) made to name BT.709, as the planes are. Decoders take the frame's own word over the
+// file's; the field is three bits at a fixed place: after the frame's first byte and its
+// 3-byte sync code. Any other frame is left as it is.
+function nameVp9Colours(data) {
+    // The first byte's top six bits: the frame marker, profile 0, a new frame, a key frame.
+    const FIRST_BITS = 0xfc;
+    const PROFILE_0_KEY_FRAME = 0x80;
+    const UNKNOWN = 0;
+    const BT709 = 2;
+    if (data.length < 5 || (data[0] & FIRST_BITS) !== PROFILE_0_KEY_FRAME) return;
+    if (data[1] !== 0x49 || data[2] !== 0x83 || data[3] !== 0x42) return;
+    if (data[4] >> 5 === UNKNOWN) data[4] = (BT709 << 5) | (data[4] & 0x1f);
+}
+
 // What inkexport's page writer gives its frames to (Module.videoSink): it encodes them in turn,
 // each with its duration once the next one's time is known, and muxes the chunks. Its calls
 // come from the export as it runs; `busy()` makes the export wait, `error` ends it.
@@ -199,6 +214,7 @@ class VideoSink {
 
     write(chunk, meta) {
         const packet = this.muxer.EncodedPacket.fromEncodedChunk(chunk);
+        if (this.format === "webm" && packet.type === "key") nameVp9Colours(packet.data);
         // The planes are BT.709 of limited range whatever the encoder says; some (Firefox's)
         // say nothing, and the file would then not tell players how to show its colours.
         if (meta?.decoderConfig && !meta.decoderConfig.colorSpace?.matrix) {

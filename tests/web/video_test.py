@@ -145,9 +145,6 @@ class VideoExportTest(harness.BrowserTest):
             f.write(base64.b64decode(answer[0]))
         return path, answer[1]
 
-    @harness.chromium_only(
-        "Firefox ESR's VP9 names no colour space in its frames: a fault of the page still open"
-    )
     def test_frames_times_and_pictures_are_inkexports(self):
         for args, options, format in CASES:
             with self.subTest(args=args, format=format):
