@@ -281,10 +281,7 @@ class MakerRecordingTest(MakerTest):
         with open(page_mp4, "wb") as f:
             f.write(mp4)
         subprocess.run([inkexport, pen, native_mp4], check=True, capture_output=True)
-        times, want = video_test.frame_times(page_mp4), video_test.frame_times(native_mp4)
-        self.assertEqual(len(times), len(want), "the list's MP4 has other frames")
-        for got, then in zip(times, want):
-            self.assertAlmostEqual(got, then, delta=0.0011)
+        video_test.assert_inkexports_frames(self, page_mp4, native_mp4)
 
         # Viewed from the menu by its name: the replay draws, ends on its finished picture,
         # which is the native one, and the menu comes back.
@@ -1023,18 +1020,9 @@ class MakerListTest(MakerTest):
                     with open(native, "rb") as f:
                         self.assertTrue(data == f.read(), "the GIF differs from inkexport's")
                     continue
-                times, want = video_test.frame_times(page), video_test.frame_times(native)
-                self.assertEqual(len(times), len(want), "the number of frames")
-                for got, then in zip(times, want):
-                    self.assertAlmostEqual(got, then, delta=0.0011)
-                self.assertAlmostEqual(
-                    video_test.length(page), video_test.length(native), delta=0.0011
-                )
-                size = [
-                    video_test.probe(p, "stream=width,height")["streams"][0] for p in (page, native)
-                ]
-                self.assertEqual(size[0], size[1])
-                self.assertEqual(size[0]["width"] * 16, size[0]["height"] * 9, size[0])
+                video_test.assert_inkexports_frames(self, page, native)
+                size = video_test.probe(page, "stream=width,height")["streams"][0]
+                self.assertEqual(size["width"] * 16, size["height"] * 9, size)
         self.assertEqual(self.new_errors(), [])
 
 

@@ -89,6 +89,20 @@ def length(path):
     return float(probe(path, "format=duration")["format"]["duration"])
 
 
+def assert_inkexports_frames(test, page, native):
+    """Fails `test` unless the video at `page` has the frames of inkexport's video at `native`:
+    as many, at the same times and as long, to the container's millisecond, and of its size.
+    Returns the page's frame times."""
+    times, want = frame_times(page), frame_times(native)
+    test.assertEqual(len(times), len(want), "the number of frames")
+    for got, then in zip(times, want):
+        test.assertAlmostEqual(got, then, delta=0.0011)
+    test.assertAlmostEqual(length(page), length(native), delta=0.0011)
+    size = [probe(p, "stream=width,height")["streams"][0] for p in (page, native)]
+    test.assertEqual(size[0], size[1], "the size")
+    return times
+
+
 def decoding_errors(path):
     """What ffmpeg finds wrong as it decodes every frame of `path`: nothing in a sound video."""
     answer = subprocess.run(
@@ -158,11 +172,7 @@ class VideoExportTest(harness.BrowserTest):
                 # Every frame decodes from what the file holds (the index's parameter sets).
                 self.assertEqual(decoding_errors(page), "")
                 # The same frames at the same times, to the container's millisecond.
-                times, want = frame_times(page), frame_times(native)
-                self.assertEqual(len(times), len(want), "the number of frames")
-                for got, then in zip(times, want):
-                    self.assertAlmostEqual(got, then, delta=0.0011)
-                self.assertAlmostEqual(length(page), length(native), delta=0.0011)
+                times = assert_inkexports_frames(self, page, native)
                 # The length is kept on a re-encode, which reads the frames alone.
                 again = os.path.join(self.folder, "again.mp4")
                 subprocess.run(
