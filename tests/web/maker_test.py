@@ -198,6 +198,9 @@ class MakerTest(harness.BrowserTest):
         self.shot(f"typed-{button[1]}")
         self.type_on_screen(Keys.ENTER)
 
+    def row(self, name):
+        return self.driver.find_element("css selector", f'#recordings li[data-name="{name}"]')
+
     def listed(self):
         # Read in one go: the page may put a new list in place between two reads.
         return self.js(
@@ -317,6 +320,110 @@ class MakerRecordingTest(MakerTest):
         self.assertEqual(self.listed(), [])
         self.assertEqual(self.stored(), {})
         self.assertNoPageErrors()
+
+    # A drawing leaves as it is shared: 15 s, upright, its finished picture first.
+    STORY = ["--length", "15", "--stretch", "--result-first", "1", "--frame", "9:16"]
+
+    def test_a_drawing_leaves_as_15_s_upright_exports_that_play_again(self):
+        """Its GIF, MP4 and WebM made in the page are inkexport's for the same options, and
+        each put back through the picker is the drawing again, which plays to its picture."""
+        self.open_maker()
+        self.record("story.pen", DRAG_PATH[:3])
+        harness.wait_for(lambda: "story.pen" in self.listed(), 5, "story.pen in the list")
+        data = self.stored()["story.pen"]
+        pen = os.path.join(self.work, "story.pen")
+        with open(pen, "wb") as f:
+            f.write(data)
+        _, samples = self.parse_pen(data)
+        finished = harness.penframe(pen, len(samples), self.work)
+
+        self.row("story.pen").find_element("css selector", "details.export-settings").click()
+        field = lambda name: harness.wait_for(  # noqa: E731
+            lambda: self.row("story.pen").find_elements("css selector", f"[name={name}]"),
+            30,
+            f"the setting {name}",
+        )[0]
+        field("length").send_keys("15")
+        field("stretch").click()
+        field("resultFirst").send_keys("1")
+        self.js("arguments[0].focus();", field("frame"))
+        ActionChains(self.driver).send_keys(Keys.DOWN, Keys.DOWN).perform()
+        self.assertEqual(field("frame").get_attribute("value"), "9:16")
+
+        inkexport = os.path.join(os.environ["INK_BUILD_DIR"], "bin", "inkexport")
+        for kind in ("gif", "mp4", "webm"):
+            with self.subTest(kind=kind):
+                button = self.row("story.pen").find_element(
+                    "css selector", f"button.{kind}-download"
+                )
+                saved_as, exported = self.download(button)
+                self.assertEqual(saved_as, f"story.{kind}")
+                # Renamed, so that it is listed beside the drawing rather than over it.
+                page, native = (os.path.join(self.work, f"{n}.{kind}") for n in (kind, "native"))
+                with open(page, "wb") as f:
+                    f.write(exported)
+                subprocess.run(
+                    [inkexport, *self.STORY, pen, native], check=True, capture_output=True
+                )
+                if kind == "gif":
+                    with open(native, "rb") as f:
+                        self.assertTrue(exported == f.read(), "the GIF differs from inkexport's")
+                else:
+                    self.assertEqual(video_test.decoding_errors(page), "")
+                    video_test.assert_inkexports_frames(self, page, native)
+                    # The finished picture's second, the drawing's 15 and inkexport's hold.
+                    self.assertAlmostEqual(
+                        video_test.length(page), 1 + 15 + self.default_hold(), delta=0.011
+                    )
+                    size = video_test.probe(page, "stream=width,height")["streams"][0]
+                    self.assertEqual(size["width"] * 16, size["height"] * 9, size)
+        # Each put back (the list is drawn anew, and its settings with it, once one is added).
+        for kind in ("gif", "mp4", "webm"):
+            with self.subTest(kind=kind):
+                self.mark_messages()
+                self.driver.find_element("id", "picker").send_keys(
+                    os.path.join(self.work, f"{kind}.{kind}")
+                )
+                harness.wait_for(lambda: f"{kind}.pen" in self.listed(), 10, f"{kind}.pen added")
+                self.assertEqual(self.stored()[f"{kind}.pen"], data)
+                self.assertEqual(self.new_errors(), [])
+        # Played from the list (one stands for all three: their bytes are the drawing's), it
+        # ends on the drawing's finished picture.
+        self.row("mp4.pen").find_element("css selector", "button.play").click()
+        player = harness.wait_for(
+            lambda: self.driver.find_elements("css selector", "#list-player .ink-player"),
+            10,
+            "the list's player",
+        )[0]
+        harness.wait_for(
+            lambda: self.js("return arguments[0].dataset.state;", player) == "ended",
+            60,
+            "the replay of mp4.pen to end",
+        )
+        self.assertEqual(
+            self.driver.find_element("css selector", "#list-player h3").text, "Playing mp4.pen"
+        )
+        canvas = player.find_element("css selector", "canvas.ink-canvas")
+        self.assertPictureEqual(self.canvas_rgb(canvas), finished, "mp4-played")
+
+        # Gone again, for the test after this one.
+        for name in self.listed():
+            self.row(name).find_element("css selector", "button.delete").click()
+            harness.wait_for(lambda: name not in self.listed(), 5, f"{name} to go")
+        self.assertNoPageErrors()
+
+    def default_hold(self):
+        """inkexport's --hold when it is not given, in seconds, from its table in the page."""
+        return float(
+            self.driver.execute_async_script(
+                """
+                const done = arguments[arguments.length - 1];
+                import(new URL("gif-export.js", document.baseURI).href)
+                  .then((m) => m.exportOptionTable())
+                  .then((table) => done(table.find((o) => o.page === "hold").default));
+                """
+            )
+        )
 
     def check_follows_drag(self, data):
         name, samples = self.parse_pen(data)
@@ -846,9 +953,6 @@ r.onsuccess = () => {
 
 
 class MakerListTest(MakerTest):
-    def row(self, name):
-        return self.driver.find_element("css selector", f'#recordings li[data-name="{name}"]')
-
     def add(self, path):
         self.mark_messages()
         self.driver.find_element("id", "picker").send_keys(path)
