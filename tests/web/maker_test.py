@@ -237,6 +237,22 @@ class MakerTest(harness.BrowserTest):
         with open(os.path.join(self.downloads, names[0]), "rb") as f:
             return names[0], f.read()
 
+    def assertInkexports(self, data, page, pen, args):
+        """The export `data`, made in the page and kept at `page` (its ending the format), is
+        what inkexport makes of `pen` with `args`: a GIF byte for byte, a video that decodes
+        whole with inkexport's frames, times, length and size."""
+        native = os.path.join(self.work, "native" + os.path.splitext(page)[1])
+        with open(page, "wb") as f:
+            f.write(data)
+        inkexport = os.path.join(os.environ["INK_BUILD_DIR"], "bin", "inkexport")
+        subprocess.run([inkexport, *args, pen, native], check=True, capture_output=True)
+        if page.endswith(".gif"):
+            with open(native, "rb") as f:
+                self.assertTrue(data == f.read(), "the GIF differs from inkexport's")
+            return
+        self.assertEqual(video_test.decoding_errors(page), "")
+        video_test.assert_inkexports_frames(self, page, native)
+
     def record(self, name, path):
         """Makes a recording through the menu; its pen-down path is `path` (or none)."""
         self.ask_name(MAKE, name)
@@ -350,7 +366,6 @@ class MakerRecordingTest(MakerTest):
         ActionChains(self.driver).send_keys(Keys.DOWN, Keys.DOWN).perform()
         self.assertEqual(field("frame").get_attribute("value"), "9:16")
 
-        inkexport = os.path.join(os.environ["INK_BUILD_DIR"], "bin", "inkexport")
         for kind in ("gif", "mp4", "webm"):
             with self.subTest(kind=kind):
                 button = self.row("story.pen").find_element(
@@ -359,18 +374,9 @@ class MakerRecordingTest(MakerTest):
                 saved_as, exported = self.download(button)
                 self.assertEqual(saved_as, f"story.{kind}")
                 # Renamed, so that it is listed beside the drawing rather than over it.
-                page, native = (os.path.join(self.work, f"{n}.{kind}") for n in (kind, "native"))
-                with open(page, "wb") as f:
-                    f.write(exported)
-                subprocess.run(
-                    [inkexport, *self.STORY, pen, native], check=True, capture_output=True
-                )
-                if kind == "gif":
-                    with open(native, "rb") as f:
-                        self.assertTrue(exported == f.read(), "the GIF differs from inkexport's")
-                else:
-                    self.assertEqual(video_test.decoding_errors(page), "")
-                    video_test.assert_inkexports_frames(self, page, native)
+                page = os.path.join(self.work, f"{kind}.{kind}")
+                self.assertInkexports(exported, page, pen, self.STORY)
+                if kind != "gif":
                     # The finished picture's second, the drawing's 15 and inkexport's hold.
                     self.assertAlmostEqual(
                         video_test.length(page), 1 + 15 + self.default_hold(), delta=0.011
@@ -1105,7 +1111,6 @@ class MakerListTest(MakerTest):
         self.keys(Keys.DOWN, Keys.DOWN)
         self.assertEqual(frame.get_attribute("value"), "9:16")
 
-        inkexport = os.path.join(os.environ["INK_BUILD_DIR"], "bin", "inkexport")
         for kind in ("gif", "mp4", "webm"):
             with self.subTest(kind=kind):
                 button = self.row("hello.pen").find_element(
@@ -1114,17 +1119,10 @@ class MakerListTest(MakerTest):
                 pressed = type("Pressed", (), {"click": lambda _: button.send_keys(Keys.ENTER)})
                 saved_as, data = self.download(pressed())
                 self.assertEqual(saved_as, f"hello.{kind}")
-                page, native = (os.path.join(self.work, f"{n}.{kind}") for n in ("page", "native"))
-                with open(page, "wb") as f:
-                    f.write(data)
-                subprocess.run(
-                    [inkexport, *self.ARGS, HELLO, native], check=True, capture_output=True
-                )
+                page = os.path.join(self.work, f"page.{kind}")
+                self.assertInkexports(data, page, HELLO, self.ARGS)
                 if kind == "gif":
-                    with open(native, "rb") as f:
-                        self.assertTrue(data == f.read(), "the GIF differs from inkexport's")
                     continue
-                video_test.assert_inkexports_frames(self, page, native)
                 size = video_test.probe(page, "stream=width,height")["streams"][0]
                 self.assertEqual(size["width"] * 16, size["height"] * 9, size)
         self.assertEqual(self.new_errors(), [])
