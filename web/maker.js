@@ -42,6 +42,11 @@ function recording(run) {
 // Why `e` happened, in words.
 const why = (e) => e?.message || String(e);
 
+// Whether two recordings' bytes (Uint8Array) are the same.
+function sameBytes(a, b) {
+    return a.length === b.length && a.every((byte, i) => byte === b[i]);
+}
+
 class MakerPage {
     // `page`: the document, whose elements it finds by their ids.
     constructor(page) {
@@ -69,6 +74,10 @@ class MakerPage {
         this.listed = null; // the player of the recording played from the list
         this.listedName = null;
         this.writes = 0; // storage writes under way
+        // Each listed recording's row: name → { bytes, saved, li }, kept through the list's
+        // redraws while the recording is the same, with what was chosen or runs in it (its
+        // export settings, an export under way).
+        this.rows = new Map();
 
         askBeforeLeaving(() => {
             if (this.writes > 0) return "A recording is still being stored in this browser.";
@@ -146,12 +155,23 @@ class MakerPage {
         try {
             recordings = await listRecordings();
         } catch (e) {
+            this.rows = new Map();
             this.list.replaceChildren();
             this.say(`The recordings cannot be listed: ${storageProblem(e)}.`, "error");
             return [];
         }
         const facts = await programFacts("inkcraft").catch(() => null);
-        this.list.replaceChildren(...recordings.map((r) => this.listItem(r, facts)));
+        const rows = new Map();
+        for (const r of recordings) {
+            const kept = this.rows.get(r.name);
+            const same = kept && kept.saved === r.saved && sameBytes(kept.bytes, r.bytes);
+            rows.set(r.name, { bytes: r.bytes, saved: r.saved, li: same ? kept.li : null });
+        }
+        for (const [name, row] of rows) {
+            row.li ??= this.listItem({ name, bytes: row.bytes, saved: row.saved }, facts);
+        }
+        this.rows = rows;
+        this.list.replaceChildren(...[...rows.values()].map((row) => row.li));
         if (recordings.length === 0) {
             const li = document.createElement("li");
             li.className = "empty";

@@ -741,6 +741,27 @@ class MakerUploadTest(MakerTest):
             ("tail.pen", hello + b"tail", ["bytes follow its last sample"]),
             ("empty.pen", layout.with_count(hello[: layout.header_bytes], 0), None),
         ]
+        # A recording listed first, with a choice made in its row, which stays there while the
+        # files below are added and the list is shown again.
+        good = os.path.join(self.work, "hello.pen")
+        with open(good, "wb") as f:
+            f.write(hello)
+        self.driver.find_element("id", "picker").send_keys(good)
+        harness.wait_for(lambda: "hello.pen" in self.listed(), 5, "hello.pen to be added")
+        settings = '#recordings li[data-name="hello.pen"] details.export-settings'
+        harness.wait_for(
+            lambda: self.driver.find_element("css selector", f"{settings} summary").click() or 1,
+            5,
+            "the row's settings to open",
+        )
+        length = harness.wait_for(
+            lambda: self.driver.find_elements("css selector", f'{settings} input[name="length"]'),
+            10,
+            "the export settings' fields",
+        )[0]
+        length.send_keys("15")
+        self.driver.find_element("css selector", f"{settings} summary").click()
+        self.js("window.scrollTo(0, 0);")  # the screen in view again, for the menu below
         first = self.listed()
         added = []
         for name, data, words in cases:
@@ -768,6 +789,11 @@ class MakerUploadTest(MakerTest):
                 self.assertTrue(notices[0].startswith(name + " "), notices[0])
                 for word in words:
                     self.assertIn(word, notices[0])
+        self.assertEqual(
+            self.js(f"return document.querySelector('{settings} input[name=\"length\"]').value;"),
+            "15",
+            "the row's settings were lost when the list was shown again",
+        )
         # The maker replays one as inkshow would.
         self.ask_name(VIEW, "huge.pen")
         self.wait_screen(self.replaying, "the replay of huge.pen")
