@@ -10,8 +10,14 @@ namespace {
 
 constexpr int CODE_LIMIT = 4095;
 
+constexpr int GENERATION_SHIFT = 21;
+constexpr uint32_t GENERATIONS = 1u << (32 - GENERATION_SHIFT);  // 0 is never in use
+
 void clear_table(GifLzw& z) {
-    std::fill(z.keys.begin(), z.keys.end(), 0u);
+    if (++z.generation == GENERATIONS) {
+        std::fill(z.keys.begin(), z.keys.end(), 0u);
+        z.generation = 1;
+    }
     z.run_max = 1;
     z.run_code[1] = z.run_pixel;
 }
@@ -38,10 +44,17 @@ void restart_codes(GifLzw& z) {
     z.max_code1 = 1 << z.running_bits;
 }
 
-// The slot of `key`, or the empty one where it would go.
+// The key of the string `prefix` followed by `pixel`, as its slot holds it.
+uint32_t key_of(const GifLzw& z, int prefix, uint8_t pixel) {
+    return (uint32_t(prefix) << 8 | pixel) + 1 + (z.generation << GENERATION_SHIFT);
+}
+
+// The slot of `key`, or the empty one where it would go. Slots of earlier generations hold
+// smaller values than any of this one.
 size_t find(const GifLzw& z, uint32_t key) {
-    size_t s = slot_of(key);
-    while (z.keys[s] != 0 && z.keys[s] != key) s = (s + 1) & (GifLzw::SLOTS - 1);
+    const uint32_t in_use = z.generation << GENERATION_SHIFT;
+    size_t s = slot_of(key & ((1u << GENERATION_SHIFT) - 1));
+    while (z.keys[s] >= in_use && z.keys[s] != key) s = (s + 1) & (GifLzw::SLOTS - 1);
     return s;
 }
 
@@ -57,7 +70,7 @@ int add_string(GifLzw& z, int current, uint8_t pixel, size_t s) {
         return pixel;
     }
     const int code = z.running_code++;
-    z.keys[s] = (uint32_t(current) << 8 | pixel) + 1;
+    z.keys[s] = key_of(z, current, pixel);
     z.codes[s] = uint16_t(code);
     const int run = pixel == z.run_pixel ? z.run_length[size_t(current)] : 0;
     z.run_length[size_t(code)] = uint16_t(run > 0 ? run + 1 : 0);
@@ -92,8 +105,7 @@ size_t follow_run(GifLzw& z, int& current, size_t more) {
     }
     const size_t taken = size_t(z.run_max - run) + 1;
     current = z.run_code[size_t(z.run_max)];
-    const uint32_t key = (uint32_t(current) << 8 | z.run_pixel) + 1;
-    current = add_string(z, current, z.run_pixel, find(z, key));
+    current = add_string(z, current, z.run_pixel, find(z, key_of(z, current, z.run_pixel)));
     return taken;
 }
 
@@ -125,7 +137,7 @@ void gif_lzw_add(GifLzw& z, const uint8_t* pixels, size_t count) {
             i += follow_run(z, current, run_of(pixels + i, count - i, pixel));
             continue;
         }
-        const uint32_t key = (uint32_t(current) << 8 | pixel) + 1;
+        const uint32_t key = key_of(z, current, pixel);
         const size_t s = find(z, key);
         ++i;
         if (z.keys[s] == key) {

@@ -17,9 +17,12 @@ struct GifLzw {
     int current = -1;  // the code of the string read so far; -1 before the first pixel
     uint32_t shift = 0;
     int shift_bits = 0;
-    // Open addressing: key (prefix << 8 | pixel) + 1, 0 for an empty slot, and its code.
+    // Open addressing: key (prefix << 8 | pixel) + 1, below 1 << 21, plus the dictionary's
+    // generation << 21, and its code. A slot of an earlier generation is empty, so that a new
+    // dictionary (every frame begins one) costs no pass over the slots.
     static constexpr int SLOTS = 8192;
     std::vector<uint32_t> keys = std::vector<uint32_t>(SLOTS);
+    uint32_t generation = 0;  // 1 to 2047 once begun; the slots are zeroed when it wraps
     std::vector<uint16_t> codes = std::vector<uint16_t>(SLOTS);
     // The strings of run_pixel alone: run_code[k] is the code of k of them, for k up to run_max
     // (all shorter ones are there too, as every string's prefixes are), and run_length[code]
