@@ -92,45 +92,46 @@ bool fail(GifWriter& w, const char* what) {
     return false;
 }
 
-// The smallest rectangle holding every pixel where `a` and `b` differ, all of them inside
-// `within`; w = 0 when none does.
-Rect changed_rect(const uint8_t* a, const uint8_t* b, int width, const Rect& within) {
-    Rect r;
-    const size_t row = size_t(width);
-    const int x0 = within.x, x1 = within.x + within.w;  // columns [x0, x1)
-    auto same_row = [&](int y) {
-        return std::memcmp(a + y * row + x0, b + y * row + x0, size_t(x1 - x0)) == 0;
-    };
-    int top = within.y, end = within.y + within.h;
-    while (top < end && same_row(top)) ++top;
-    if (top == end) return r;
-    int bottom = end - 1;
-    while (bottom > top && same_row(bottom)) --bottom;
-    int left = x1, right = x0 - 1;
-    for (int y = top; y <= bottom; ++y) {
-        if (same_row(y)) continue;  // most rows of a frame's rectangle
+// The smallest rectangle holding every pixel where the held frame differs from the picture
+// shown, which it may only in the rows' spans; w = 0 when it differs nowhere.
+Rect changed_rect(const GifWriter& w) {
+    const uint8_t* a = w.pending.data();
+    const uint8_t* b = w.shown.data();
+    const size_t row = size_t(w.width);
+    int top = -1, bottom = -1, left = w.width, right = -1;
+    for (int y = w.unshown.y; y < w.unshown.y + w.unshown.h; ++y) {
+        const GifWriter::Span span = w.unshown_rows[size_t(y)];
+        if (span.from >= span.to) continue;
         const uint8_t* pa = a + y * row;
         const uint8_t* pb = b + y * row;
-        left = first_difference(pa, pb, x0, left);
-        const int after = right + 1;
-        right = after + last_difference(pa + after, pb + after, x1 - after);
+        if (std::memcmp(pa + span.from, pb + span.from, size_t(span.to - span.from)) == 0) {
+            continue;  // most rows of a frame's rectangle
+        }
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first_difference(pa, pb, span.from, span.to));
+        right = std::max(right, last_difference(pa, pb, span.to));
     }
-    r.x = left;
-    r.y = top;
-    r.w = right - left + 1;
-    r.h = bottom - top + 1;
-    return r;
+    if (top < 0) return Rect{};
+    return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// The columns of row `y` of `r` where the held frame may differ from the picture shown.
+GifWriter::Span span_within(const GifWriter& w, int y, const Rect& r) {
+    const GifWriter::Span span = w.unshown_rows[size_t(y)];
+    return {std::max(span.from, r.x), std::min(span.to, r.x + r.w)};
 }
 
 // The lowest GIF index that no changed pixel of the rectangle takes, or NO_TRANSPARENT_COLOR.
 int spare_index(const GifWriter& w, const uint8_t* now, const uint8_t* before, const Rect& r) {
     bool used[256] = {};
     for (int y = r.y; y < r.y + r.h; ++y) {
+        const GifWriter::Span span = span_within(w, y, r);
+        if (span.from >= span.to) continue;
         const uint8_t* pn = now + size_t(y) * w.width;
         const uint8_t* pb = before + size_t(y) * w.width;
-        if (std::memcmp(pn + r.x, pb + r.x, size_t(r.w)) == 0) continue;
-        for (int x = first_difference(pn, pb, r.x, r.x + r.w); x < r.x + r.w;
-             x = first_difference(pn, pb, x + 1, r.x + r.w)) {
+        for (int x = first_difference(pn, pb, span.from, span.to); x < span.to;
+             x = first_difference(pn, pb, x + 1, span.to)) {
             used[w.gif_index_of[pn[x]]] = true;
         }
     }
@@ -199,22 +200,15 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
         return fail(w, "cannot write a frame");
     }
 
-    // The frame's pixels as GIF indices, unchanged ones transparent, row by row.
+    // The frame's pixels as GIF indices, unchanged ones transparent, row by row. With a frame
+    // before, pixels differ only in the rows' spans (the picture shown is `before`).
     const int s = w.settings.timeline.scale;
     w.rows.resize(size_t(r.w) * r.h);
     int largest = transparent == NO_TRANSPARENT_COLOR ? 0 : transparent;
-    uint8_t* out = w.rows.data();
     w.unchanged_rows.assign(size_t(r.h), false);
     for (int y = r.y; y < r.y + r.h; ++y) {
         const uint8_t* pn = now + size_t(y) * w.width;
-        const uint8_t* pb = before ? before + size_t(y) * w.width : nullptr;
-        if (transparent != NO_TRANSPARENT_COLOR &&
-            std::memcmp(pn + r.x, pb + r.x, size_t(r.w)) == 0) {
-            std::memset(out, transparent, size_t(r.w));
-            out += r.w;
-            w.unchanged_rows[size_t(y - r.y)] = true;
-            continue;
-        }
+        uint8_t* out = w.rows.data() + size_t(y - r.y) * r.w;
         if (transparent == NO_TRANSPARENT_COLOR) {
             for (int x = r.x; x < r.x + r.w; ++x) {
                 const int v = w.gif_index_of[pn[x]];
@@ -223,16 +217,20 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
             }
             continue;
         }
+        const uint8_t* pb = before + size_t(y) * w.width;
+        const GifWriter::Span span = span_within(w, y, r);
+        if (span.from >= span.to ||
+            std::memcmp(pn + span.from, pb + span.from, size_t(span.to - span.from)) == 0) {
+            w.unchanged_rows[size_t(y - r.y)] = true;  // compressed as one run, never stored
+            continue;
+        }
         // Stretches that did not change are skipped eight pixels at a time.
-        for (int x = r.x; x < r.x + r.w;) {
-            const int changed = first_difference(pn, pb, x, r.x + r.w);
-            std::memset(out, transparent, size_t(changed - x));
-            out += changed - x;
-            if (changed == r.x + r.w) break;
-            const int v = w.gif_index_of[pn[changed]];
+        std::memset(out, transparent, size_t(r.w));
+        for (int x = first_difference(pn, pb, span.from, span.to); x < span.to;
+             x = first_difference(pn, pb, x + 1, span.to)) {
+            const int v = w.gif_index_of[pn[x]];
             largest = std::max(largest, v);
-            *out++ = static_cast<uint8_t>(v);
-            x = changed + 1;
+            out[x - r.x] = static_cast<uint8_t>(v);
         }
     }
     // A frame with another palette, or with colours beyond the global table, brings a local
@@ -305,8 +303,7 @@ bool write_pending(GifWriter& w, uint64_t length_ns, bool last) {
     if (!w.header_written && !write_header(w, w.pending_dac, w.pending.data())) return false;
     const uint8_t* now = w.pending.data();
     const bool whole = !w.has_shown || std::memcmp(w.pending_dac, w.shown_dac, 768) != 0;
-    Rect r = whole ? Rect{0, 0, w.width, w.height}
-                   : changed_rect(now, w.shown.data(), w.width, w.unshown);
+    Rect r = whole ? Rect{0, 0, w.width, w.height} : changed_rect(w);
     int transparent = NO_TRANSPARENT_COLOR;
     const uint8_t* before = nullptr;
     if (r.w == 0) {
@@ -326,15 +323,20 @@ bool write_pending(GifWriter& w, uint64_t length_ns, bool last) {
         }
         rest -= part;
     }
-    // What is shown now is the held frame; it differed from the picture before only in
-    // `unshown`, and the held frame stays as the last one given.
+    // What is shown now is the held frame; it differed from the picture before only in the
+    // rows' spans, and the held frame stays as the last one given.
     if (!w.has_shown) {
         w.shown = w.pending;
     } else {
         for (int y = w.unshown.y; y < w.unshown.y + w.unshown.h; ++y) {
-            const size_t at = size_t(y) * w.width + size_t(w.unshown.x);
-            std::memcpy(w.shown.data() + at, w.pending.data() + at, size_t(w.unshown.w));
+            const GifWriter::Span span = w.unshown_rows[size_t(y)];
+            if (span.from >= span.to) continue;
+            const size_t at = size_t(y) * w.width + size_t(span.from);
+            std::memcpy(w.shown.data() + at, w.pending.data() + at, size_t(span.to - span.from));
         }
+    }
+    for (int y = w.unshown.y; y < w.unshown.y + w.unshown.h; ++y) {
+        w.unshown_rows[size_t(y)] = GifWriter::Span{};
     }
     w.unshown = Rect{};
     std::memcpy(w.shown_dac, w.pending_dac, 768);
@@ -343,18 +345,36 @@ bool write_pending(GifWriter& w, uint64_t length_ns, bool last) {
     return true;
 }
 
-// Makes `pixels` the held frame: only `changed` is copied when it is known and the held frame
-// is the one given before.
+// Where the held frame may differ from the picture shown: all of it.
+void unshown_everywhere(GifWriter& w) {
+    w.unshown = Rect{0, 0, w.width, w.height};
+    w.unshown_rows.assign(size_t(w.height), GifWriter::Span{0, w.width});
+}
+
+// Makes `pixels` the held frame: when `changed` is known and the held frame is the one given
+// before, only the pixels of it that differ are copied, and each row's span grows to hold them.
 void hold(GifWriter& w, const uint8_t* pixels, const uint8_t* dac, const Rect* changed) {
     if (changed && w.frames_in > 1) {
+        const int x0 = changed->x, x1 = changed->x + changed->w;
         for (int y = changed->y; y < changed->y + changed->h; ++y) {
-            const size_t at = size_t(y) * w.width + size_t(changed->x);
-            std::memcpy(w.pending.data() + at, pixels + at, size_t(changed->w));
+            const size_t at = size_t(y) * w.width;
+            uint8_t* held = w.pending.data() + at;
+            const uint8_t* now = pixels + at;
+            if (std::memcmp(held + x0, now + x0, size_t(changed->w)) == 0) continue;
+            const int from = first_difference(held, now, x0, x1);
+            const int to = last_difference(held, now, x1) + 1;
+            std::memcpy(held + from, now + from, size_t(to - from));
+            GifWriter::Span& span = w.unshown_rows[size_t(y)];
+            if (span.from >= span.to) {
+                span = GifWriter::Span{from, to};
+            } else {
+                span = GifWriter::Span{std::min(span.from, from), std::max(span.to, to)};
+            }
+            w.unshown = rect_union(w.unshown, Rect{span.from, y, span.to - span.from, 1});
         }
-        w.unshown = rect_union(w.unshown, *changed);
     } else {
         std::memcpy(w.pending.data(), pixels, w.pending.size());
-        w.unshown = Rect{0, 0, w.width, w.height};
+        unshown_everywhere(w);
     }
     std::memcpy(w.pending_dac, dac, 768);
 }
@@ -400,7 +420,7 @@ bool GifWriter::begin(int frame_width, int frame_height) {
     const size_t size = size_t(width) * height;
     shown.assign(size, 0);
     pending.assign(size, 0);
-    unshown = Rect{0, 0, width, height};
+    unshown_everywhere(*this);
     return true;
 }
 

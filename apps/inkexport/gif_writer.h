@@ -93,7 +93,13 @@ struct GifWriter final : FrameSink {
     uint8_t shown_dac[768] = {};
     bool has_shown = false;
     std::vector<uint8_t> pending;  // the frame held back, not written yet: the last one given
-    FrameRect unshown;             // where pending may differ from shown
+    FrameRect unshown;             // where pending may differ from shown: the rows' spans' box
+    // Of each row, the columns [from, to) where pending may differ from shown (none when from
+    // >= to): a frame's work is then in proportion to the pixels it changed, not to its box.
+    struct Span {
+        int from = 0, to = 0;
+    };
+    std::vector<Span> unshown_rows;
     uint8_t pending_dac[768] = {};
     bool has_pending = false;
     uint64_t pending_since_ns = 0;     // when the held frame appeared
