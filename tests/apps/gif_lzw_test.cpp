@@ -147,4 +147,24 @@ TEST(GifLzw, StartsAfreshForEveryFrame) {
     EXPECT_EQ(lzw.bytes, giflib_stream(4, 100, second));
 }
 
+// One compressor for more frames than its dictionaries have generations: each frame, the same
+// pixels every time, still compresses as on a compressor of its own.
+TEST(GifLzw, StartsAfreshAfterThousandsOfFrames) {
+    const std::vector<uint8_t> pixels = noise(600, 256, 5);
+    GifLzw fresh;
+    gif_lzw_begin(fresh, 8, 0);
+    gif_lzw_add(fresh, pixels.data(), pixels.size());
+    gif_lzw_end(fresh);
+    GifLzw lzw;
+    for (int frame = 0; frame < 4200; ++frame) {
+        gif_lzw_begin(lzw, 8, 0);
+        gif_lzw_add(lzw, pixels.data(), pixels.size());
+        gif_lzw_end(lzw);
+        if (lzw.bytes != fresh.bytes) {
+            ADD_FAILURE() << "frame " << frame << " compresses otherwise";
+            break;
+        }
+    }
+}
+
 }  // namespace
