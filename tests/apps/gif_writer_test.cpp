@@ -281,6 +281,19 @@ std::vector<Shot> palette_change() {
     return shots;
 }
 
+// Dots put along rows, a few to a row, far apart: frames merged into one change a row in
+// several places.
+std::vector<Shot> along_rows(int width, int height, int steps) {
+    std::vector<Shot> shots;
+    std::vector<uint8_t> picture(size_t(width) * height, 0);
+    for (int s = 0; s < steps; ++s) {
+        const int x = (s % 4) * (width / 4) + (s / 4) % (width / 4), y = (s / 4) % height;
+        picture[size_t(y) * width + x] = uint8_t(1 + s % 200);
+        shots.push_back({picture, palette(0), uint64_t(s) * SECOND / 60});
+    }
+    return shots;
+}
+
 std::vector<PlaybackCase> playback_cases() {
     return {
         {"strokes_60hz", 40, 30, strokes(40, 30, 50, 0, 0, 60), SECOND / 60, with(1, true, 0, 3)},
@@ -294,6 +307,7 @@ std::vector<PlaybackCase> playback_cases() {
         {"rate_24hz", 40, 30, strokes(40, 30, 50, 9, 3, 24), SECOND / 24, with(1, true, 0, 0.01)},
         {"all_colours", 16, 16, all_colours(), SECOND / 60, with(1, true, 0, 3)},
         {"palette_change", 20, 10, palette_change(), SECOND / 60, with(2, true, 0, 3)},
+        {"along_rows", 40, 30, along_rows(40, 30, 60), SECOND / 60, with(1, true, 0, 3)},
     };
 }
 
