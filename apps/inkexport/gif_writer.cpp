@@ -203,7 +203,8 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
     // The frame's pixels as GIF indices, unchanged ones transparent, row by row. With a frame
     // before, pixels differ only in the rows' spans (the picture shown is `before`).
     const int s = w.settings.timeline.scale;
-    w.rows.resize(size_t(r.w) * r.h);
+    // Only grown: a resize after a smaller frame would clear what this one writes anyway.
+    if (w.rows.size() < size_t(r.w) * r.h) w.rows.resize(size_t(r.w) * r.h);
     int largest = transparent == NO_TRANSPARENT_COLOR ? 0 : transparent;
     w.unchanged_rows.assign(size_t(r.h), false);
     for (int y = r.y; y < r.y + r.h; ++y) {
@@ -254,7 +255,11 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
     w.line.resize(size_t(r.w) * s);
     for (int y = 0; y < r.h; ++y) {
         if (w.unchanged_rows[size_t(y)]) {
-            gif_lzw_add_run(w.lzw, uint8_t(transparent), size_t(r.w) * s * s);
+            // Unchanged rows one after another are one run.
+            int rows = 1;
+            while (y + rows < r.h && w.unchanged_rows[size_t(y + rows)]) ++rows;
+            gif_lzw_add_run(w.lzw, uint8_t(transparent), size_t(r.w) * s * s * size_t(rows));
+            y += rows - 1;
             continue;
         }
         uint8_t* row = w.rows.data() + size_t(y) * r.w;
