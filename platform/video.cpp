@@ -47,12 +47,16 @@ void mark_changed(Video& v, uint32_t from, uint32_t to) {
 // costs a system call and page-table work per switch, several times more than the copies.
 // Storing copies only the stretch from the first to the last chunk that differs from VRAM (a
 // comparison reads as fast as a copy, and unchanged banks are then not written at all), and
-// notes that stretch as changed for whoever looks at the frame next.
-void sync_window(Machine& m) {
+// notes that stretch as changed for whoever looks at the frame next. Only the window's first
+// `bytes` (rounded up to a chunk) are stored when fewer are asked for: the rest stays in the
+// window, to be stored by a later switch or sync.
+void sync_window(Machine& m, uint32_t bytes = WINDOW_BYTES) {
     Video& v = m.video;
     uint8_t* stored = v.vram + v.window_offset;
     const uint8_t* window = m.memory + WINDOW_LINEAR;
-    uint32_t from = 0, to = WINDOW_BYTES;
+    uint32_t from = 0, to = bytes < WINDOW_BYTES
+                                ? (bytes + SYNC_CHUNK - 1) / SYNC_CHUNK * SYNC_CHUNK
+                                : WINDOW_BYTES;
     while (from < to && same_bytes(stored + from, window + from, SYNC_CHUNK)) {
         from += SYNC_CHUNK;
     }
@@ -451,8 +455,13 @@ void unwatch_picture(int watcher) {
 }
 
 FrameView video_view(Machine& m, int watcher) {
-    sync_window(m);
     Video& v = m.video;
+    // A view shows the picture alone: of the window, only what lies on it needs storing (the
+    // last bank of a picture is mostly beyond it).
+    const uint32_t picture = uint32_t(v.width) * uint32_t(v.height);
+    sync_window(m, v.width == 0                 ? WINDOW_BYTES
+                   : picture <= v.window_offset ? 0
+                                                : picture - v.window_offset);
     Video::Watch unknown{false, 0, m.config.card.vram_bytes};
     const bool known =
         watcher >= 0 && size_t(watcher) < v.watches.size() && v.watches[size_t(watcher)].live;

@@ -189,6 +189,30 @@ TEST_F(OpenTest, FrameReachesVideoMemoryExactly) {
 
 // A frame grabber's view names a range holding every byte that changed since the view before,
 // and an empty one when nothing did; the first view after a mode set names the whole picture.
+// The last bank of a 640 x 480 picture lies mostly beyond it: a view shows the picture, and
+// what was written beyond it still reaches video memory, through a switch or when asked for.
+TEST_F(OpenTest, WritesBeyondThePictureReachVideoMemoryAfterAView) {
+    ASSERT_EQ(gfx_open(0x101), 0);
+    present();
+    const int watcher = pc::watch_picture();
+    ASSERT_EQ(set_window_position(4), 0x004F);
+    pc::view_frame(watcher);
+    const uint32_t bank = 4 * 65536;
+    screen.window[100] = 7;    // on the picture
+    screen.window[50000] = 9;  // beyond it
+    const pc::FrameView v = pc::view_frame(watcher);
+    EXPECT_EQ(v.pixels[bank + 100], 7);
+    EXPECT_EQ(v.changed_from, bank);
+    EXPECT_EQ(pc::vram()[bank + 50000], 9);
+    screen.window[50000] = 11;
+    pc::view_frame(watcher);
+    ASSERT_EQ(set_window_position(0), 0x004F);
+    EXPECT_EQ(pc::vram()[bank + 50000], 11);
+    ASSERT_EQ(set_window_position(4), 0x004F);
+    EXPECT_EQ(screen.window[50000], 11) << "reads see it";
+    gfx_close();
+}
+
 TEST_F(OpenTest, ViewNamesEveryChangeSinceTheViewBefore) {
     ASSERT_EQ(gfx_open(0x101), 0);
     const int watcher = pc::watch_picture();
