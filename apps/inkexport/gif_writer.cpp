@@ -1,4 +1,6 @@
-// Animated GIF writer over giflib: frame differencing, merged runs, drift-free delays.
+// Animated GIF writer: frame differencing, merged runs, drift-free delays. giflib writes the
+// header and the trailer; each frame's bytes are the writer's own, written at once (giflib's
+// set-up of its own compressor, a frame's worth of small writes, cost more than the frame).
 #include "apps/inkexport/gif_writer.h"
 
 #include <gif_lib.h>
@@ -20,15 +22,25 @@ constexpr uint64_t DELAY_MAX_CS = 65535;  // the GIF's 16-bit delay field
 
 using Rect = FrameRect;
 
-// A giflib colour map of the first `count` GIF indices (a power of two), the DAC's entries
-// widened to 8 bits, GIF index g holding palette entry palette_of[g]; null without memory.
-ColorMapObject* colour_map(const uint8_t* dac, const uint8_t* palette_of, int count) {
-    GifColorType colours[256];
+// The colour table of the first `count` GIF indices as the file holds it, red, green and blue
+// of each, the DAC's entries widened to 8 bits, GIF index g holding palette entry
+// palette_of[g].
+void colour_table(const uint8_t* dac, const uint8_t* palette_of, int count, uint8_t* out) {
     for (int g = 0; g < count; ++g) {
         const uint8_t* c = dac + palette_of[g] * 3;
-        colours[g].Red = pc::dac_to_8bit(c[0]);
-        colours[g].Green = pc::dac_to_8bit(c[1]);
-        colours[g].Blue = pc::dac_to_8bit(c[2]);
+        for (int i = 0; i < 3; ++i) *out++ = pc::dac_to_8bit(c[i]);
+    }
+}
+
+// The same as a giflib colour map (a power of two of entries); null without memory.
+ColorMapObject* colour_map(const uint8_t* dac, const uint8_t* palette_of, int count) {
+    uint8_t table[768];
+    colour_table(dac, palette_of, count, table);
+    GifColorType colours[256];
+    for (int g = 0; g < count; ++g) {
+        colours[g].Red = table[g * 3];
+        colours[g].Green = table[g * 3 + 1];
+        colours[g].Blue = table[g * 3 + 2];
     }
     return GifMakeMapObject(count, colours);
 }
@@ -189,17 +201,6 @@ bool write_header(GifWriter& w, const uint8_t* dac, const uint8_t* first_frame) 
 // `transparent` (unless it is NO_TRANSPARENT_COLOR), shown for `delay_cs`.
 bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const uint8_t* dac,
                  const Rect& r, int transparent, uint64_t delay_cs) {
-    GraphicsControlBlock gcb;
-    gcb.DisposalMode = DISPOSE_DO_NOT;
-    gcb.UserInputFlag = false;
-    gcb.DelayTime = static_cast<int>(delay_cs);
-    gcb.TransparentColor = transparent;
-    GifByteType ext[4];
-    EGifGCBToExtension(&gcb, ext);
-    if (EGifPutExtension(w.gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_OK) {
-        return fail(w, "cannot write a frame");
-    }
-
     // The frame's pixels as GIF indices, unchanged ones transparent, row by row. With a frame
     // before, pixels differ only in the rows' spans (the picture shown is `before`).
     const int s = w.settings.timeline.scale;
@@ -235,23 +236,11 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
         }
     }
     // A frame with another palette, or with colours beyond the global table, brings a local
-    // table of all 256.
-    ColorMapObject* local = nullptr;
-    if (std::memcmp(dac, w.global_dac, 768) != 0 || largest >= w.global_colours) {
-        local = colour_map(dac, w.palette_of, 256);
-        if (!local) return fail(w, "out of memory");
-    }
-    // giflib takes the LZW code size from the colour table's bits: the global table is told
-    // the frame's own (its entries are already written), a local one keeps its 8.
-    if (!local) w.gif->SColorMap->BitsPerPixel = code_bits(largest);
-    bool ok = EGifPutImageDesc(w.gif, r.x * s, r.y * s, r.w * s, r.h * s, false, local) == GIF_OK;
-    if (local) GifFreeMapObject(local);
-    if (!ok) return fail(w, "cannot write a frame");
-
-    // The code size giflib has just written, as it chose it from the colour table.
-    const ColorMapObject* table = w.gif->Image.ColorMap ? w.gif->Image.ColorMap : w.gif->SColorMap;
+    // table of all 256; the LZW codes are as wide as its 8 bits, or else as the frame needs.
+    const bool local = std::memcmp(dac, w.global_dac, 768) != 0 || largest >= w.global_colours;
+    const int code_size = local ? 8 : code_bits(largest);
     const int run_pixel = transparent == NO_TRANSPARENT_COLOR ? 0 : transparent;
-    gif_lzw_begin(w.lzw, std::max(2, table->BitsPerPixel), uint8_t(run_pixel));
+    gif_lzw_begin(w.lzw, code_size, uint8_t(run_pixel));
     w.line.resize(size_t(r.w) * s);
     for (int y = 0; y < r.h; ++y) {
         if (w.unchanged_rows[size_t(y)]) {
@@ -274,17 +263,39 @@ bool write_image(GifWriter& w, const uint8_t* now, const uint8_t* before, const 
         for (int i = 0; i < s; ++i) gif_lzw_add(w.lzw, line, size_t(r.w) * s);
     }
     gif_lzw_end(w.lzw);
-    // The stream in sub-blocks of at most 255 bytes, each after its length, then an empty one.
-    GifByteType block[256];
+    // The frame as the file holds it, written at once: the graphic control extension (left in
+    // place, the delay, the transparent index if any), the image descriptor and its table, the
+    // code size, and the stream in sub-blocks of at most 255 bytes, each after its length, then
+    // an empty one.
+    std::vector<uint8_t>& out = w.frame_bytes;
+    out.clear();
+    auto put16 = [&](int v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    const bool has_transparent = transparent != NO_TRANSPARENT_COLOR;
+    out.insert(out.end(),
+               {0x21, 0xF9, 4, uint8_t(DISPOSE_DO_NOT << 2 | (has_transparent ? 1 : 0))});
+    put16(int(delay_cs));
+    out.insert(out.end(), {uint8_t(has_transparent ? transparent : 0xFF), 0});
+    out.push_back(0x2C);
+    for (int v : {r.x * s, r.y * s, r.w * s, r.h * s}) put16(v);
+    out.push_back(local ? 0x80 | 7 : 0);
+    if (local) {
+        out.resize(out.size() + 768);
+        colour_table(dac, w.palette_of, 256, out.data() + out.size() - 768);
+    }
+    out.push_back(uint8_t(code_size));
     const std::vector<uint8_t>& data = w.lzw.bytes;
     for (size_t at = 0; at < data.size(); at += 255) {
         const size_t n = std::min<size_t>(255, data.size() - at);
-        block[0] = GifByteType(n);
-        std::memcpy(block + 1, data.data() + at, n);
-        const int put = at == 0 ? EGifPutCode(w.gif, 0, block) : EGifPutCodeNext(w.gif, block);
-        if (put != GIF_OK) return fail(w, "cannot write a frame");
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
     }
-    if (EGifPutCodeNext(w.gif, nullptr) != GIF_OK) return fail(w, "cannot write a frame");
+    out.push_back(0);
+    if (write_to_file(w.gif, out.data(), int(out.size())) != int(out.size())) {
+        return fail(w, "cannot write a frame");
+    }
     ++w.frames_written;
     w.duration_cs += delay_cs;
     return true;

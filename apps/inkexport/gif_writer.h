@@ -109,6 +109,7 @@ struct GifWriter final : FrameSink {
     std::vector<bool> unchanged_rows;  // of the rectangle: all transparent
     std::vector<uint8_t> line;         // one scaled row being written
     GifLzw lzw;                        // the frame being compressed
+    std::vector<uint8_t> frame_bytes;  // the frame being written, as the file holds it
 };
 
 // Delay in hundredths for a stretch of `length_ns` that starts `start_ns` into the time line:
