@@ -74,7 +74,9 @@ void sync_window(Machine& m, uint32_t bytes = WINDOW_BYTES) {
 // This took a present of five banks from about 2.7 to 2.2 times a copy of the frame. Lower is
 // out of reach of any exact copy scheme: each switch has to read the window and the old bank (to
 // know what changed) and load the new bank (so that reads see VRAM), so even a free comparison
-// leaves present at twice a copy; remapping pages instead costs several times more.
+// leaves present at twice a copy; remapping pages instead costs several times more. Nor did
+// the chunk's work measure any faster done in a single pass over the three, with the next
+// chunks prefetched, or compared with a copy of what was loaded (which stays in the cache).
 //
 // With GCC on x86-64 the chunk's loop is also built for AVX2, taken where the processor has it.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
