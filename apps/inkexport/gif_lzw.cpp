@@ -4,6 +4,7 @@
 #include "apps/inkexport/gif_lzw.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -58,6 +59,9 @@ size_t find(const GifLzw& z, uint32_t key) {
     return s;
 }
 
+// A string that has no slot: one of run pixels alone, which only the run tables find.
+constexpr size_t NO_SLOT = SIZE_MAX;
+
 // The string of code `current` followed by `pixel` is not in the dictionary (its slot is `s`):
 // writes `current` and enters the string, or clears the dictionary when it is full. Returns
 // the code that goes on: the pixel's own.
@@ -70,8 +74,10 @@ int add_string(GifLzw& z, int current, uint8_t pixel, size_t s) {
         return pixel;
     }
     const int code = z.running_code++;
-    z.keys[s] = key_of(z, current, pixel);
-    z.codes[s] = uint16_t(code);
+    if (s != NO_SLOT) {
+        z.keys[s] = key_of(z, current, pixel);
+        z.codes[s] = uint16_t(code);
+    }
     const int run = pixel == z.run_pixel ? z.run_length[size_t(current)] : 0;
     z.run_length[size_t(code)] = uint16_t(run > 0 ? run + 1 : 0);
     if (run > 0) {
@@ -95,7 +101,9 @@ size_t run_of(const uint8_t* p, size_t count, uint8_t value) {
 }
 
 // Follows `more` (at least 1) run pixels from the string `current` of them, which the lookups
-// a pixel would have found: to the longest string of them there is, and then enters one more.
+// a pixel would have found: to the longest string of them there is, and then enters one more,
+// in the run tables alone: a string of run pixels followed by another is always looked for
+// there, so a slot for it would never be read (and finding an empty one misses the cache).
 // Returns how many pixels it took.
 size_t follow_run(GifLzw& z, int& current, size_t more) {
     const int run = z.run_length[size_t(current)];
@@ -105,7 +113,7 @@ size_t follow_run(GifLzw& z, int& current, size_t more) {
     }
     const size_t taken = size_t(z.run_max - run) + 1;
     current = z.run_code[size_t(z.run_max)];
-    current = add_string(z, current, z.run_pixel, find(z, key_of(z, current, z.run_pixel)));
+    current = add_string(z, current, z.run_pixel, NO_SLOT);
     return taken;
 }
 
