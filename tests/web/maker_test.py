@@ -383,7 +383,7 @@ class MakerRecordingTest(MakerTest):
                     )
                     size = video_test.probe(page, "stream=width,height")["streams"][0]
                     self.assertEqual(size["width"] * 16, size["height"] * 9, size)
-        # Each put back (the list is drawn anew, and its settings with it, once one is added).
+        # Each put back, listed beside the drawing.
         for kind in ("gif", "mp4", "webm"):
             with self.subTest(kind=kind):
                 self.mark_messages()
