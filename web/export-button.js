@@ -2,7 +2,6 @@
 // the maker's list: the file is made in the page, its progress shown in a bar beside a button
 // that cancels it, then downloaded. A cancelled export is no download.
 import { exportSettings } from "./export-settings.js";
-import { download } from "./storage.js";
 
 // What each kind of export is called and how its file ends.
 export const EXPORT_KINDS = {
@@ -48,6 +47,8 @@ export function exportButton(kind, make, name, say) {
         cancel.focus();
         try {
             const file = await make((fraction) => (progress.value = fraction), controller.signal);
+            // The download's code is fetched with the first file made, as the file's own is.
+            const { download } = await import("./storage.js");
             download(`${(name() || "recording").replace(/\.pen$/i, "")}${ending}`, file);
         } catch (e) {
             if (e?.name !== "AbortError") {

@@ -3,7 +3,6 @@
 // fields are the options of inkexport's table that carry a label, with the table's kinds,
 // limits and defaults, read from inkexport's module when the settings are first opened; a
 // field left empty is inkexport's default.
-import { exportOptionTable } from "./gif-export.js";
 
 let settingsCount = 0;
 
@@ -61,25 +60,28 @@ export function exportSettings(base) {
     let fields = []; // [{ option, input }]
     let made = null;
     const make = () =>
-        (made ??= exportOptionTable(base).then(
-            (table) => {
-                fields = table
-                    .filter((option) => option.label && option.page)
-                    .map((option) => {
-                        const [line, input] = field(option, `export-${n}-${option.page}`);
-                        details.append(line);
-                        return { option, input };
-                    });
-            },
-            (e) => {
-                made = null;
-                const line = document.createElement("p");
-                line.className = "export-field";
-                line.textContent = `The export settings cannot be loaded: ${e.message || e}.`;
-                details.append(line);
-                throw e;
-            },
-        ));
+        // The table comes with the GIF's code, fetched when the settings are first opened.
+        (made ??= import("./gif-export.js")
+            .then((m) => m.exportOptionTable(base))
+            .then(
+                (table) => {
+                    fields = table
+                        .filter((option) => option.label && option.page)
+                        .map((option) => {
+                            const [line, input] = field(option, `export-${n}-${option.page}`);
+                            details.append(line);
+                            return { option, input };
+                        });
+                },
+                (e) => {
+                    made = null;
+                    const line = document.createElement("p");
+                    line.className = "export-field";
+                    line.textContent = `The export settings cannot be loaded: ${e.message || e}.`;
+                    details.append(line);
+                    throw e;
+                },
+            ));
     details.addEventListener("toggle", () => details.open && make().catch(() => {}));
     const options = async () => {
         if (!made) return {};

@@ -3,7 +3,6 @@
 // browser does not let the page write there; a link too long to share is not offered, the
 // file is, unless the recording came from an address, which a link then names. What they do is
 // said beside them, in view.
-import { download } from "./storage.js";
 
 // The two buttons for the recording `recording()` gives ({ bytes, name, url }, or null when
 // there is none; `url`: the address it was fetched from, if it was). Links lead to player.html
@@ -62,7 +61,10 @@ async function share(kind, recording, button, base) {
     }
     const { bytes, name, url } = recording;
     // Fetched when asked: a page that only plays does not load it.
-    const { embedCode, LINK_CHARS_MAX, shareLink } = await import("./share-link.js");
+    const [{ embedCode, LINK_CHARS_MAX, shareLink }, { download }] = await Promise.all([
+        import("./share-link.js"),
+        import("./storage.js"),
+    ]);
     let link;
     try {
         link = await shareLink(bytes, base);
