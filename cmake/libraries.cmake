@@ -8,9 +8,12 @@
 # (inkcraft::page_glue); gfx carries its public headers as header file sets
 # (INK_GFX_HEADERS, and include/inkcraft/gfx.h that names them), and pc_private the include
 # path and definition of the virtual PC's own headers, for its tests. The native builds' pc holds
-# the headless and window hosts and writes PNG files; the web build's (EMSCRIPTEN) holds the
-# headless and web hosts and writes none. COMPILE_OPTIONS go to the two libraries' own sources
-# only (the fuzz build's coverage).
+# the headless and window hosts and writes PNG files; the web build's (EMSCRIPTEN) holds the web
+# host and writes none, and its programs choose whether they have the headless host too: each
+# links one of the object libraries pc_headless (inkcraft::pc_headless), the host and its input
+# scripts, and pc_no_headless (inkcraft::pc_no_headless), which refuses it
+# (inkcraft_add_web_program links one). COMPILE_OPTIONS go to the two libraries' own sources only
+# (the fuzz build's coverage).
 include_guard(GLOBAL)
 
 get_filename_component(INK_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
@@ -24,14 +27,15 @@ set(INK_PC_SOURCES
     platform/mouse.cpp
     platform/pc.cpp
     platform/replace_file.cpp
-    platform/script.cpp
     platform/video.cpp)
 # Frames as PNG files (libpng); the web build has no PNG files and a request for one fails.
 set(INK_PNG_SOURCES platform/png.cpp)
 set(INK_NO_PNG_SOURCES platform/png_unavailable.cpp)
 
-# The hosts, a folder each under platform/hosts/.
-set(INK_HEADLESS_HOST_SOURCES platform/hosts/headless/headless.cpp)
+# The hosts, a folder each under platform/hosts/. The headless host reads input scripts; in the
+# web build a program without it has the stand-in that refuses it.
+set(INK_HEADLESS_HOST_SOURCES platform/hosts/headless/headless.cpp platform/script.cpp)
+set(INK_NO_HEADLESS_HOST_SOURCES platform/hosts/headless/no_headless.cpp)
 # The window and web hosts show the picture through one RGBA scan-out.
 set(INK_RGBA_SOURCES platform/rgba_picture.cpp)
 set(INK_WINDOW_HOST_SOURCES platform/hosts/window/window.cpp
@@ -128,8 +132,7 @@ endfunction()
 function(ink_add_libraries)
     cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "COMPILE_OPTIONS")
     if(EMSCRIPTEN)
-        set(lists INK_PC_SOURCES INK_NO_PNG_SOURCES INK_HEADLESS_HOST_SOURCES
-                  INK_WEB_HOST_SOURCES)
+        set(lists INK_PC_SOURCES INK_NO_PNG_SOURCES INK_WEB_HOST_SOURCES)
     else()
         set(lists INK_PC_SOURCES INK_PNG_SOURCES INK_HEADLESS_HOST_SOURCES
                   INK_WINDOW_HOST_SOURCES)
@@ -181,5 +184,16 @@ function(ink_add_libraries)
         add_library(page_glue OBJECT ${glue_sources})
         add_library(inkcraft::page_glue ALIAS page_glue)
         target_link_libraries(page_glue PUBLIC pc)
+        # The headless host, or its refusal: objects, as the machine's start calls whichever of
+        # the two a program links.
+        ink_sources(headless_sources INK_HEADLESS_HOST_SOURCES)
+        ink_sources(no_headless_sources INK_NO_HEADLESS_HOST_SOURCES)
+        add_library(pc_headless OBJECT ${headless_sources})
+        add_library(pc_no_headless OBJECT ${no_headless_sources})
+        foreach(library pc_headless pc_no_headless)
+            add_library(inkcraft::${library} ALIAS ${library})
+            target_link_libraries(${library} PUBLIC pc PRIVATE $<BUILD_INTERFACE:pc_private>)
+            target_compile_options(${library} PRIVATE ${arg_COMPILE_OPTIONS})
+        endforeach()
     endif()
 endfunction()

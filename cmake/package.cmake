@@ -29,7 +29,7 @@ endif()
 
 set(targets gfx pc)
 if(EMSCRIPTEN)
-    list(APPEND targets page_glue)
+    list(APPEND targets page_glue pc_headless pc_no_headless)
 endif()
 install(TARGETS ${targets} EXPORT inkcraft-targets
         ARCHIVE COMPONENT development

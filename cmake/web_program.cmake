@@ -1,11 +1,14 @@
 # A program on the library as a web page's WebAssembly module, which web/program-run.js runs:
-#   inkcraft_add_web_program(target [EXPORT_NAME name] [SITE_DIR dir] [PAGE] [FILES file...])
+#   inkcraft_add_web_program(target [EXPORT_NAME name] [SITE_DIR dir] [PAGE] [HEADLESS_HOST]
+#                            [FILES file...])
 # links `target` (an executable on inkcraft::gfx) as an ES module whose factory is `name` (by
 # default the target's name), as <output name>.js and .wasm: into `dir` of the site
 # INK_WEB_SITE when either is set, else where the target's runtime output goes. The module
 # starts with the page's call of main, sleeps in the program's waits, holds the library's data
 # files in its share folder and FILES in its working directory (a program's own data files,
-# found first) and exports what every page asks besides main (inkcraft::page_glue).
+# found first) and exports what every page asks besides main (inkcraft::page_glue). Its host is
+# the page's; HEADLESS_HOST links the headless host as well, for a program that boots the
+# machine under it itself (inkexport), else asking for that host fails to boot.
 # PAGE writes the page that runs it beside it, <output name>.html, with the scripts and style
 # sheet it loads. Emscripten builds only. The tree's web build (web/CMakeLists.txt) and the
 # installed package (inkcraftConfig.cmake) set what it takes: INK_WEB_DATA_FILES, the data
@@ -46,7 +49,7 @@ set(INK_WEB_LINK_OPTIONS
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
 
 function(inkcraft_add_web_program target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "PAGE" "EXPORT_NAME;SITE_DIR" "FILES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "PAGE;HEADLESS_HOST" "EXPORT_NAME;SITE_DIR" "FILES")
     if(NOT arg_EXPORT_NAME)
         set(arg_EXPORT_NAME ${target})
     endif()
@@ -75,6 +78,11 @@ function(inkcraft_add_web_program target)
     endforeach()
 
     target_link_libraries(${target} PRIVATE inkcraft::page_glue)
+    if(arg_HEADLESS_HOST)
+        target_link_libraries(${target} PRIVATE inkcraft::pc_headless)
+    else()
+        target_link_libraries(${target} PRIVATE inkcraft::pc_no_headless)
+    endif()
     set_property(TARGET ${target} PROPERTY INK_WEB_NEVER_SLEEP ${INK_WEB_NEVER_SLEEP})
     set(never_sleep ${CMAKE_CURRENT_BINARY_DIR}/${target}_never_sleep.txt)
     file(GENERATE OUTPUT ${never_sleep}

@@ -26,6 +26,11 @@ if(INK_NODE)
     set_tests_properties(web_share_link_coding PROPERTIES LABELS web TIMEOUT 60)
 endif()
 
+# What each module links, from the modules' bytes: no browser.
+add_test(NAME web_modules COMMAND ${INK_WEB_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/modules_test.py -v)
+set_tests_properties(web_modules PROPERTIES LABELS web TIMEOUT 60
+                     ENVIRONMENT "INK_WEB_SITE=${INK_WEB_SITE}")
+
 set(web_tests
     web_player_picture player_test.py PlayerPictureTest
     web_player_errors player_test.py PlayerErrorTest

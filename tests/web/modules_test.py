@@ -1,0 +1,41 @@
+"""What each program's module links, read from its bytes (text a piece of code carries is in the
+module only when the code is): the player's and the maker's have no headless host and no input
+script parser, which only the exporter's renders under, and refuse that host."""
+
+import os
+import unittest
+
+# Text of each piece of code, as the module holds it.
+HEADLESS_HOST = b"cannot read the input script "
+SCRIPT_PARSER = b"times must not go backwards"
+NO_HEADLESS_HOST = b"this program was built without the headless host"
+
+# (module, text, whether the module holds it)
+CASES = (
+    ("inkshow.wasm", HEADLESS_HOST, False),
+    ("inkshow.wasm", SCRIPT_PARSER, False),
+    ("inkshow.wasm", NO_HEADLESS_HOST, True),
+    ("inkcraft.wasm", HEADLESS_HOST, False),
+    ("inkcraft.wasm", SCRIPT_PARSER, False),
+    ("inkcraft.wasm", NO_HEADLESS_HOST, True),
+    ("inkexport.wasm", HEADLESS_HOST, True),
+    ("inkexport.wasm", SCRIPT_PARSER, True),
+    ("inkexport.wasm", NO_HEADLESS_HOST, False),
+)
+
+
+class ModuleContentsTest(unittest.TestCase):
+    def test_each_module_links_the_hosts_its_program_uses(self):
+        site = os.environ.get("INK_WEB_SITE", "")
+        for module, text, held in CASES:
+            path = os.path.join(site, module)
+            if not os.path.isfile(path):
+                raise AssertionError(f"no {path}: run `make web` first")
+            with open(path, "rb") as f:
+                data = f.read()
+            with self.subTest(module=module, text=text):
+                self.assertEqual(text in data, held)
+
+
+if __name__ == "__main__":
+    unittest.main()
