@@ -1,6 +1,8 @@
-"""What each program's module links, read from its bytes (text a piece of code carries is in the
-module only when the code is): the player's and the maker's have no headless host and no input
-script parser, which only the exporter's renders under, and refuse that host."""
+"""What each program's module and its glue link, read from their bytes (text a piece of code
+carries is there only when the code is): the player's and the maker's modules have no headless
+host and no input script parser, which only the exporter's renders under, and refuse that host;
+no glue has emscripten's browser library (its main loop, full screen and preloading), which
+nothing of the pages calls."""
 
 import os
 import unittest
@@ -9,8 +11,9 @@ import unittest
 HEADLESS_HOST = b"cannot read the input script "
 SCRIPT_PARSER = b"times must not go backwards"
 NO_HEADLESS_HOST = b"this program was built without the headless host"
+BROWSER_LIBRARY = b"var Browser={"
 
-# (module, text, whether the module holds it)
+# (file of the site, text, whether the file holds it)
 CASES = (
     ("inkshow.wasm", HEADLESS_HOST, False),
     ("inkshow.wasm", SCRIPT_PARSER, False),
@@ -21,19 +24,22 @@ CASES = (
     ("inkexport.wasm", HEADLESS_HOST, True),
     ("inkexport.wasm", SCRIPT_PARSER, True),
     ("inkexport.wasm", NO_HEADLESS_HOST, False),
+    ("inkshow.js", BROWSER_LIBRARY, False),
+    ("inkcraft.js", BROWSER_LIBRARY, False),
+    ("inkexport.js", BROWSER_LIBRARY, False),
 )
 
 
 class ModuleContentsTest(unittest.TestCase):
-    def test_each_module_links_the_hosts_its_program_uses(self):
+    def test_each_module_links_what_its_program_uses(self):
         site = os.environ.get("INK_WEB_SITE", "")
-        for module, text, held in CASES:
-            path = os.path.join(site, module)
+        for name, text, held in CASES:
+            path = os.path.join(site, name)
             if not os.path.isfile(path):
                 raise AssertionError(f"no {path}: run `make web` first")
             with open(path, "rb") as f:
                 data = f.read()
-            with self.subTest(module=module, text=text):
+            with self.subTest(file=name, text=text):
                 self.assertEqual(text in data, held)
 
 

@@ -77,6 +77,8 @@ EM_JS(int, ink_page_pointer, (double* at), {
     HEAPF64[(at >> 3) + 1] = p[1];
     return 1;
 });
+// The page's title (emscripten's own call for it brings its whole browser library along).
+EM_JS(void, ink_page_title, (const char* title), { document.title = UTF8ToString(title); });
 
 namespace pc {
 namespace {
@@ -113,7 +115,7 @@ public:
     // The page's title; the page sizes the canvas and puts it in full screen (the browser
     // allows that only at the user's gesture), so the scale and full screen are refused.
     bool set_title(const char* title) override {
-        emscripten_set_window_title(title);
+        ink_page_title(title);
         return true;
     }
 
