@@ -2,7 +2,7 @@
 carries is there only when the code is): the player's and the maker's modules have no headless
 host and no input script parser, which only the exporter's renders under, and refuse that host;
 no glue has emscripten's browser library (its main loop, full screen and preloading), which
-nothing of the pages calls."""
+nothing of the pages calls, nor the C++ exceptions' run-time, as nothing of the tree throws."""
 
 import os
 import unittest
@@ -12,6 +12,7 @@ HEADLESS_HOST = b"cannot read the input script "
 SCRIPT_PARSER = b"times must not go backwards"
 NO_HEADLESS_HOST = b"this program was built without the headless host"
 BROWSER_LIBRARY = b"var Browser={"
+EXCEPTIONS = b"function ExceptionInfo("
 
 # (file of the site, text, whether the file holds it)
 CASES = (
@@ -27,6 +28,9 @@ CASES = (
     ("inkshow.js", BROWSER_LIBRARY, False),
     ("inkcraft.js", BROWSER_LIBRARY, False),
     ("inkexport.js", BROWSER_LIBRARY, False),
+    ("inkshow.js", EXCEPTIONS, False),
+    ("inkcraft.js", EXCEPTIONS, False),
+    ("inkexport.js", EXCEPTIONS, False),
 )
 
 
