@@ -5,15 +5,16 @@
 # makes the targets pc and gfx (and the aliases inkcraft::pc, and inkcraft::gfx for gfx_program,
 # gfx with what a program needs besides), static unless
 # BUILD_SHARED_LIBS asks for shared ones, and in the web build the object library page_glue
-# (inkcraft::page_glue); gfx carries its public headers as header file sets
+# (inkcraft::page_glue) and those of the machine's parts below, all named in the global property
+# INK_WEB_OBJECT_LIBRARIES; gfx carries its public headers as header file sets
 # (INK_GFX_HEADERS, and include/inkcraft/gfx.h that names them), and pc_private the include
 # path and definition of the virtual PC's own headers, for its tests. The native builds' pc holds
-# the headless and window hosts and writes PNG files; the web build's (EMSCRIPTEN) holds the web
-# host and writes none, and its programs choose whether they have the headless host too: each
-# links one of the object libraries pc_headless (inkcraft::pc_headless), the host and its input
-# scripts, and pc_no_headless (inkcraft::pc_no_headless), which refuses it
-# (inkcraft_add_web_program links one). COMPILE_OPTIONS go to the two libraries' own sources only
-# (the fuzz build's coverage).
+# all of the machine, with the headless and window hosts, and writes PNG files; the web build's
+# (EMSCRIPTEN) holds the web host and writes none, and its programs choose whether they have
+# each of INK_WEB_MACHINE_PARTS: for each part, one of the object libraries pc_<part> (the part)
+# and pc_no_<part> (its refusal), with the aliases inkcraft::pc_<part> and inkcraft::pc_no_<part>
+# (inkcraft_add_web_program links one of each). COMPILE_OPTIONS go to the libraries' own sources
+# only (the fuzz build's coverage).
 include_guard(GLOBAL)
 
 get_filename_component(INK_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
@@ -21,7 +22,6 @@ get_filename_component(INK_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 # The machine, its devices and DOS: every build.
 set(INK_PC_SOURCES
     platform/dos.cpp
-    platform/dos_find.cpp
     platform/input_events.cpp
     platform/keyboard.cpp
     platform/mouse.cpp
@@ -32,10 +32,11 @@ set(INK_PC_SOURCES
 set(INK_PNG_SOURCES platform/png.cpp)
 set(INK_NO_PNG_SOURCES platform/png_unavailable.cpp)
 
-# The hosts, a folder each under platform/hosts/. The headless host reads input scripts; in the
-# web build a program without it has the stand-in that refuses it.
+# DOS's directory search (the C++ library's file system code under it).
+set(INK_DIRECTORY_SEARCH_SOURCES platform/dos_find.cpp)
+
+# The hosts, a folder each under platform/hosts/. The headless host reads input scripts.
 set(INK_HEADLESS_HOST_SOURCES platform/hosts/headless/headless.cpp platform/script.cpp)
-set(INK_NO_HEADLESS_HOST_SOURCES platform/hosts/headless/no_headless.cpp)
 # The window and web hosts show the picture through one RGBA scan-out.
 set(INK_RGBA_SOURCES platform/rgba_picture.cpp)
 set(INK_WINDOW_HOST_SOURCES platform/hosts/window/window.cpp
@@ -44,6 +45,12 @@ set(INK_WINDOW_HOST_SOURCES platform/hosts/window/window.cpp
 set(INK_WEB_KEYS_SOURCES platform/hosts/web/web_keys.cpp)
 set(INK_WEB_HOST_SOURCES platform/hosts/web/web.cpp ${INK_WEB_KEYS_SOURCES}
                          ${INK_RGBA_SOURCES})
+# What a web program may go without, each part with the stand-in that refuses it, in
+# INK_NO_<PART>_SOURCES: the headless host (the pages' programs run on the page's host), and
+# the directory search (for a program that never lists a directory).
+set(INK_WEB_MACHINE_PARTS headless_host directory_search)
+set(INK_NO_HEADLESS_HOST_SOURCES platform/hosts/headless/no_headless.cpp)
+set(INK_NO_DIRECTORY_SEARCH_SOURCES platform/no_directory_search.cpp)
 # What every program's module exports to its page besides main (the picture's size, ending it,
 # keys and buttons): linked into each by inkcraft_add_web_program (cmake/web_program.cmake).
 set(INK_PAGE_GLUE_SOURCES platform/hosts/web/page_glue.cpp)
@@ -134,8 +141,8 @@ function(ink_add_libraries)
     if(EMSCRIPTEN)
         set(lists INK_PC_SOURCES INK_NO_PNG_SOURCES INK_WEB_HOST_SOURCES)
     else()
-        set(lists INK_PC_SOURCES INK_PNG_SOURCES INK_HEADLESS_HOST_SOURCES
-                  INK_WINDOW_HOST_SOURCES)
+        set(lists INK_PC_SOURCES INK_PNG_SOURCES INK_DIRECTORY_SEARCH_SOURCES
+                  INK_HEADLESS_HOST_SOURCES INK_WINDOW_HOST_SOURCES)
     endif()
     set(pc_sources)
     foreach(list IN LISTS lists)
@@ -184,16 +191,21 @@ function(ink_add_libraries)
         add_library(page_glue OBJECT ${glue_sources})
         add_library(inkcraft::page_glue ALIAS page_glue)
         target_link_libraries(page_glue PUBLIC pc)
-        # The headless host, or its refusal: objects, as the machine's start calls whichever of
-        # the two a program links.
-        ink_sources(headless_sources INK_HEADLESS_HOST_SOURCES)
-        ink_sources(no_headless_sources INK_NO_HEADLESS_HOST_SOURCES)
-        add_library(pc_headless OBJECT ${headless_sources})
-        add_library(pc_no_headless OBJECT ${no_headless_sources})
-        foreach(library pc_headless pc_no_headless)
-            add_library(inkcraft::${library} ALIAS ${library})
-            target_link_libraries(${library} PUBLIC pc PRIVATE $<BUILD_INTERFACE:pc_private>)
-            target_compile_options(${library} PRIVATE ${arg_COMPILE_OPTIONS})
+        set_property(GLOBAL APPEND PROPERTY INK_WEB_OBJECT_LIBRARIES page_glue)
+        # Each part a program may go without, and its refusal: objects, as the machine calls
+        # whichever of the two a program links.
+        foreach(part IN LISTS INK_WEB_MACHINE_PARTS)
+            string(TOUPPER ${part} PART)
+            ink_sources(with INK_${PART}_SOURCES)
+            ink_sources(without INK_NO_${PART}_SOURCES)
+            add_library(pc_${part} OBJECT ${with})
+            add_library(pc_no_${part} OBJECT ${without})
+            foreach(library pc_${part} pc_no_${part})
+                add_library(inkcraft::${library} ALIAS ${library})
+                target_link_libraries(${library} PUBLIC pc PRIVATE $<BUILD_INTERFACE:pc_private>)
+                target_compile_options(${library} PRIVATE ${arg_COMPILE_OPTIONS})
+                set_property(GLOBAL APPEND PROPERTY INK_WEB_OBJECT_LIBRARIES ${library})
+            endforeach()
         endforeach()
     endif()
 endfunction()

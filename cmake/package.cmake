@@ -29,7 +29,8 @@ endif()
 
 set(targets gfx pc)
 if(EMSCRIPTEN)
-    list(APPEND targets page_glue pc_headless pc_no_headless)
+    get_property(objects GLOBAL PROPERTY INK_WEB_OBJECT_LIBRARIES)
+    list(APPEND targets ${objects})
 endif()
 install(TARGETS ${targets} EXPORT inkcraft-targets
         ARCHIVE COMPONENT development

@@ -1,6 +1,6 @@
 # A program on the library as a web page's WebAssembly module, which web/program-run.js runs:
 #   inkcraft_add_web_program(target [EXPORT_NAME name] [SITE_DIR dir] [PAGE] [HEADLESS_HOST]
-#                            [FILES file...])
+#                            [NO_DIRECTORY_SEARCH] [FILES file...])
 # links `target` (an executable on inkcraft::gfx) as an ES module whose factory is `name` (by
 # default the target's name), as <output name>.js and .wasm: into `dir` of the site
 # INK_WEB_SITE when either is set, else where the target's runtime output goes. The module
@@ -9,6 +9,8 @@
 # found first) and exports what every page asks besides main (inkcraft::page_glue). Its host is
 # the page's; HEADLESS_HOST links the headless host as well, for a program that boots the
 # machine under it itself (inkexport), else asking for that host fails to boot.
+# NO_DIRECTORY_SEARCH leaves DOS's directory search out, for a program that never lists a
+# directory (inkshow): its services then fail as unknown ones.
 # PAGE writes the page that runs it beside it, <output name>.html, with the scripts and style
 # sheet it loads. Emscripten builds only. The tree's web build (web/CMakeLists.txt) and the
 # installed package (inkcraftConfig.cmake) set what it takes: INK_WEB_DATA_FILES, the data
@@ -31,7 +33,7 @@ set(INK_WEB_NEVER_SLEEP
     # The C library's files and formatted output, and the C++ run-time's.
     "*printf*" __vfprintf_internal pop_arg fclose fflush close_file __fseeko_unlocked
     __ftello_unlocked fread __fwritex "operator new*" "std::__2::__libcpp_allocate*"
-    "*error_category*" "__cxxabiv1*" "*filesystem*"
+    "__cxxabiv1*" "*filesystem*"
     # JavaScript's calls of a function by its address (the page's events).
     "*dynCall_*"
     # The library's messages, and the machine's start and end (its host let go).
@@ -49,7 +51,8 @@ set(INK_WEB_LINK_OPTIONS
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
 
 function(inkcraft_add_web_program target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "PAGE;HEADLESS_HOST" "EXPORT_NAME;SITE_DIR" "FILES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "PAGE;HEADLESS_HOST;NO_DIRECTORY_SEARCH"
+                          "EXPORT_NAME;SITE_DIR" "FILES")
     if(NOT arg_EXPORT_NAME)
         set(arg_EXPORT_NAME ${target})
     endif()
@@ -78,10 +81,16 @@ function(inkcraft_add_web_program target)
     endforeach()
 
     target_link_libraries(${target} PRIVATE inkcraft::page_glue)
+    # One of each part of the machine a program may go without, or its refusal.
     if(arg_HEADLESS_HOST)
-        target_link_libraries(${target} PRIVATE inkcraft::pc_headless)
+        target_link_libraries(${target} PRIVATE inkcraft::pc_headless_host)
     else()
-        target_link_libraries(${target} PRIVATE inkcraft::pc_no_headless)
+        target_link_libraries(${target} PRIVATE inkcraft::pc_no_headless_host)
+    endif()
+    if(arg_NO_DIRECTORY_SEARCH)
+        target_link_libraries(${target} PRIVATE inkcraft::pc_no_directory_search)
+    else()
+        target_link_libraries(${target} PRIVATE inkcraft::pc_directory_search)
     endif()
     set_property(TARGET ${target} PROPERTY INK_WEB_NEVER_SLEEP ${INK_WEB_NEVER_SLEEP})
     set(never_sleep ${CMAKE_CURRENT_BINARY_DIR}/${target}_never_sleep.txt)

@@ -77,20 +77,8 @@ void dos_int21(Machine& m, Regs& r) {
             r.ebx = 0;
             r.es = 0;
             break;
-        case 0x1A:
-            dos_set_dta(m, r);
-            break;
-        case 0x2F:
-            dos_get_dta(m, r);
-            break;
-        case 0x4E:
-            dos_find_first(m, r);
-            break;
-        case 0x4F:
-            dos_find_next(m, r);
-            break;
         default:
-            r.cflag = 1;
+            if (!dos_directory_service(m, r)) r.cflag = 1;
             break;
     }
 }

@@ -265,8 +265,6 @@ bool read_pattern(Machine& m, const Regs& r, std::string& pattern) {
     return true;
 }
 
-}  // namespace
-
 void dos_set_dta(Machine& m, Regs& r) {
     r.cflag = 0;
     if (r.ptr) {
@@ -356,6 +354,27 @@ void dos_find_next(Machine& m, Regs& r) {
         return;
     }
     fail(r, ERROR_NO_MORE_FILES);
+}
+
+}  // namespace
+
+bool dos_directory_service(Machine& m, Regs& r) {
+    switch (hi8(r.eax)) {
+        case 0x1A:
+            dos_set_dta(m, r);
+            return true;
+        case 0x2F:
+            dos_get_dta(m, r);
+            return true;
+        case 0x4E:
+            dos_find_first(m, r);
+            return true;
+        case 0x4F:
+            dos_find_next(m, r);
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace pc

@@ -151,11 +151,10 @@ void keyboard_deliver_irqs(Machine& m);
 // room takes its place.
 uint16_t bios_buffer_take(Keyboard& kb);
 void dos_int21(Machine& m, Regs& r);
-// INT 21h 1Ah set DTA, 2Fh get DTA, 4Eh find first, 4Fh find next (platform/dos_find.cpp).
-void dos_set_dta(Machine& m, Regs& r);
-void dos_get_dta(Machine& m, Regs& r);
-void dos_find_first(Machine& m, Regs& r);
-void dos_find_next(Machine& m, Regs& r);
+// DOS's directory search (platform/dos_find.cpp): INT 21h 1Ah set DTA, 2Fh get DTA, 4Eh find
+// first and 4Fh find next. False, the registers untouched, for any other service of AH, and for
+// these too in a web program built without the search (platform/no_directory_search.cpp).
+bool dos_directory_service(Machine& m, Regs& r);
 void dpmi_int31(Machine& m, Regs& r);
 void bios_int15(Machine& m, Regs& r);
 // The services reached from both modes: video BIOS, BIOS wait, DOS, mouse driver. False for a
