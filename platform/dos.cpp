@@ -1,30 +1,10 @@
 // DOS INT 21h services, the DPMI host (INT 31h) and the BIOS wait (INT 15h 86h).
-#include <time.h>
-
-#include <ctime>
-
 #include "platform/devices.h"
 
 namespace pc {
 namespace {
 
 constexpr uint32_t DOS_MEMORY_END = 0xA000;  // first segment above conventional memory
-
-// The time of day in nanoseconds after midnight: the host's local wall clock on the window host;
-// on the headless host noon at power-on plus the virtual clock, so that runs repeat exactly.
-uint64_t time_of_day_ns(const Machine& m) {
-    static const uint64_t day = 24ull * 3600 * 1000000000ull;
-    if (m.config.host == HostKind::window) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::tm local{};
-        localtime_r(&now.tv_sec, &local);
-        uint64_t seconds =
-            uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec);
-        return (seconds * 1000000000ull + uint64_t(now.tv_nsec)) % day;
-    }
-    return (12ull * 3600 * 1000000000ull + m.host->now_ns()) % day;
-}
 
 // DOS 08h: one byte of console input without echo; keys without a character come as 0 and then
 // their scan code.
@@ -50,6 +30,10 @@ uint8_t console_read(Machine& m) {
 
 }  // namespace
 
+uint64_t Host::time_of_day_ns() {
+    return (12ull * 3600 * 1000000000ull + now_ns()) % DAY_NS;
+}
+
 void dos_int21(Machine& m, Regs& r) {
     r.cflag = 0;
     switch (hi8(r.eax)) {
@@ -62,7 +46,7 @@ void dos_int21(Machine& m, Regs& r) {
             break;
         }
         case 0x2C: {
-            uint64_t t = time_of_day_ns(m) / 10000000ull;  // hundredths
+            uint64_t t = m.host->time_of_day_ns() / 10000000ull;  // hundredths
             set_hi8(r.edx, static_cast<uint8_t>((t / 100) % 60));
             set_lo8(r.edx, static_cast<uint8_t>(t % 100));
             set_lo8(r.ecx, static_cast<uint8_t>((t / 6000) % 60));

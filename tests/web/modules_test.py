@@ -1,7 +1,8 @@
 """What each program's module and its glue link, read from their bytes (text a piece of code
 carries is there only when the code is): the player's and the maker's modules have no headless
 host and no input script parser, which only the exporter's renders under, and refuse that host;
-only the maker's has DOS's directory search, as only the maker lists a directory;
+only the maker's has DOS's directory search, as only the maker lists a directory, and with it
+the local time zone's rules (its files' dates), which the page's clock of day does without;
 no glue has emscripten's browser library (its main loop, full screen and preloading), which
 nothing of the pages calls, nor the C++ exceptions' run-time, as nothing of the tree throws."""
 
@@ -13,6 +14,7 @@ HEADLESS_HOST = b"cannot read the input script "
 SCRIPT_PARSER = b"times must not go backwards"
 NO_HEADLESS_HOST = b"this program was built without the headless host"
 DIRECTORY_SEARCH = b"!#$%&'()-@^_`{}~"  # the characters of DOS names besides letters and digits
+LOCAL_TIME = b"function __localtime_js("
 BROWSER_LIBRARY = b"var Browser={"
 EXCEPTIONS = b"function ExceptionInfo("
 
@@ -30,6 +32,9 @@ CASES = (
     ("inkshow.wasm", DIRECTORY_SEARCH, False),
     ("inkcraft.wasm", DIRECTORY_SEARCH, True),
     ("inkexport.wasm", DIRECTORY_SEARCH, False),
+    ("inkshow.js", LOCAL_TIME, False),
+    ("inkcraft.js", LOCAL_TIME, True),
+    ("inkexport.js", LOCAL_TIME, False),
     ("inkshow.js", BROWSER_LIBRARY, False),
     ("inkcraft.js", BROWSER_LIBRARY, False),
     ("inkexport.js", BROWSER_LIBRARY, False),

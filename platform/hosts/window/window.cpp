@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/devices.h"
@@ -202,6 +203,16 @@ public:
     ~WindowHost() override { shutdown(); }
 
     uint64_t now_ns() override { return monotonic_ns() - start_; }
+
+    uint64_t time_of_day_ns() override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::tm local{};
+        localtime_r(&now.tv_sec, &local);
+        uint64_t seconds =
+            uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec);
+        return (seconds * 1000000000ull + uint64_t(now.tv_nsec)) % DAY_NS;
+    }
 
     void wait_until(uint64_t t) override {
         for (;;) {

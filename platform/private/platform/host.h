@@ -16,6 +16,8 @@
 
 namespace pc {
 
+inline constexpr uint64_t DAY_NS = 24ull * 3600 * 1000000000ull;
+
 // What a host is: time, input and showing the picture. Everything below this boundary is the
 // same on every host.
 class Host {
@@ -26,6 +28,10 @@ public:
     virtual void wait_until(uint64_t t) = 0;
     // A chance to handle input and show the picture; called on every interrupt and retrace read.
     virtual void poll() = 0;
+    // The time of day in nanoseconds after midnight, below DAY_NS (DOS's clock): noon at
+    // power-on plus the machine's clock, so that runs repeat exactly; the window host's is the
+    // local wall clock.
+    virtual uint64_t time_of_day_ns();
     // The program moved the mouse (INT 33h 04h) to picture pixel (x, y).
     virtual void warp_pointer(int /*x*/, int /*y*/) {}
     // The video mode changed; the picture size may have changed.
