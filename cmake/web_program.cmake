@@ -40,11 +40,12 @@ set(INK_WEB_NEVER_SLEEP
     "gfx_message*" "pc::machine()" "pc::(anonymous namespace)::at_exit()" __funcs_on_exit
     "pc::(anonymous namespace)::dismantle*" "*default_delete<pc::Host>*")
 
-# Sized for the page: -Oz, and the small allocator (a program allocates little once started).
+# Sized for the page: -Oz, the small allocator (a program allocates little once started), and
+# 64-bit values passed to JavaScript as they are (BigInt), not split in two by glue.
 set(INK_WEB_LINK_OPTIONS
     -Oz -sMALLOC=emmalloc
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-    -sMODULARIZE -sEXPORT_ES6 -sENVIRONMENT=web -sTEXTDECODER=2
+    -sMODULARIZE -sEXPORT_ES6 -sENVIRONMENT=web -sTEXTDECODER=2 -sWASM_BIGINT
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sEXPORTED_RUNTIME_METHODS=FS,ENV,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8
