@@ -4,7 +4,8 @@ host and no input script parser, which only the exporter's renders under, and re
 only the maker's has DOS's directory search, as only the maker lists a directory, and with it
 the local time zone's rules (its files' dates), which the page's clock of day does without;
 no glue has emscripten's browser library (its main loop, full screen and preloading), which
-nothing of the pages calls, nor the C++ exceptions' run-time, as nothing of the tree throws."""
+nothing of the pages calls, nor the C++ exceptions' run-time, as nothing of the tree throws; no
+module has the types' records of run-time type information, which nothing of the tree asks."""
 
 import os
 import unittest
@@ -17,6 +18,7 @@ DIRECTORY_SEARCH = b"!#$%&'()-@^_`{}~"  # the characters of DOS names besides le
 LOCAL_TIME = b"function __localtime_js("
 BROWSER_LIBRARY = b"var Browser={"
 EXCEPTIONS = b"function ExceptionInfo("
+HOST_TYPE_NAME = b"N2pc4HostE"  # the machine's host class, as its type record names it
 
 # (file of the site, text, whether the file holds it)
 CASES = (
@@ -41,6 +43,9 @@ CASES = (
     ("inkshow.js", EXCEPTIONS, False),
     ("inkcraft.js", EXCEPTIONS, False),
     ("inkexport.js", EXCEPTIONS, False),
+    ("inkshow.wasm", HOST_TYPE_NAME, False),
+    ("inkcraft.wasm", HOST_TYPE_NAME, False),
+    ("inkexport.wasm", HOST_TYPE_NAME, False),
 )
 
 
