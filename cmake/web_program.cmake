@@ -25,15 +25,16 @@ set(INK_WEB_PAGE_FILES program-page.js program-run.js program-module.js type-fie
 # A program sleeps only in the web host's waits, which the machine reaches through the host's
 # virtual calls; so every function with a call through a pointer counts as one that may sleep,
 # and carries the code that saves and restores its stack. These functions call through pointers
-# that never lead to a wait (streams, run-time type checks, the page's calls into the module, the
-# machine's start and end): they and what only they reach go without it. Names as the module's
-# name section gives them, `*` any text; a program adds its own to its target's property
-# INK_WEB_NEVER_SLEEP (web/CMakeLists.txt does for the pen programs).
+# that never lead to a wait (streams, the page's calls into the module, the machine's start and
+# end): they and what only they reach go without it. Names as the module's name section gives
+# them, `*` any text; a program adds its own to its target's property INK_WEB_NEVER_SLEEP
+# (web/CMakeLists.txt does for the pen programs; one that links the C++ run-time's type checks
+# adds "__cxxabiv1*").
 set(INK_WEB_NEVER_SLEEP
     # The C library's files and formatted output, and the C++ run-time's.
     "*printf*" __vfprintf_internal pop_arg fclose fflush close_file __fseeko_unlocked
     __ftello_unlocked fread __fwritex "operator new*" "std::__2::__libcpp_allocate*"
-    "__cxxabiv1*" "*filesystem*"
+    "*filesystem*"
     # JavaScript's calls of a function by its address (the page's events).
     "*dynCall_*"
     # The library's messages, and the machine's start and end (its host let go).
