@@ -87,6 +87,8 @@ class KeyboardTest(harness.BrowserTest):
         """Tab from the page's start goes through `order`, each focus drawn; Shift+Tab goes
         back through it."""
         self.js("document.activeElement && document.activeElement.blur();")
+        # A Tab goes to the page only while it has the focus (else to the browser's window).
+        harness.wait_for(lambda: self.js("return document.hasFocus();"), 5, "the page's focus")
         forth = []
         for _ in order:
             self.keys(Keys.TAB)
