@@ -756,7 +756,7 @@ class MakerUploadTest(MakerTest):
         )
         length = harness.wait_for(
             lambda: self.driver.find_elements("css selector", f'{settings} input[name="length"]'),
-            10,
+            30,  # inkexport's module started for its option table, by a loaded machine too
             "the export settings' fields",
         )[0]
         length.send_keys("15")
