@@ -165,10 +165,11 @@ class MakerPage {
         for (const r of recordings) {
             const kept = this.rows.get(r.name);
             const same = kept && kept.saved === r.saved && sameBytes(kept.bytes, r.bytes);
-            rows.set(r.name, { bytes: r.bytes, saved: r.saved, li: same ? kept.li : null });
-        }
-        for (const [name, row] of rows) {
-            row.li ??= this.listItem({ name, bytes: row.bytes, saved: row.saved }, facts);
+            rows.set(r.name, {
+                bytes: r.bytes,
+                saved: r.saved,
+                li: same ? kept.li : this.listItem(r, facts),
+            });
         }
         this.rows = rows;
         this.list.replaceChildren(...[...rows.values()].map((row) => row.li));
